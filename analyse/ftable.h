@@ -1,0 +1,14 @@
+// The three F tables by key, as the lookup reaches them.
+#pragma once
+
+#include "ftable_entry.h"
+
+struct FTable {
+    const char* key;              // "F001", "F005", "F010"
+    const FTableEntry* entries;   // in storage order
+    int count;
+};
+
+// The table whose key equals `key` byte for byte over the whole string; null otherwise
+// (a null key names no table).
+const FTable* selectTable(const char* key);

@@ -1,0 +1,14 @@
+// getProperty: columns, levels and runs of a catalogue array, stored in that order (so a
+// single integer passed for several references ends holding runs). Untouched on no match.
+
+#include "catalogue.h"
+#include "orvane.h"
+
+bool getProperty(char* title, int& columns, int& levels, int& runs) {
+    const TableEntry* entry = searchTitle(title);
+    if (entry == nullptr) return false;
+    columns = entry->columns;
+    levels = entry->levels;
+    runs = entry->runs;
+    return true;
+}
