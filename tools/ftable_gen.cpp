@@ -493,7 +493,7 @@ std::string render(const std::vector<Table>& tables) {
                 os << "    // df1 = " << block.front() << " .. " << block.back() << "\n";
             }
             for (int df2 : def.df2Rows) {
-                os << "    // df2 = " << df2 << "\n";
+                os << "    // df2 = " << df2 << (df2 == kInf ? " (infinite)" : "") << "\n";
                 for (std::size_t k = 0; k < block.size(); ++k, ++i) {
                     const Entry& e = t.entries[i];
                     if (k % 5 == 0) os << "   ";

@@ -18,6 +18,9 @@ if(NOT CMAKE_CROSSCOMPILING)
 
     add_executable(ftable_gen "${HALVEX_SOURCE_ROOT}/tools/ftable_gen.cpp")
     target_link_libraries(ftable_gen PRIVATE Boost::headers)
+    # Strict C++: in GNU mode Boost.Multiprecision brings in __float128
+    # support, which needs libquadmath.
+    set_target_properties(ftable_gen PROPERTIES CXX_EXTENSIONS OFF)
     # The multiprecision quantiles are several times slower unoptimised;
     # keep the generator (and the test that runs it) quick in debug builds.
     target_compile_options(ftable_gen PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-O2>)
