@@ -1,0 +1,332 @@
+// Reading the experiment file (TOML) into an Experiment, with every complaint naming the
+// file, the line and the fix.
+
+#include "experiment.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+namespace oa {
+
+void fail(const std::string& fileName, long line, const std::string& message) {
+    if (line > 0) throw InputError(fmt::format("{}:{}: {}", fileName, line, message));
+    throw InputError(fmt::format("{}: {}", fileName, message));
+}
+
+const char* responseName(Response response) {
+    switch (response) {
+        case Response::Mean: return "mean";
+        case Response::LargerTheBetter: return "larger-the-better";
+        case Response::SmallerTheBetter: return "smaller-the-better";
+        case Response::NominalTheBest: return "nominal-the-best";
+    }
+    return "mean";
+}
+
+const char* goalName(Goal goal) { return goal == Goal::Maximize ? "maximize" : "minimize"; }
+
+int Experiment::factorIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < factors.size(); ++i)
+        if (factors[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Experiment::interactionName(const Interaction& i) const {
+    return factors.at(i.first).name + " x " + factors.at(i.second).name;
+}
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+bool hasControl(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+long lineOf(const toml::node& node) { return static_cast<long>(node.source().begin.line); }
+
+struct Reader {
+    const std::string& file;
+
+    [[noreturn]] void at(const toml::node& node, const std::string& message) const {
+        fail(file, lineOf(node), message);
+    }
+
+    void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> keys,
+                  const std::string& where) const {
+        for (const auto& [key, value] : table) {
+            if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
+            std::string known;
+            for (auto k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
+            at(value, fmt::format("unknown key '{}' in {}; the keys are: {}", key.str(), where, known));
+        }
+    }
+
+    std::string text(const toml::node& node, const std::string& what) const {
+        const auto* s = node.as_string();
+        if (s == nullptr) at(node, fmt::format("{} must be a quoted string", what));
+        std::string value = trim(s->get());
+        if (value.empty()) at(node, fmt::format("{} is empty; give it some text", what));
+        if (hasControl(value)) at(node, fmt::format("{} contains a control character (tab, newline...); remove it", what));
+        return value;
+    }
+
+    // A level label: text, or a number written as the user would read it.
+    std::string label(const toml::node& node, const std::string& what) const {
+        if (const auto* i = node.as_integer()) return std::to_string(i->get());
+        if (const auto* f = node.as_floating_point()) {
+            const double d = f->get();
+            if (!std::isfinite(d)) at(node, fmt::format("{} must be a finite number or text", what));
+            return fmt::format("{}", d);
+        }
+        if (!node.is_string()) at(node, fmt::format("{} must be text (\"150 C\") or a number", what));
+        return text(node, what);
+    }
+
+    int column(const toml::node& node, const std::string& what) const {
+        const auto* i = node.as_integer();
+        if (i == nullptr) at(node, fmt::format("{} must be a whole number (columns count from 1)", what));
+        const std::int64_t v = i->get();
+        if (v < 1 || v > 1000) at(node, fmt::format("{} is {}; columns count from 1", what, v));
+        return static_cast<int>(v);
+    }
+
+    const toml::array& array(const toml::node& node, const std::string& what) const {
+        const auto* a = node.as_array();
+        if (a == nullptr) at(node, fmt::format("{} must be a list in brackets, [...]", what));
+        return *a;
+    }
+};
+
+Response parseResponse(const Reader& r, const toml::node& node) {
+    const std::string v = lower(r.text(node, "response"));
+    if (v == "mean") return Response::Mean;
+    if (v == "larger-the-better") return Response::LargerTheBetter;
+    if (v == "smaller-the-better") return Response::SmallerTheBetter;
+    if (v == "nominal-the-best") return Response::NominalTheBest;
+    r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
+                           "\"smaller-the-better\" or \"nominal-the-best\"", v));
+}
+
+}  // namespace
+
+Experiment parseExperiment(const std::string& text, const std::string& fileName) {
+    Experiment e;
+    e.fileName = fileName;
+    toml::table root;
+    try {
+        root = toml::parse(std::string_view(text), std::string_view(fileName));
+    } catch (const toml::parse_error& error) {
+        fail(fileName, static_cast<long>(error.source().begin.line),
+             fmt::format("not valid TOML: {}", error.description()));
+    }
+    const Reader r{fileName};
+    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "factors", "interactions"},
+               "the experiment");
+
+    if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
+
+    const auto* array = root.get("array");
+    if (array == nullptr)
+        fail(fileName, 0, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them)");
+    e.array = r.text(*array, "array");
+    e.arrayLine = lineOf(*array);
+
+    bool goalGiven = false;
+    if (const auto* n = root.get("response")) e.response = parseResponse(r, *n);
+    if (const auto* n = root.get("goal")) {
+        const std::string v = lower(r.text(*n, "goal"));
+        if (v == "maximize" || v == "maximise") e.goal = Goal::Maximize;
+        else if (v == "minimize" || v == "minimise") e.goal = Goal::Minimize;
+        else r.at(*n, fmt::format("goal \"{}\" is not known; use \"maximize\" or \"minimize\"", v));
+        goalGiven = true;
+        if (isSignalToNoise(e.response) && e.goal == Goal::Minimize)
+            r.at(*n, "a signal-to-noise ratio is always maximised; remove the goal line or set it to \"maximize\"");
+    }
+    (void)goalGiven;
+
+    const auto* factors = root.get("factors");
+    if (factors == nullptr || !factors->is_array_of_tables())
+        fail(fileName, factors ? lineOf(*factors) : 0,
+             "no factors given; add one [[factors]] table per factor with name, column and levels");
+    std::set<int> taken;
+    std::set<std::string> names;
+    for (const auto& node : *factors->as_array()) {
+        const auto& table = *node.as_table();
+        r.onlyKeys(table, {"name", "column", "levels"}, "a [[factors]] table");
+        Factor f;
+        f.line = lineOf(node);
+        const auto* name = table.get("name");
+        if (name == nullptr) r.at(node, "this factor has no name; add  name = \"...\"");
+        f.name = r.text(*name, "the factor name");
+        const std::string key = lower(f.name);
+        if (key == "run") r.at(*name, "a factor cannot be called \"run\" (the results file uses that header); rename it");
+        if (!names.insert(key).second)
+            r.at(*name, fmt::format("factor \"{}\" is named twice; give each factor its own name", f.name));
+        const auto* column = table.get("column");
+        if (column == nullptr) r.at(node, fmt::format("factor \"{}\" has no column; add  column = N  (from 1)", f.name));
+        f.column = r.column(*column, fmt::format("the column of factor \"{}\"", f.name));
+        if (!taken.insert(f.column).second)
+            r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column", f.column, f.name));
+        const auto* levels = table.get("levels");
+        if (levels == nullptr)
+            r.at(node, fmt::format("factor \"{}\" has no levels; add  levels = [\"low\", \"high\"]", f.name));
+        const auto& list = r.array(*levels, fmt::format("the levels of factor \"{}\"", f.name));
+        std::set<std::string> seen;
+        for (const auto& item : list) {
+            std::string label = r.label(item, fmt::format("a level label of factor \"{}\"", f.name));
+            if (!seen.insert(label).second)
+                r.at(item, fmt::format("level \"{}\" of factor \"{}\" is given twice; labels must differ", label, f.name));
+            f.labels.push_back(std::move(label));
+        }
+        if (f.labels.empty()) r.at(*levels, fmt::format("factor \"{}\" has no level labels", f.name));
+        e.factors.push_back(std::move(f));
+    }
+    if (e.factors.empty())
+        fail(fileName, lineOf(*factors), "no factors given; add one [[factors]] table per factor");
+
+    if (const auto* interactions = root.get("interactions")) {
+        if (!interactions->is_array_of_tables())
+            r.at(*interactions, "interactions must be [[interactions]] tables with factors = [\"A\", \"B\"]");
+        std::set<std::pair<int, int>> pairs;
+        for (const auto& node : *interactions->as_array()) {
+            const auto& table = *node.as_table();
+            r.onlyKeys(table, {"factors", "columns"}, "an [[interactions]] table");
+            Interaction in;
+            in.line = lineOf(node);
+            const auto* f = table.get("factors");
+            if (f == nullptr) r.at(node, "this interaction names no factors; add  factors = [\"A\", \"B\"]");
+            const auto& list = r.array(*f, "the factors of an interaction");
+            if (list.size() != 2) r.at(*f, "an interaction names exactly two factors: factors = [\"A\", \"B\"]");
+            int index[2];
+            for (int k = 0; k < 2; ++k) {
+                const std::string name = r.text(*list.get(static_cast<std::size_t>(k)), "an interaction's factor");
+                index[k] = e.factorIndex(name);
+                if (index[k] < 0) r.at(*f, fmt::format("interaction names factor \"{}\", which is not among the factors", name));
+            }
+            if (index[0] == index[1]) r.at(*f, "an interaction needs two different factors");
+            in.first = index[0];
+            in.second = index[1];
+            if (!pairs.insert({std::min(in.first, in.second), std::max(in.first, in.second)}).second)
+                r.at(*f, fmt::format("interaction {} is given twice", e.interactionName(in)));
+            if (const auto* c = table.get("columns")) {
+                for (const auto& item : r.array(*c, "the columns of an interaction")) {
+                    const int column = r.column(item, "an interaction column");
+                    if (!taken.insert(column).second)
+                        r.at(item, fmt::format("column {} is taken twice; the interaction {} needs a column no factor uses",
+                                               column, e.interactionName(in)));
+                    in.columns.push_back(column);
+                }
+            }
+            e.interactions.push_back(std::move(in));
+        }
+    }
+
+    if (const auto* pool = root.get("pool")) {
+        e.poolLine = lineOf(*pool);
+        std::vector<std::string> list;
+        for (const auto& item : r.array(*pool, "pool")) list.push_back(r.text(item, "a pooled factor"));
+        addPooled(e, list);
+    }
+    return e;
+}
+
+void addPooled(Experiment& e, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (e.factorIndex(name) < 0) {
+            std::string known;
+            for (const auto& f : e.factors) known += (known.empty() ? "\"" : ", \"") + f.name + "\"";
+            fail(e.fileName, e.poolLine,
+                 fmt::format("cannot pool \"{}\": there is no such factor; the factors are {}", name, known));
+        }
+        if (std::find(e.pool.begin(), e.pool.end(), name) == e.pool.end()) e.pool.push_back(name);
+    }
+}
+
+void checkExperiment(const Experiment& e, const ArrayShape& shape) {
+    for (const Factor& f : e.factors) {
+        if (f.column > shape.columns)
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
+                             f.name, f.column, e.array, shape.columns));
+        if (static_cast<int>(f.labels.size()) != shape.levels)
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" has {} level labels, but {} has {} levels per column; give {} labels",
+                             f.name, f.labels.size(), e.array, shape.levels, shape.levels));
+    }
+    for (const Interaction& in : e.interactions) {
+        for (int c : in.columns)
+            if (c > shape.columns)
+                fail(e.fileName, in.line,
+                     fmt::format("interaction {} is given column {}, but {} has columns 1 to {}",
+                                 e.interactionName(in), c, e.array, shape.columns));
+        if (!in.columns.empty() && static_cast<int>(in.columns.size()) != shape.levels - 1)
+            fail(e.fileName, in.line,
+                 fmt::format("the interaction {} of two {}-level factors takes {} column(s) of {}; "
+                             "give columns = [...] with that many, or leave columns out",
+                             e.interactionName(in), shape.levels, shape.levels - 1, e.array));
+    }
+}
+
+namespace {
+
+// Whether column x's level in every run is fixed by the levels of columns a and b.
+bool carries(const ArrayShape& shape, const std::vector<int>& m, int a, int b, int x) {
+    const int k = shape.levels;
+    std::vector<int> seen(static_cast<std::size_t>(k * k), 0);
+    for (int j = 0; j < shape.runs; ++j) {
+        const int la = m[j * shape.columns + a] - 1, lb = m[j * shape.columns + b] - 1;
+        const int lx = m[j * shape.columns + x];
+        if (la < 0 || la >= k || lb < 0 || lb >= k) return false;
+        int& cell = seen[static_cast<std::size_t>(la * k + lb)];
+        if (cell == 0) cell = lx;
+        else if (cell != lx) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void checkInteractionColumns(const Experiment& e, const ArrayShape& shape, const std::vector<int>& m) {
+    if (static_cast<long>(m.size()) != static_cast<long>(shape.runs) * shape.columns) return;
+    for (const Interaction& in : e.interactions) {
+        if (in.columns.empty()) continue;
+        const int a = e.factors[in.first].column - 1, b = e.factors[in.second].column - 1;
+        std::string right;
+        for (int x = 0; x < shape.columns; ++x)
+            if (x != a && x != b && carries(shape, m, a, b, x))
+                right += (right.empty() ? "" : ", ") + std::to_string(x + 1);
+        for (int c : in.columns) {
+            if (c - 1 == a || c - 1 == b || !carries(shape, m, a, b, c - 1))
+                fail(e.fileName, in.line,
+                     right.empty()
+                         ? fmt::format("in {} no column carries the interaction of columns {} and {} ({}); "
+                                       "remove columns = [...] (the interaction then stays in the error term)",
+                                       e.array, a + 1, b + 1, e.interactionName(in))
+                         : fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
+                                       "it lives in column(s) {}",
+                                       e.array, c, e.interactionName(in), a + 1, b + 1, right));
+        }
+    }
+}
+
+}  // namespace oa

@@ -1,0 +1,90 @@
+// The experiment file: which array, which factor sits in which column, the level labels,
+// the interactions to study, the response and the factors pooled into the error term.
+//
+// Parsing needs no library: the array's shape (columns, levels) is checked separately by
+// checkExperiment once the host has asked the design library for it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace oa {
+
+// Bad input: the message names the file, the line where known, and what to change.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "file:line: message" (or "file: message" when the line is unknown, 0).
+[[noreturn]] void fail(const std::string& fileName, long line, const std::string& message);
+
+enum class Response {
+    Mean,              // mean of the replicates
+    LargerTheBetter,   // -10 log10(mean(1 / y^2))
+    SmallerTheBetter,  // -10 log10(mean(y^2))
+    NominalTheBest,    // 10 log10(mean^2 / s^2)
+};
+
+enum class Goal { Maximize, Minimize };
+
+const char* responseName(Response response);
+const char* goalName(Goal goal);
+inline bool isSignalToNoise(Response r) { return r != Response::Mean; }
+
+struct Factor {
+    std::string name;
+    int column = 0;                   // from 1
+    std::vector<std::string> labels;  // one per level, level 1 first
+    long line = 0;                    // where the factor's table starts
+};
+
+struct Interaction {
+    int first = 0, second = 0;  // factor indices
+    std::vector<int> columns;   // the columns that carry the interaction (from 1); may be empty
+    long line = 0;
+};
+
+struct Experiment {
+    std::string fileName;
+    std::string title;  // optional description
+    std::string array;
+    long arrayLine = 0;
+    Response response = Response::Mean;
+    Goal goal = Goal::Maximize;  // S/N ratios are always maximised
+    std::vector<Factor> factors;
+    std::vector<Interaction> interactions;
+    std::vector<std::string> pool;  // factor names pooled into error
+    long poolLine = 0;
+
+    // The index of the factor with this name, or -1.
+    int factorIndex(const std::string& name) const;
+    // "A x B"
+    std::string interactionName(const Interaction& i) const;
+};
+
+Experiment parseExperiment(const std::string& text, const std::string& fileName);
+
+// The array's shape as the design library reports it.
+struct ArrayShape {
+    int columns = 0;
+    int levels = 0;
+    int runs = 0;
+};
+
+// Checks the factors and interactions against the array: columns within 1..columns and
+// one label per level. Throws InputError naming the line.
+void checkExperiment(const Experiment& experiment, const ArrayShape& shape);
+
+// Checks that each interaction's columns carry that interaction in the Level matrix
+// (runs x columns, run by run, levels from 1): a column carries the interaction of columns a
+// and b when its level in every run is fixed by the levels of a and b together. Names the
+// columns that do when the user's choice is wrong.
+void checkInteractionColumns(const Experiment& experiment, const ArrayShape& shape,
+                             const std::vector<int>& matrix);
+
+// Adds pooled factor names given on the command line, checking each exists.
+void addPooled(Experiment& experiment, const std::vector<std::string>& names);
+
+}  // namespace oa

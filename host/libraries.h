@@ -1,0 +1,55 @@
+// The two libraries, loaded at run time and reached only through their exported names.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "halvex.h"
+#include "orvane.h"
+
+namespace oa {
+
+// A library that cannot be loaded, or lacks an export: bad installation, exit code 2.
+class LibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    // Tries each directory in turn; throws LibraryError listing where it looked.
+    void load(const std::string& fileName, const std::vector<std::string>& directories);
+    void* symbol(const char* name) const;
+    const std::string& path() const { return path_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
+struct Libraries {
+    SharedLibrary orvaneLib, halvexLib;
+
+    orvane::ListTableTitleFn listTableTitle = nullptr;
+    orvane::GetPropertyFn getProperty = nullptr;
+    orvane::GetTableFn getTable = nullptr;
+    orvane::GetPlanTableFn getPlanTable = nullptr;
+    orvane::GetAverageFn getAverage = nullptr;
+    orvane::GetSValueFn getSValue = nullptr;
+    orvane::GetInteractValueFn getInteractValue = nullptr;
+    halvex::FindFn find = nullptr;
+    halvex::EvidenceFn evidence = nullptr;
+
+    // libDir empty: beside the executable's build root (../) and beside the executable.
+    explicit Libraries(const std::string& libDir);
+
+    std::vector<std::string> titles() const;
+};
+
+}  // namespace oa

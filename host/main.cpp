@@ -1,0 +1,256 @@
+// oa: plan and evaluate an orthogonal-array experiment from the command line.
+//
+// Exit codes: 0 success, 2 bad input (a file, an option, a missing library), 1 internal error.
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "analysis.h"
+#include "demo_data.h"
+#include "experiment.h"
+#include "libraries.h"
+#include "report.h"
+#include "results.h"
+
+namespace {
+
+using namespace oa;
+
+std::string readFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw InputError(fmt::format("{}: is a folder; give the file's path", path));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(fmt::format("{}: cannot open the file; check the path", path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Format formatNamed(const std::string& name) {
+    if (name == "csv") return Format::Csv;
+    if (name == "markdown") return Format::Markdown;
+    if (name == "json") return Format::Json;
+    return Format::Text;
+}
+
+struct Loaded {
+    Experiment experiment;
+    ArrayShape shape;
+    PlanTable plan;
+};
+
+Loaded loadExperiment(const Libraries& libs, const std::string& text, const std::string& path,
+                      const std::vector<std::string>& pool = {}) {
+    Loaded l{parseExperiment(text, path), {}, {}};
+    addPooled(l.experiment, pool);
+    l.shape = arrayShape(libs, l.experiment);
+    checkExperiment(l.experiment, l.shape);
+    checkInteractionColumns(l.experiment, l.shape, levelMatrix(libs, l.experiment.array, l.shape));
+    l.plan = layOutPlan(libs, l.experiment, l.shape);
+    return l;
+}
+
+int arraysCommand(const Libraries& libs, Format format) {
+    const auto titles = libs.titles();
+    std::vector<ArrayShape> shapes;
+    for (const auto& t : titles) {
+        ArrayShape s;
+        if (!libs.getProperty(const_cast<char*>(t.c_str()), s.columns, s.levels, s.runs))
+            throw std::runtime_error("the design library does not know its own array " + t);
+        shapes.push_back(s);
+    }
+    std::cout << arraysReport(titles, shapes, format);
+    return 0;
+}
+
+std::string planText(const Libraries& libs, const std::string& text, const std::string& path, Format format,
+                     const std::string& templatePath, int replicates) {
+    const Loaded l = loadExperiment(libs, text, path);
+    if (!templatePath.empty()) writeFile(templatePath, resultsTemplate(l.experiment, l.plan, replicates));
+    return planReport(l.experiment, l.shape, l.plan, format);
+}
+
+struct AnalyseOptions {
+    Format format = Format::Text;
+    std::string plotDir;
+    std::vector<std::string> pool;
+};
+
+std::string analyseText(const Libraries& libs, const std::string& experimentText, const std::string& experimentPath,
+                        const std::string& resultsText, const std::string& resultsPath, const AnalyseOptions& o,
+                        std::vector<std::string>* written = nullptr) {
+    const Loaded l = loadExperiment(libs, experimentText, experimentPath, o.pool);
+    const Results r = parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
+    const Analysis a = analyse(libs, l.experiment, l.shape, r);
+    if (!o.plotDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(o.plotDir, error);
+        if (error)
+            throw InputError(fmt::format("{}: cannot create the plot folder ({})", o.plotDir, error.message()));
+        for (const auto& [name, svg] : plots(l.experiment, a)) {
+            const std::string path = (std::filesystem::path(o.plotDir) / name).string();
+            writeFile(path, svg);
+            if (written) written->push_back(path);
+        }
+    }
+    if (o.format == Format::Json) return analysisJson(l.experiment, r, a).dump(2) + "\n";
+    return analysisText(l.experiment, r, a);
+}
+
+int criticalCommand(const Libraries& libs, std::string key, int df1, int df2) {
+    const double value = libs.find(key.data(), df1, df2);
+    if (value < 0.0)
+        throw InputError(fmt::format("no critical value for {} at df1 = {}, df2 = {}; the keys are F001 (1 %), "
+                                     "F005 (5 %) and F010 (10 %), degrees of freedom from 1 (999 for infinity)",
+                                     key, df1, df2));
+    std::cout << fmt::format("{}\n", value);
+    return 0;
+}
+
+int gradeCommand(const Libraries& libs, int df1, int df2, double f) {
+    if (!std::isfinite(f)) throw InputError("the F ratio must be a finite number");
+    if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
+    const int grade = libs.evidence(df1, df2, f);
+    static const char* const meaning[] = {"not significant at 10 %", "significant at 10 %", "significant at 5 %",
+                                          "significant at 1 %"};
+    std::cout << fmt::format("{} {}  ({})\n", grade, gradeMark(grade), meaning[grade >= 0 && grade <= 3 ? grade : 0]);
+    char keys[3][5] = {"F010", "F005", "F001"};
+    const char* names[] = {"10 %", "5 %", "1 %"};
+    for (int k = 0; k < 3; ++k) {
+        const double c = libs.find(keys[k], df1, df2);
+        if (c >= 0.0) std::cout << fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, names[k], c);
+    }
+    return 0;
+}
+
+int demoCommand(const Libraries& libs) {
+    namespace fs = std::filesystem;
+    std::string dirTemplate = (fs::temp_directory_path() / "oa-demo-XXXXXX").string();
+    if (mkdtemp(dirTemplate.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    const fs::path dir(dirTemplate);
+    const std::string experiment = (dir / "bonding.toml").string();
+    const std::string results = (dir / "bonding-results.csv").string();
+    const std::string blank = (dir / "bonding-template.csv").string();
+    writeFile(experiment, demo::experiment);
+    writeFile(results, demo::results);
+
+    std::cout << "The bundled example (examples/bonding.toml and examples/bonding-results.csv),\n"
+              << "copied to " << dir.string() << "\n\n";
+    std::cout << "$ oa plan bonding.toml --template bonding-template.csv\n\n";
+    std::cout << planText(libs, demo::experiment, "bonding.toml", Format::Text, blank, 2);
+    std::cout << "\n$ oa analyse bonding.toml bonding-results.csv --plots " << dir.string() << "\n\n";
+    AnalyseOptions o;
+    o.plotDir = dir.string();
+    std::vector<std::string> written;
+    std::cout << analyseText(libs, demo::experiment, "bonding.toml", demo::results, "bonding-results.csv", o, &written);
+    std::cout << "\nWritten to " << dir.string() << ":\n  bonding-template.csv (the blank results sheet)\n";
+    for (const auto& p : written) std::cout << "  " << fs::path(p).filename().string() << "\n";
+    std::cout << "Open the .svg files in a browser.\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"oa: plan and evaluate orthogonal-array experiments.", "oa"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string libDir;
+    app.add_option("--lib-dir", libDir, "folder holding liborvane.so and libhalvex.so (default: beside the program "
+                                        "and its parent folder)");
+    app.footer("Examples:\n  oa arrays\n  oa plan experiment.toml --template results.csv --replicates 2\n"
+               "  oa analyse experiment.toml results.csv --plots plots\n  oa demo\n\n"
+               "Exit codes: 0 success, 2 bad input, 1 internal error. Run oa COMMAND --help for details.");
+
+    std::string format = "text";
+    auto* arrays = app.add_subcommand("arrays", "list the orthogonal arrays with their runs, levels and columns");
+    arrays->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"}));
+    arrays->footer("Example:\n  oa arrays --format markdown");
+
+    std::string experimentPath, resultsPath, templatePath;
+    int replicates = 1;
+    auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file");
+    plan->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
+    plan->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"}));
+    plan->add_option("--template", templatePath, "also write a results sheet (CSV) to fill in");
+    plan->add_option("--replicates", replicates, "result columns in the template (y1, y2, ...)")
+        ->check(CLI::Range(1, 100));
+    plan->footer("Examples:\n  oa plan experiment.toml\n  oa plan experiment.toml --format markdown\n"
+                 "  oa plan experiment.toml --template results.csv --replicates 3");
+
+    AnalyseOptions options;
+    std::string analyseFormat = "text";
+    auto* analyse = app.add_subcommand("analyse", "evaluate the results of an experiment");
+    analyse->alias("analyze");
+    analyse->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
+    analyse->add_option("results", resultsPath, "the results (CSV): header row, then one row per run")->required();
+    analyse->add_option("--format", analyseFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
+    analyse->add_option("--plots", options.plotDir, "write SVG main-effect and interaction plots into this folder");
+    analyse->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)");
+    analyse->footer("Examples:\n  oa analyse experiment.toml results.csv\n"
+                    "  oa analyse experiment.toml results.csv --pool \"Clamp pressure\" --plots plots\n"
+                    "  oa analyse experiment.toml results.csv --format json > analysis.json");
+
+    std::string key;
+    int df1 = 0, df2 = 0;
+    double ratio = 0.0;
+    auto* critical = app.add_subcommand("critical", "the critical F value of a table (1 %, 5 % or 10 %)");
+    critical->add_option("key", key, "F001 (1 %), F005 (5 %) or F010 (10 %)")->required();
+    critical->add_option("df1", df1, "numerator degrees of freedom (999 for infinity)")->required();
+    critical->add_option("df2", df2, "denominator degrees of freedom (999 for infinity)")->required();
+    critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
+
+    auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio");
+    grade->add_option("df1", df1, "numerator degrees of freedom")->required();
+    grade->add_option("df2", df2, "denominator degrees of freedom")->required();
+    grade->add_option("F", ratio, "the F ratio")->required();
+    grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
+
+    auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
+    demo->footer("Example:\n  oa demo");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+
+    try {
+        const Libraries libs(libDir);
+        if (*arrays) return arraysCommand(libs, formatNamed(format));
+        if (*plan) {
+            std::cout << planText(libs, readFile(experimentPath), experimentPath, formatNamed(format), templatePath,
+                                  replicates);
+            if (!templatePath.empty()) std::cerr << "results sheet written to " << templatePath << "\n";
+            return 0;
+        }
+        if (*analyse) {
+            options.format = formatNamed(analyseFormat);
+            const std::string experimentText = readFile(experimentPath);
+            const std::string resultsText = readFile(resultsPath);
+            std::cout << analyseText(libs, experimentText, experimentPath, resultsText, resultsPath, options);
+            return 0;
+        }
+        if (*critical) return criticalCommand(libs, key, df1, df2);
+        if (*grade) return gradeCommand(libs, df1, df2, ratio);
+        if (*demo) return demoCommand(libs);
+    } catch (const InputError& e) {
+        std::cerr << "oa: " << e.what() << "\n";
+        return 2;
+    } catch (const LibraryError& e) {
+        std::cerr << "oa: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "oa: internal error: " << e.what() << "\n";
+        return 1;
+    }
+    return 1;
+}
