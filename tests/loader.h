@@ -41,6 +41,14 @@ public:
 #endif
     }
 
+#ifdef _WIN32
+    // The export at this ordinal, as a host that binds by ordinal resolves it, or null.
+    void* addressOfOrdinal(unsigned ordinal) const {
+        if (handle_ == nullptr) return nullptr;
+        return reinterpret_cast<void*>(GetProcAddress(handle_, MAKEINTRESOURCEA(ordinal)));
+    }
+#endif
+
     // The export with this name as a pointer of the given function type, or null.
     template <class Fn>
     Fn get(const char* name) const {
