@@ -1,9 +1,90 @@
 #!/usr/bin/env bash
-# Builds the libraries and runs every test suite natively (x86-64 Linux).
+# Builds the libraries and runs every test suite: natively (x86-64 Linux) first, then on the
+# other targets whose tools are installed (docs/platforms.md):
+#   32-bit x86 Linux   -m32 build, suites under qemu-i386              build/i686-linux
+#   64-bit Windows     MinGW-w64 DLLs, suites under wine64             build/mingw64
+#   32-bit Windows     MinGW-w64 DLLs, export and import tables read   build/mingw32
+#                      from the files (no 32-bit Windows code runs here)
+# A target whose tools are missing is skipped with the reason. With --all-targets, or
+# ORVANE_ALL_TARGETS=1 in the environment (CI), a missing tool is a failure instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all_targets=${ORVANE_ALL_TARGETS:-0}
+for arg in "$@"; do
+    case $arg in
+        --all-targets) all_targets=1 ;;
+        *) echo "usage: $0 [--all-targets]" >&2; exit 2 ;;
+    esac
+done
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+# ---------------------------------------------------------------- other targets
+
+cross_jobs=$((jobs < 2 ? jobs : 2))
+ran=()
+skipped=()
+
+# missing <command>...: the first of the commands that cannot be found, if any.
+missing() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "$tool"; return; }
+    done
+}
+
+skip() {
+    local target=$1 reason=$2
+    if [ "$all_targets" = 1 ]; then
+        echo "error: cannot run $target: $reason (all targets demanded)" >&2
+        exit 1
+    fi
+    echo "== skipped $target: $reason"
+    skipped+=("$target: $reason")
+}
+
+# cross <target> <build folder> <toolchain file>
+cross() {
+    local target=$1 dir=$2 toolchain=$3 start=$SECONDS
+    echo "== $target ($dir)"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" -DORVANE_BUILD_HOST=OFF
+    cmake --build "$dir" -j "$cross_jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$cross_jobs"
+    ran+=("$target in $((SECONDS - start)) s")
+}
+
+m32_works() {
+    printf 'int main() { return 0; }\n' | g++ -m32 -x c++ - -o /dev/null >/dev/null 2>&1
+}
+
+if tool=$(missing g++ qemu-i386) && [ -n "$tool" ]; then
+    skip "32-bit Linux" "$tool not installed"
+elif ! m32_works; then
+    skip "32-bit Linux" "g++ -m32 cannot link (g++-multilib not installed)"
+else
+    cross "32-bit Linux" build/i686-linux i686-linux-gnu.cmake
+fi
+
+wine64=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } || true)
+if tool=$(missing x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump) && [ -n "$tool" ]; then
+    skip "64-bit Windows" "$tool not installed"
+elif [ -z "$wine64" ]; then
+    skip "64-bit Windows" "wine64 not installed"
+else
+    cross "64-bit Windows" build/mingw64 x86_64-w64-mingw32.cmake
+fi
+
+if tool=$(missing i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump) && [ -n "$tool" ]; then
+    skip "32-bit Windows" "$tool not installed"
+else
+    cross "32-bit Windows (DLL tables only, no code run)" build/mingw32 i686-w64-mingw32.cmake
+fi
+
+echo "== ran x86-64 Linux (native)"
+if [ ${#ran[@]} -gt 0 ]; then printf '== ran %s\n' "${ran[@]}"; fi
+if [ ${#skipped[@]} -gt 0 ]; then printf '== skipped %s\n' "${skipped[@]}"; fi
