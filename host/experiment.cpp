@@ -245,16 +245,19 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         e.poolLine = lineOf(*pool);
         std::vector<std::string> list;
         for (const auto& item : r.array(*pool, "pool")) list.push_back(r.text(item, "a pooled factor"));
-        addPooled(e, list);
+        addPooled(e, list, false);
     }
     return e;
 }
 
-void addPooled(Experiment& e, const std::vector<std::string>& names) {
+void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCommandLine) {
     for (const std::string& name : names) {
         if (e.factorIndex(name) < 0) {
             std::string known;
             for (const auto& f : e.factors) known += (known.empty() ? "\"" : ", \"") + f.name + "\"";
+            if (fromCommandLine)
+                throw InputError(fmt::format("--pool \"{}\": {} has no such factor; the factors are {}", name,
+                                             e.fileName, known));
             fail(e.fileName, e.poolLine,
                  fmt::format("cannot pool \"{}\": there is no such factor; the factors are {}", name, known));
         }

@@ -84,7 +84,8 @@ void checkExperiment(const Experiment& experiment, const ArrayShape& shape);
 void checkInteractionColumns(const Experiment& experiment, const ArrayShape& shape,
                              const std::vector<int>& matrix);
 
-// Adds pooled factor names given on the command line, checking each exists.
-void addPooled(Experiment& experiment, const std::vector<std::string>& names);
+// Adds pooled factor names, checking each exists; `fromCommandLine` names --pool rather
+// than the file's pool line in the complaint.
+void addPooled(Experiment& experiment, const std::vector<std::string>& names, bool fromCommandLine);
 
 }  // namespace oa

@@ -50,7 +50,7 @@ struct Loaded {
 Loaded loadExperiment(const Libraries& libs, const std::string& text, const std::string& path,
                       const std::vector<std::string>& pool = {}) {
     Loaded l{parseExperiment(text, path), {}, {}};
-    addPooled(l.experiment, pool);
+    addPooled(l.experiment, pool, true);
     l.shape = arrayShape(libs, l.experiment);
     checkExperiment(l.experiment, l.shape);
     checkInteractionColumns(l.experiment, l.shape, levelMatrix(libs, l.experiment.array, l.shape));

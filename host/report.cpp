@@ -281,8 +281,8 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     return out;
 }
 
-nlohmann::json analysisJson(const Experiment& e, const Results& r, const Analysis& a) {
-    using nlohmann::json;
+nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const Analysis& a) {
+    using json = nlohmann::ordered_json;
     json j;
     j["experiment"] = e.fileName;
     j["results"] = r.fileName;

@@ -28,7 +28,7 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates);
 
 std::string analysisText(const Experiment& e, const Results& r, const Analysis& a);
-nlohmann::json analysisJson(const Experiment& e, const Results& r, const Analysis& a);
+nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const Analysis& a);
 
 // (file name, SVG text): the main-effects plot and one plot per interaction.
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a);
