@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 OA = None
 
@@ -119,7 +120,7 @@ levels = ["low", "mid", "high"]
 [[factors]]
 name = "Coolant"
 column = 3
-levels = ["dry", "mist", "flood"]
+levels = ["dry", "mist & air", "<flood>"]
 """
 THREE_LEVEL_Y = [(19.6, 20.5), (22.1, 23.0), (21.8, 22.7), (23.6, 24.5), (25.5, 26.4),
                  (26.4, 27.3), (27.1, 28.0), (28.1, 29.0), (29.3, 30.2)]
@@ -148,9 +149,16 @@ class Analyses(unittest.TestCase):
         res = write(self.dir.name, "res.csv", csv)
         code, text, err = run(["analyse", exp, res] + list(args))
         self.assertEqual(code, 0, err)
-        code, out, err = run(["analyse", exp, res, "--format", "json"] + list(args))
+        plots = os.path.join(self.dir.name, "plots")
+        code, out, err = run(["analyse", exp, res, "--format", "json", "--plots", plots] + list(args))
         self.assertEqual(code, 0, err)
-        return text, json.loads(out)
+        js = json.loads(out)
+        # One main-effects plot and one per interaction, each well-formed SVG.
+        self.assertEqual(len(os.listdir(plots)), 1 + len(js["interactions"]))
+        for name in os.listdir(plots):
+            self.assertEqual(ElementTree.parse(os.path.join(plots, name)).getroot().tag,
+                             "{http://www.w3.org/2000/svg}svg")
+        return text, js
 
     def test_two_level_with_interaction_and_pooling(self):
         text, js = self.analyse(TWO_LEVEL_TOML, two_level_results(), "--pool", "D")
@@ -225,7 +233,7 @@ class Analyses(unittest.TestCase):
         response = section(text, "Response table")
         anova = section(text, "Analysis of variance")
         best = section(text, "Best settings")
-        labels = {"Speed": ["100", "150", "200"], "Feed": ["low", "mid", "high"], "Coolant": ["dry", "mist", "flood"]}
+        labels = {"Speed": ["100", "150", "200"], "Feed": ["low", "mid", "high"], "Coolant": ["dry", "mist & air", "<flood>"]}
         for name, col in THREE_LEVEL_COLS.items():
             means = level_means(y, L9, col, 3)
             self.assertEqual([float(c) for c in row(response, name)[2:5]], [round(m, 4) for m in means])
