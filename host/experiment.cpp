@@ -313,7 +313,12 @@ void checkInteractionColumns(const Experiment& e, const ArrayShape& shape, const
     if (static_cast<long>(m.size()) != static_cast<long>(shape.runs) * shape.columns) return;
     for (const Interaction& in : e.interactions) {
         if (in.columns.empty()) continue;
-        const int a = e.factors[in.first].column - 1, b = e.factors[in.second].column - 1;
+        const int a = e.factors.at(static_cast<std::size_t>(in.first)).column - 1;
+        const int b = e.factors.at(static_cast<std::size_t>(in.second)).column - 1;
+        // Columns beyond the array are checkExperiment's complaint; never read past the matrix.
+        if (a >= shape.columns || b >= shape.columns ||
+            std::any_of(in.columns.begin(), in.columns.end(), [&](int c) { return c > shape.columns; }))
+            checkExperiment(e, shape);
         std::string right;
         for (int x = 0; x < shape.columns; ++x)
             if (x != a && x != b && carries(shape, m, a, b, x))
