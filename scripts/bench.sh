@@ -9,7 +9,9 @@ JOBS=${JOBS:-2}
 REPETITIONS=${REPETITIONS:-5}
 
 cmake --preset bench >/dev/null
-cmake --build build/bench -j "$JOBS" >/dev/null
+cmake --build build/bench -j "$JOBS" --target orvane_bench >/dev/null
+# The host program is optional here: its figure is skipped when it does not build.
+cmake --build build/bench -j "$JOBS" --target oa >/dev/null 2>&1 || rm -f build/bench/host/oa
 
 json=build/bench/bench.json
 build/bench/bench/orvane_bench --benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true \
