@@ -381,12 +381,12 @@ std::string yAxis(const Scale& s, double x, double x2) {
     return out;
 }
 
-std::string shortLabel(const std::string& s) {
-    if (width(s) <= 14) return s;
+std::string shortLabel(const std::string& s, std::size_t limit = 14) {
+    if (width(s) <= limit) return s;
     std::string out;
     std::size_t n = 0;
     for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++n > 13) break;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++n > limit - 1) break;
         out += c;
     }
     return out + "…";
@@ -412,7 +412,7 @@ std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, cons
         double lo = a.grandMean, hi = a.grandMean;
         for (const auto& fe : a.effects)
             for (double m : fe.means) lo = std::min(lo, m), hi = std::max(hi, m);
-        const double panel = 170, left = 70, top = 50, plotH = 240;
+        const double panel = 210, left = 70, top = 50, plotH = 240;
         const double w = left + panel * static_cast<double>(a.effects.size()) + 20, h = top + plotH + 70;
         const Scale s = scaleFor(lo, hi, top, top + plotH);
         std::string svg = svgOpen(w, h, "Main effects: " + what);
@@ -421,7 +421,8 @@ std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, cons
             const FactorEffect& fe = a.effects[i];
             const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
             const double x0 = left + panel * static_cast<double>(i);
-            auto x = [&](int l) { return x0 + 25 + (panel - 50) * (levels == 1 ? 0.5 : double(l) / (levels - 1)); };
+            // Points kept well inside the panel, so neighbouring panels' level labels do not meet.
+            auto x = [&](int l) { return x0 + 50 + (panel - 100) * (levels == 1 ? 0.5 : double(l) / (levels - 1)); };
             svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#999\"/>\n",
                                x0, top, panel, plotH);
             svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n",
@@ -439,7 +440,7 @@ std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, cons
                                    top + plotH + 18, xml(shortLabel(f.labels[static_cast<std::size_t>(l)])));
             }
             svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-weight=\"bold\">{}</text>\n",
-                               x0 + panel / 2, top + plotH + 40, xml(shortLabel(f.name)));
+                               x0 + panel / 2, top + plotH + 40, xml(shortLabel(f.name, 26)));
         }
         svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"#666\">dashed: grand mean; red: best level</text>\n",
                            left, h - 8);
