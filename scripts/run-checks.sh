@@ -6,6 +6,8 @@
 #   fuzz      each libFuzzer target over its committed corpus for FUZZ_SECONDS (default 60)
 # Every step must end without a single report. Not run under the sanitizers or valgrind:
 # ftables_generated_matches_committed (the F table generator, plain arithmetic and slow).
+# Not run under valgrind unless VALGRIND_FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
+# a million lookups of the same code that ASan and TSan run in full (memcheck makes it minutes).
 #
 #   FUZZ_SECONDS=10 scripts/run-checks.sh          all steps
 #   CHECKS="asan fuzz" scripts/run-checks.sh       only these steps
@@ -68,10 +70,12 @@ for test in json.load(sys.stdin)["tests"]:
         seen.append(command[0])
 print("\n".join(seen))')
     ((${#programs[@]})) || { echo "no GoogleTest programs found" >&2; exit 1; }
+    filter=-Evidence.WhereAllThreeValuesExistItIsThePlainChain
+    [ "${VALGRIND_FULL:-0}" = 1 ] && filter='*'
     for program in "${programs[@]}"; do
         echo "-- $program"
         valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-            --track-origins=yes "$program" --gtest_brief=1
+            --track-origins=yes "$program" --gtest_brief=1 --gtest_filter="$filter"
     done
 fi
 
