@@ -6,8 +6,9 @@
 #   fuzz      each libFuzzer target over its committed corpus for FUZZ_SECONDS (default 60)
 # Every step must end without a single report. Not run under the sanitizers or valgrind:
 # ftables_generated_matches_committed (the F table generator, plain arithmetic and slow).
-# Not run under valgrind unless VALGRIND_FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
-# a million lookups of the same code that ASan and TSan run in full (memcheck makes it minutes).
+# Run only under ASan+UBSan unless FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
+# a million single-threaded lookups over the same code paths as the other Halvex cases, which
+# takes many minutes under ThreadSanitizer and memcheck.
 #
 #   FUZZ_SECONDS=10 scripts/run-checks.sh          all steps
 #   CHECKS="asan fuzz" scripts/run-checks.sh       only these steps
@@ -18,6 +19,8 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 CHECKS=${CHECKS:-"asan tsan valgrind fuzz"}
 JOBS=${JOBS:-2}
 SLOW_TESTS='^ftables_generated_matches_committed$'
+MILLION=Evidence.WhereAllThreeValuesExistItIsThePlainChain
+if [ "${FULL:-0}" = 1 ]; then TSAN_SKIP=$SLOW_TESTS; GTEST_SKIP=; else TSAN_SKIP="$SLOW_TESTS|^$MILLION\$"; GTEST_SKIP=$MILLION; fi
 started=$(date +%s)
 
 step() { printf '\n==== %s (%ss so far)\n' "$*" "$(($(date +%s) - started))"; }
@@ -53,7 +56,7 @@ fi
 if wanted tsan; then
     step "ThreadSanitizer: the test suite"
     build tsan
-    "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -E "$SLOW_TESTS"
+    "${no_aslr[@]}" ctest --test-dir build/tsan --output-on-failure -j "$JOBS" -E "$TSAN_SKIP"
 fi
 
 if wanted valgrind; then
@@ -70,8 +73,7 @@ for test in json.load(sys.stdin)["tests"]:
         seen.append(command[0])
 print("\n".join(seen))')
     ((${#programs[@]})) || { echo "no GoogleTest programs found" >&2; exit 1; }
-    filter=-Evidence.WhereAllThreeValuesExistItIsThePlainChain
-    [ "${VALGRIND_FULL:-0}" = 1 ] && filter='*'
+    filter="-$GTEST_SKIP"
     for program in "${programs[@]}"; do
         echo "-- $program"
         valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
