@@ -4,8 +4,9 @@
 #   tsan      the whole test suite under ThreadSanitizer (the thread suite among it)
 #   valgrind  memcheck over every GoogleTest program of a native build
 #   fuzz      each libFuzzer target over its committed corpus for FUZZ_SECONDS (default 60)
-# Every step must end without a single report. Not run under the sanitizers or valgrind:
-# ftables_generated_matches_committed (the F table generator, plain arithmetic and slow).
+# Every step must end without a single report. Not run under the sanitizers, having nothing
+# instrumented to run: ftables_generated_matches_committed (the F table generator, slow when
+# instrumented) and elf_export_rename (Python and a small library built with plain flags).
 # Run only under ASan+UBSan unless FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
 # a million single-threaded lookups over the same code paths as the other Halvex cases, which
 # takes many minutes under ThreadSanitizer and memcheck.
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 CHECKS=${CHECKS:-"asan tsan valgrind fuzz"}
 JOBS=${JOBS:-2}
-SLOW_TESTS='^ftables_generated_matches_committed$'
+SLOW_TESTS='^(ftables_generated_matches_committed|elf_export_rename)$'
 MILLION=Evidence.WhereAllThreeValuesExistItIsThePlainChain
 if [ "${FULL:-0}" = 1 ]; then TSAN_SKIP=$SLOW_TESTS; GTEST_SKIP=; else TSAN_SKIP="$SLOW_TESTS|^$MILLION\$"; GTEST_SKIP=$MILLION; fi
 started=$(date +%s)
