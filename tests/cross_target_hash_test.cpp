@@ -149,7 +149,12 @@ void designExports(Hashes& h, Generator& g) {
                     for (int c2 = 0; c2 < columns; ++c2)
                         if (c1 != c2) pairs.emplace_back(c1, c2);
             } else {
-                for (int k = 0; k < 3; ++k) pairs.emplace_back(g.below(columns), g.below(columns));
+                for (int k = 0; k < 3; ++k) {
+                    // Two statements: the order of two draws in one argument list is unspecified.
+                    const int c2 = g.below(columns);
+                    const int c1 = g.below(columns);
+                    pairs.emplace_back(c1, c2);
+                }
             }
             for (auto [c1, c2] : pairs) {
                 std::vector<double> pair(static_cast<size_t>(levels) * levels, trial % 2 == 1 ? g.real() : 0.0);
