@@ -77,8 +77,10 @@ print("\n".join(seen))')
     filter="-$GTEST_SKIP"
     for program in "${programs[@]}"; do
         echo "-- $program"
+        # nouserintercepts: a program's own operator new (the failure-injection suite's) stays
+        # in place; memcheck still sees every block through the malloc beneath it.
         valgrind --quiet --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-            --track-origins=yes "$program" --gtest_brief=1 --gtest_filter="$filter"
+            --track-origins=yes --soname-synonyms=somalloc=nouserintercepts "$program" --gtest_brief=1 --gtest_filter="$filter"
     done
 fi
 
