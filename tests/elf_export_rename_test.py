@@ -58,16 +58,19 @@ class Renaming(unittest.TestCase):
     def test_exports_found_by_their_decorated_names(self):
         definition, library = self.build([("@twice$qi", "twice"), ("@@T@Hook", "hook")])
         elf_export_rename.rename(definition, library)
+        # Running the step again on a renamed library changes nothing. (Checked before the
+        # library is loaded: the step rewrites the file in place, and a mapped file must not
+        # be rewritten under the loader.)
+        before = read(library)
+        elf_export_rename.rename(definition, library)
+        self.assertEqual(read(library), before)
+
         lib = ctypes.CDLL(library)
         self.assertEqual(getattr(lib, "@twice$qi")(21), 42)
         getattr(lib, "@@T@Hook")()
         for gone in ("_twice$qi", "__T_Hook", "twice", "say"):
             with self.assertRaises(AttributeError):
                 getattr(lib, gone)
-        # Running the step again on a renamed library changes nothing.
-        before = read(library)
-        elf_export_rename.rename(definition, library)
-        self.assertEqual(read(library), before)
 
     def test_refusals(self):
         cases = [
