@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const keys[] = {"F001", "F005", "F010"};
     const int which = in.ConsumeIntegralInRange(0, 3);
     std::string key = which < 3 ? keys[which] : in.ConsumeRandomLengthString(8);
+    key.resize(std::strlen(key.c_str()));  // the key find sees ends at the first zero byte
     const int df1 = degrees(in), df2 = degrees(in);
     double ratio;
     const auto bits = in.ConsumeIntegral<std::uint64_t>();
