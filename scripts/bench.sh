@@ -65,12 +65,14 @@ oa=build/bench/host/oa
 if [ -x "$oa" ] && [ -f examples/bonding.toml ] && [ -f examples/bonding-results.csv ] && [ -x /usr/bin/time ]; then
     best=""
     for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%e %M' -o build/bench/oa.time "$oa" analyse examples/bonding.toml examples/bonding-results.csv >/dev/null
-        read -r seconds kb <build/bench/oa.time
-        if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; rss=$kb; fi
+        t0=$(date +%s%N)
+        /usr/bin/time -f '%M' -o build/bench/oa.time "$oa" analyse examples/bonding.toml examples/bonding-results.csv >/dev/null
+        t1=$(date +%s%N)
+        us=$(((t1 - t0) / 1000)); kb=$(tail -n 1 build/bench/oa.time)
+        if [ -z "$best" ] || ((us < best)); then best=$us; rss=$kb; fi
     done
     echo
-    echo "oa analyse examples/bonding.toml examples/bonding-results.csv: ${best} s (best of 5), peak RSS ${rss} KiB"
+    echo "oa analyse examples/bonding.toml examples/bonding-results.csv: $((best / 1000)).$(printf %03d $((best % 1000))) ms (best of 5, whole process), peak RSS ${rss} KiB"
 else
     echo
     echo "oa analyse: skipped (needs build/bench/host/oa, examples/bonding.toml and bonding-results.csv, /usr/bin/time)"
