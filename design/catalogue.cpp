@@ -273,7 +273,7 @@ constexpr std::int32_t cells_L50_5_11[50 * 11] = {
 
 }  // namespace
 
-const TableEntry tableCatalogue[tableCount] = {
+constexpr TableEntry tableCatalogue[tableCount] = {
     {"L4_2_3", 3, 2, 4, cells_L4_2_3},
     {"L8_2_7", 7, 2, 8, cells_L8_2_7},
     {"L12_2_11", 11, 2, 12, cells_L12_2_11},
@@ -286,3 +286,9 @@ const TableEntry tableCatalogue[tableCount] = {
     {"L25_5_6", 6, 5, 25, cells_L25_5_6},
     {"L50_5_11", 11, 5, 50, cells_L50_5_11},
 };
+
+static_assert([] {
+    for (const TableEntry& entry : tableCatalogue)
+        if (entry.levels < 1 || entry.levels > maxLevels) return false;
+    return true;
+}(), "maxLevels must cover every array");

@@ -13,6 +13,9 @@ struct TableEntry {
 
 inline constexpr int tableCount = 11;
 
+// The most levels any catalogue array has: the size of per-column level totals.
+inline constexpr int maxLevels = 5;
+
 extern const TableEntry tableCatalogue[tableCount];
 
 // The entry whose title equals `title` byte for byte over the whole string, visiting the

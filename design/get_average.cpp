@@ -4,7 +4,7 @@
 // which fixes the result bit for bit:
 //   columns c ascending, runs j ascending:  cell <- cell + result[j]   (each sum a double)
 //   divisor = runs / levels, an integer quotient, then taken as a double
-//   columns c ascending, levels ascending:  cell <- cell / divisor
+//   every cell:                             cell <- cell / divisor
 // The output is never cleared: a cell holding v on entry ends as (v + total) / divisor.
 
 #include "catalogue.h"
@@ -16,20 +16,21 @@ bool getAverage(char* title, double* results, double* output) {
     const int* cells = getTable(title);
 
     try {
-        for (int c = 0; c < columns; ++c)
+        // Column by column: the column's cells are gathered into local totals, which the
+        // compiler need not reload after every store through the caller's pointers. Each
+        // cell still sees v, then the runs in ascending order, then the division; cells
+        // do not depend on one another, so finishing one column before the next starts
+        // changes no bit.
+        const double d = static_cast<double>(runs / levels);
+        for (int c = 0; c < columns; ++c) {
+            double total[maxLevels];
+            for (int l = 0; l < levels; ++l) total[l] = output[l * columns + c];
             for (int j = 0; j < runs; ++j) {
                 const int level = cells[j * columns + c];
-                double& cell = output[(level - 1) * columns + c];
-                cell = cell + results[j];
+                total[level - 1] = total[level - 1] + results[j];
             }
-
-        const int divisor = runs / levels;
-        const double d = divisor;
-        for (int c = 0; c < columns; ++c)
-            for (int l = 0; l < levels; ++l) {
-                double& cell = output[l * columns + c];
-                cell = cell / d;
-            }
+            for (int l = 0; l < levels; ++l) output[l * columns + c] = total[l] / d;
+        }
     } catch (...) {
         return false;
     }

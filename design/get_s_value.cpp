@@ -32,12 +32,18 @@ bool getSValue(char* title, double* results, double* output) {
     try {
         for (int i = 0; i < cellCount; ++i) totals[i] = 0.0;
 
-        for (int c = 0; c < columns; ++c)
+        // Level totals column by column, gathered in locals (the compiler need not reload
+        // them after every store) and then kept in the scratch totals; each total still
+        // adds the runs in ascending order from zero.
+        for (int c = 0; c < columns; ++c) {
+            double total[maxLevels];
+            for (int l = 0; l < levels; ++l) total[l] = totals[l * columns + c];
             for (int j = 0; j < runs; ++j) {
                 const int level = cells[j * columns + c];
-                double& total = totals[(level - 1) * columns + c];
-                total = total + results[j];
+                total[level - 1] = total[level - 1] + results[j];
             }
+            for (int l = 0; l < levels; ++l) totals[l * columns + c] = total[l];
+        }
 
         const int r = runs / levels;
         const double divisor = r;
