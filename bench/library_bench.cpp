@@ -14,34 +14,36 @@
 #include <vector>
 
 #include "counting_new.h"
-#include "halvex.h"
-#include "loader.h"
-#include "orvane.h"
+#include "exports.h"
 
 namespace {
 
+// Both libraries with every export resolved, or the program stops: a benchmark of a missing
+// export would measure nothing.
 struct Libraries {
-    Library orvaneLib{ORVANE_LIBRARY};
-    Library halvexLib{HALVEX_LIBRARY};
-    orvane::GetPropertyFn getProperty = orvaneLib.get<orvane::GetPropertyFn>(orvane::getPropertyName);
-    orvane::GetTableFn getTable = orvaneLib.get<orvane::GetTableFn>(orvane::getTableName);
-    orvane::GetPlanTableFn getPlanTable = orvaneLib.get<orvane::GetPlanTableFn>(orvane::getPlanTableName);
-    orvane::GetAverageFn getAverage = orvaneLib.get<orvane::GetAverageFn>(orvane::getAverageName);
-    orvane::GetSValueFn getSValue = orvaneLib.get<orvane::GetSValueFn>(orvane::getSValueName);
-    orvane::GetInteractValueFn getInteractValue =
-        orvaneLib.get<orvane::GetInteractValueFn>(orvane::getInteractValueName);
-    halvex::FindFn find = halvexLib.get<halvex::FindFn>(halvex::findName);
-    halvex::EvidenceFn evidence = halvexLib.get<halvex::EvidenceFn>(halvex::evidenceName);
+    Orvane& orvane = Orvane::instance();
+    Halvex& halvex = Halvex::instance();
 
     static Libraries& instance() {
         static Libraries loaded;
-        if (!loaded.getAverage || !loaded.getSValue || !loaded.getInteractValue || !loaded.getPlanTable ||
-            !loaded.getTable || !loaded.getProperty || !loaded.find || !loaded.evidence) {
+        const Orvane& o = loaded.orvane;
+        const Halvex& h = loaded.halvex;
+        if (!o.getAverage || !o.getSValue || !o.getInteractValue || !o.getPlanTable || !o.getTable ||
+            !o.getProperty || !h.findFn || !h.evidence) {
             std::fprintf(stderr, "cannot load the libraries or resolve their exports\n");
             std::exit(2);
         }
         return loaded;
     }
+    // The exports the benchmarks call.
+    bool getProperty(char* t, int& c, int& l, int& r) { return orvane.getProperty(t, c, l, r); }
+    int* getTable(char* t) { return orvane.getTable(t); }
+    bool getPlanTable(char* t, int n, char** g, char** p) { return orvane.getPlanTable(t, n, g, p); }
+    bool getAverage(char* t, double* y, double* o) { return orvane.getAverage(t, y, o); }
+    bool getSValue(char* t, double* y, double* o) { return orvane.getSValue(t, y, o); }
+    int getInteractValue(char* t, int a, int b, double* y, double* o) { return orvane.getInteractValue(t, a, b, y, o); }
+    double find(char* key, int df1, int df2) { return halvex.findFn(key, df1, df2); }
+    int evidence(int df1, int df2, double ratio) { return halvex.evidence(df1, df2, ratio); }
 };
 
 Libraries& lib() { return Libraries::instance(); }

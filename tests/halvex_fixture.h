@@ -1,5 +1,4 @@
-// Halvex as a host sees it: the library loaded once per test program and its exports
-// resolved by their exported names.
+// Halvex in the suites: the library as a host sees it (exports.h) and the tables' grids.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,31 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "halvex.h"
-#include "loader.h"
+#include "exports.h"
 
 #ifndef HALVEX_LIBRARY
 #error "HALVEX_LIBRARY must name the library file"
 #endif
-
-struct Halvex {
-    Library library{HALVEX_LIBRARY};
-    halvex::FindFn findFn = library.get<halvex::FindFn>(halvex::findName);
-    halvex::EvidenceFn evidence = library.get<halvex::EvidenceFn>(halvex::evidenceName);
-    halvex::HookFn initialize = library.get<halvex::HookFn>(halvex::initializeName);
-    halvex::HookFn finalize = library.get<halvex::HookFn>(halvex::finalizeName);
-
-    double find(const std::string& key, int df1, int df2) const {
-        std::vector<char> buffer(key.begin(), key.end());
-        buffer.push_back('\0');
-        return findFn(buffer.data(), df1, df2);
-    }
-
-    static Halvex& instance() {
-        static Halvex loaded;
-        return loaded;
-    }
-};
 
 // The stored rows and df1 values of each table, ascending.
 inline const std::vector<int> wideDf1 = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  12,  14,  16,  18,  20,

@@ -1,5 +1,4 @@
-// Orvane as a host sees it: the library loaded once per test program and all nine exports
-// resolved by their exported names.
+// Orvane in the suites: the library as a host sees it (exports.h) and helpers for the cases.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,31 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "orvane.h"
+#include "exports.h"
 
 #ifndef ORVANE_LIBRARY
 #error "ORVANE_LIBRARY must name the library file"
 #endif
-
-struct Orvane {
-    Library library{ORVANE_LIBRARY};
-    orvane::ListTableTitleFn listTableTitle = library.get<orvane::ListTableTitleFn>(orvane::listTableTitleName);
-    orvane::GetPropertyFn getProperty = library.get<orvane::GetPropertyFn>(orvane::getPropertyName);
-    orvane::GetTableFn getTable = library.get<orvane::GetTableFn>(orvane::getTableName);
-    orvane::GetPlanTableFn getPlanTable = library.get<orvane::GetPlanTableFn>(orvane::getPlanTableName);
-    orvane::GetAverageFn getAverage = library.get<orvane::GetAverageFn>(orvane::getAverageName);
-    orvane::GetSValueFn getSValue = library.get<orvane::GetSValueFn>(orvane::getSValueName);
-    orvane::GetInteractValueFn getInteractValue =
-        library.get<orvane::GetInteractValueFn>(orvane::getInteractValueName);
-    orvane::HookFn initialize = library.get<orvane::HookFn>(orvane::initializeName);
-    orvane::HookFn finalize = library.get<orvane::HookFn>(orvane::finalizeName);
-
-    static Orvane& instance() {
-        static Orvane loaded;
-        return loaded;
-    }
-};
 
 // The exports take char*; tests keep their titles in writable buffers.
 inline std::vector<char> text(const std::string& s) {
