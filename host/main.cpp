@@ -105,13 +105,19 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     return analysisText(l.experiment, r, a);
 }
 
+// A critical value as the tables hold it: three significant digits, trailing zeros kept
+// (3.10, 18.5, 161); every tabled value is at least 1.
+std::string tableValue(double v) {
+    return v >= 100.0 ? fmt::format("{:.0f}", v) : v >= 10.0 ? fmt::format("{:.1f}", v) : fmt::format("{:.2f}", v);
+}
+
 int criticalCommand(const Libraries& libs, std::string key, int df1, int df2) {
     const double value = libs.find(key.data(), df1, df2);
     if (value < 0.0)
         throw InputError(fmt::format("no critical value for {} at df1 = {}, df2 = {}; the keys are F001 (1 %), "
                                      "F005 (5 %) and F010 (10 %), degrees of freedom from 1 (999 for infinity)",
                                      key, df1, df2));
-    std::cout << fmt::format("{}\n", value);
+    std::cout << tableValue(value) << "\n";
     return 0;
 }
 
@@ -126,7 +132,7 @@ int gradeCommand(const Libraries& libs, int df1, int df2, double f) {
     const char* names[] = {"10 %", "5 %", "1 %"};
     for (int k = 0; k < 3; ++k) {
         const double c = libs.find(keys[k], df1, df2);
-        if (c >= 0.0) std::cout << fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, names[k], c);
+        if (c >= 0.0) std::cout << fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, names[k], tableValue(c));
     }
     return 0;
 }
