@@ -35,15 +35,6 @@ struct Libraries {
         }
         return loaded;
     }
-    // The exports the benchmarks call.
-    bool getProperty(char* t, int& c, int& l, int& r) { return orvane.getProperty(t, c, l, r); }
-    int* getTable(char* t) { return orvane.getTable(t); }
-    bool getPlanTable(char* t, int n, char** g, char** p) { return orvane.getPlanTable(t, n, g, p); }
-    bool getAverage(char* t, double* y, double* o) { return orvane.getAverage(t, y, o); }
-    bool getSValue(char* t, double* y, double* o) { return orvane.getSValue(t, y, o); }
-    int getInteractValue(char* t, int a, int b, double* y, double* o) { return orvane.getInteractValue(t, a, b, y, o); }
-    double find(char* key, int df1, int df2) { return halvex.findFn(key, df1, df2); }
-    int evidence(int df1, int df2, double ratio) { return halvex.evidence(df1, df2, ratio); }
 };
 
 Libraries& lib() { return Libraries::instance(); }
@@ -90,7 +81,7 @@ void Halvex_evidence(benchmark::State& state) {
     double ratio = 3.0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ratio);
-        int grade = lib().evidence(d.df1, d.df2, ratio);
+        int grade = lib().halvex.evidence(d.df1, d.df2, ratio);
         benchmark::DoNotOptimize(grade);
     }
     state.SetLabel(d.name);
@@ -100,7 +91,7 @@ void Halvex_find(benchmark::State& state) {
     const Degrees& d = degrees[state.range(0)];
     char key[] = "F001";
     for (auto _ : state) {
-        double value = lib().find(key, d.df1, d.df2);
+        double value = lib().halvex.findFn(key, d.df1, d.df2);
         benchmark::DoNotOptimize(value);
     }
     state.SetLabel(d.name);
@@ -125,8 +116,8 @@ struct Array {
     std::vector<double> results;
 
     explicit Array(const char* name) : title(name, name + std::string(name).size() + 1) {
-        lib().getProperty(title.data(), columns, levels, runs);
-        cells = lib().getTable(title.data());
+        lib().orvane.getProperty(title.data(), columns, levels, runs);
+        cells = lib().orvane.getTable(title.data());
         for (int j = 0; j < runs; ++j) results.push_back(1.0 + 0.25 * ((j * 7) % 13));
     }
 };
@@ -158,7 +149,7 @@ void Orvane_getAverage(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.levels * a.columns, 0.0);
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().getAverage(a.title.data(), a.results.data(), out.data());
+        bool ok = lib().orvane.getAverage(a.title.data(), a.results.data(), out.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
@@ -168,7 +159,7 @@ void Orvane_getSValue(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.columns, 0.0);
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().getSValue(a.title.data(), a.results.data(), out.data());
+        bool ok = lib().orvane.getSValue(a.title.data(), a.results.data(), out.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
@@ -178,7 +169,7 @@ void Orvane_getInteractValue(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.levels * a.levels, 0.0);
     measured(state, titles[state.range(0)], [&] {
-        int cells = lib().getInteractValue(a.title.data(), 0, 1, a.results.data(), out.data());
+        int cells = lib().orvane.getInteractValue(a.title.data(), 0, 1, a.results.data(), out.data());
         benchmark::DoNotOptimize(cells);
         benchmark::ClobberMemory();
     });
@@ -197,7 +188,7 @@ void Orvane_getPlanTable(benchmark::State& state) {
     for (std::string& t : texts) grid.push_back(t.data());
     std::vector<char*> plan(static_cast<std::size_t>(n) * (a.runs + 2));
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().getPlanTable(a.title.data(), n, grid.data(), plan.data());
+        bool ok = lib().orvane.getPlanTable(a.title.data(), n, grid.data(), plan.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
