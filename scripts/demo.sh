@@ -2,6 +2,7 @@
 # The main job: builds the libraries and the host program and runs the bundled example.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh product
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/native -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 if [ -x build/native/host/oa ]; then

@@ -18,6 +18,8 @@ for arg in "$@"; do
     esac
 done
 
+scripts/setup.sh tests
+
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
