@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include <fmt/format.h>
+
+#include "text.h"
 #include <toml++/toml.h>
 
 namespace oa {
@@ -43,17 +45,7 @@ std::string Experiment::interactionName(const Interaction& i) const {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
 bool hasControl(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) {

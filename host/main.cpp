@@ -12,11 +12,16 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "demo_data.h"
 #include "experiment.h"
 #include "libraries.h"
-#include "report.h"
+#include "output/analysis_json.h"
+#include "output/analysis_text.h"
+#include "output/files.h"
+#include "output/plan_report.h"
+#include "output/plots.h"
+#include "plan/layout.h"
 #include "results.h"
 
 namespace {

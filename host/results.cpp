@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "text.h"
+
 namespace oa {
 
 namespace {
@@ -18,17 +20,7 @@ struct Record {
     std::vector<std::string> cells;
 };
 
-std::string trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Splits the text into records. Quoted cells may hold separators, doubled quotes and line
 // breaks; a record's line is the line it starts on.

@@ -1,4 +1,4 @@
-// The plan and the analysis of an experiment, every statistic of the arrays taken from the
+// The analysis of an experiment, every statistic of the arrays taken from the
 // design library and every significance grade from the significance library.
 #pragma once
 
@@ -8,23 +8,10 @@
 
 #include "experiment.h"
 #include "libraries.h"
+#include "plan/layout.h"
 #include "results.h"
 
 namespace oa {
-
-// The array's shape from the design library; an unknown array is bad input that lists
-// the valid titles.
-ArrayShape arrayShape(const Libraries& libs, const Experiment& experiment);
-
-// The array's Level matrix (runs x columns), copied out of the library.
-std::vector<int> levelMatrix(const Libraries& libs, const std::string& array, const ArrayShape& shape);
-
-// The run-by-run plan as laid out by the design library's getPlanTable.
-struct PlanTable {
-    Plan plan;                                   // level indices, for checking results
-    std::vector<std::vector<std::string>> rows;  // rows[j][i]: label of factor i in run j
-};
-PlanTable layOutPlan(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape);
 
 struct FactorEffect {
     int factor = 0;

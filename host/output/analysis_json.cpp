@@ -1,0 +1,68 @@
+// The analysis as JSON: full-precision numbers, keys in a fixed order.
+
+#include "output/analysis_json.h"
+
+namespace oa {
+
+nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const Analysis& a) {
+    using json = nlohmann::ordered_json;
+    json j;
+    j["experiment"] = e.fileName;
+    j["results"] = r.fileName;
+    if (!e.title.empty()) j["title"] = e.title;
+    j["array"] = {{"title", e.array}, {"runs", a.shape.runs}, {"levels", a.shape.levels}, {"columns", a.shape.columns}};
+    j["response"] = responseName(e.response);
+    j["goal"] = isSignalToNoise(e.response) ? "maximize" : goalName(e.goal);
+    j["replicates"] = r.replicates;
+    json runs = json::array();
+    for (std::size_t k = 0; k < r.values.size(); ++k)
+        runs.push_back({{"run", k + 1}, {"values", r.values[k]}, {"response", a.response[k]}});
+    j["runs"] = runs;
+    j["grandMean"] = a.grandMean;
+
+    json effects = json::array();
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        json lv = json::array();
+        for (std::size_t l = 0; l < fe.means.size(); ++l) lv.push_back({{"label", f.labels[l]}, {"mean", fe.means[l]}});
+        effects.push_back({{"factor", f.name}, {"column", f.column}, {"levels", lv}, {"delta", fe.delta},
+                           {"rank", fe.rank},
+                           {"best", {{"level", fe.best + 1}, {"label", f.labels[static_cast<std::size_t>(fe.best)]}}}});
+    }
+    j["responseTable"] = effects;
+
+    json inter = json::array();
+    for (const InteractionTable& it : a.interactions) {
+        const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+        inter.push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
+                                      e.factors[static_cast<std::size_t>(in.second)].name}},
+                         {"columns", in.columns},
+                         {"means", it.means}});
+    }
+    j["interactions"] = inter;
+
+    auto row = [](const AnovaRow& x) {
+        json o = {{"source", x.source}, {"df", x.df}, {"S", x.s}, {"V", x.v}, {"contribution", x.contribution}};
+        o["F"] = x.f ? json(*x.f) : json(nullptr);
+        o["grade"] = x.grade;
+        o["mark"] = gradeMark(x.grade);
+        o["pooled"] = x.pooled;
+        return o;
+    };
+    json rows = json::array();
+    for (const AnovaRow& x : a.anova) rows.push_back(row(x));
+    json anova = {{"rows", rows}, {"total", {{"df", a.totalDf}, {"S", a.totalS}}}, {"freeColumns", a.freeColumns}};
+    if (a.error) {
+        anova["error"] = {{"df", a.error->df}, {"S", a.error->s}, {"V", a.error->v},
+                          {"contribution", a.error->contribution}};
+    } else {
+        anova["error"] = nullptr;
+    }
+    if (!a.note.empty()) anova["note"] = a.note;
+    j["anova"] = anova;
+
+    j["prediction"] = {{"value", a.prediction}, {"terms", a.predictedFrom}};
+    return j;
+}
+
+}  // namespace oa

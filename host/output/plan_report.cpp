@@ -1,0 +1,71 @@
+// The list of arrays, the plan and the results sheet, as tables.
+
+#include "output/plan_report.h"
+
+#include <fmt/format.h>
+
+#include "output/text_util.h"
+
+namespace oa {
+
+std::string arraysReport(const std::vector<std::string>& titles, const std::vector<ArrayShape>& shapes,
+                         Format format) {
+    Table t{{"Array", "Runs", "Levels", "Columns"}, {}, {false, true, true, true}};
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        t.rows.push_back({titles[i], std::to_string(shapes[i].runs), std::to_string(shapes[i].levels),
+                          std::to_string(shapes[i].columns)});
+    return render(t, format);
+}
+
+std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanTable& plan, Format format) {
+    Table t;
+    t.header.push_back("Run");
+    t.right.push_back(true);
+    for (const Factor& f : e.factors) {
+        t.header.push_back(format == Format::Csv ? f.name : fmt::format("{} [{}]", f.name, f.column));
+        t.right.push_back(false);
+    }
+    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
+        std::vector<std::string> row{std::to_string(j + 1)};
+        row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
+        t.rows.push_back(std::move(row));
+    }
+    if (format == Format::Csv) return render(t, format);
+    std::string out;
+    if (format == Format::Markdown) {
+        out += fmt::format("**{}**: {} runs, {} factors in columns of {} (column in brackets)\n\n",
+                           e.title.empty() ? e.fileName : e.title, shape.runs, e.factors.size(), e.array);
+        return out + render(t, format);
+    }
+    if (!e.title.empty()) out += e.title + "\n";
+    out += fmt::format("Plan: {}, {} runs, {} factors (column in brackets)\n\n", e.array, shape.runs,
+                       e.factors.size());
+    out += render(t, format);
+    if (!e.interactions.empty()) {
+        out += "\nInteractions studied:\n";
+        for (const Interaction& in : e.interactions) {
+            std::vector<std::string> cols;
+            for (int c : in.columns) cols.push_back(std::to_string(c));
+            out += fmt::format("  {}{}\n", e.interactionName(in),
+                               cols.empty() ? " (no column named: it stays in the error term)"
+                                            : fmt::format(" in column {}", joinNames(cols)));
+        }
+    }
+    return out;
+}
+
+std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates) {
+    Table t;
+    t.header.push_back("run");
+    for (const Factor& f : e.factors) t.header.push_back(f.name);
+    for (int r = 1; r <= replicates; ++r) t.header.push_back(fmt::format("y{}", r));
+    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
+        std::vector<std::string> row{std::to_string(j + 1)};
+        row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
+        row.resize(t.header.size());
+        t.rows.push_back(std::move(row));
+    }
+    return render(t, Format::Csv);
+}
+
+}  // namespace oa

@@ -1,0 +1,64 @@
+// Small text helpers shared by the renderings.
+
+#include "output/text_util.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace oa {
+
+std::size_t width(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string pad(const std::string& s, std::size_t w, bool right) {
+    const std::size_t n = width(s);
+    const std::string fill(n < w ? w - n : 0, ' ');
+    return right ? fill + s : s + fill;
+}
+
+std::string num(double v, int decimals) {
+    if (v == 0.0) v = 0.0;  // no "-0.0000"
+    std::string s = fmt::format("{:.{}f}", v, decimals);
+    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+    return s;
+}
+
+std::string joinNames(const std::vector<std::string>& names, const std::string& last) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " " + last + " " : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+std::string xml(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string shortLabel(const std::string& s, std::size_t limit) {
+    if (width(s) <= limit) return s;
+    std::string out;
+    std::size_t n = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++n > limit - 1) break;
+        out += c;
+    }
+    return out + "…";
+}
+
+}  // namespace oa

@@ -1,0 +1,24 @@
+// Small text helpers shared by the renderings: display width, number formatting, lists of
+// names and XML escaping.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace oa {
+
+// Display width: UTF-8 code points, not bytes.
+std::size_t width(const std::string& s);
+// Left- or right-aligned to the display width w.
+std::string pad(const std::string& s, std::size_t w, bool right);
+// Fixed decimals, never "-0.0000".
+std::string num(double v, int decimals = 4);
+// "a, b and c".
+std::string joinNames(const std::vector<std::string>& names, const std::string& last = "and");
+// Text made safe for XML and HTML content and attribute values.
+std::string xml(const std::string& s);
+// At most `limit` code points, an ellipsis marking the cut.
+std::string shortLabel(const std::string& s, std::size_t limit = 14);
+
+}  // namespace oa
