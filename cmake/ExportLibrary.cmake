@@ -19,7 +19,7 @@ function(export_library target)
         ${platform}/dll_entry.cpp)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/include ${platform})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} PREFIX "")
-    set_property(TARGET ${target} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_DEF})
+    # The ELF glue is derived from the .def at configure time: a changed .def reconfigures.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_DEF})
 
     if(WIN32)

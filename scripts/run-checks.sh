@@ -62,7 +62,7 @@ fi
 
 if wanted valgrind; then
     step "valgrind memcheck: the GoogleTest programs of a native build"
-    cmake -S . -B build/valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build/valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BUILD_TESTS=ON >/dev/null
     cmake --build build/valgrind -j "$JOBS"
     # The programs behind the discovered GoogleTest cases.
     mapfile -t programs < <(ctest --test-dir build/valgrind --show-only=json-v1 | python3 -c '

@@ -22,7 +22,16 @@ scripts/setup.sh tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The F table generator and its byte-for-byte regeneration test need Boost.Math: built in CI
+# (all targets demanded) and wherever Boost is installed, otherwise left out with a note.
+if [ "$all_targets" = 1 ] || [ -f /usr/include/boost/math/distributions/fisher_f.hpp ]; then
+    ftable_gen=ON
+else
+    ftable_gen=OFF
+    echo "== leaving out the F table generator and its regeneration test: Boost.Math (libboost-math-dev) not installed"
+fi
+
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_FTABLE_GEN=$ftable_gen
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 
@@ -54,7 +63,7 @@ cross() {
     local target=$1 dir=$2 toolchain=$3 start=$SECONDS
     echo "== $target ($dir)"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" -DORVANE_BUILD_HOST=OFF
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" -DORVANE_BUILD_HOST=OFF -DORVANE_BUILD_TESTS=ON
     cmake --build "$dir" -j "$cross_jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$cross_jobs"
     ran+=("$target in $((SECONDS - start)) s")
