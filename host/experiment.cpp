@@ -143,18 +143,15 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
     e.array = r.text(*array, "array");
     e.arrayLine = lineOf(*array);
 
-    bool goalGiven = false;
     if (const auto* n = root.get("response")) e.response = parseResponse(r, *n);
     if (const auto* n = root.get("goal")) {
         const std::string v = lower(r.text(*n, "goal"));
         if (v == "maximize" || v == "maximise") e.goal = Goal::Maximize;
         else if (v == "minimize" || v == "minimise") e.goal = Goal::Minimize;
         else r.at(*n, fmt::format("goal \"{}\" is not known; use \"maximize\" or \"minimize\"", v));
-        goalGiven = true;
         if (isSignalToNoise(e.response) && e.goal == Goal::Minimize)
             r.at(*n, "a signal-to-noise ratio is always maximised; remove the goal line or set it to \"maximize\"");
     }
-    (void)goalGiven;
 
     const auto* factors = root.get("factors");
     if (factors == nullptr || !factors->is_array_of_tables())
