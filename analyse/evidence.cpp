@@ -6,7 +6,11 @@
 // the walk, and the grade is the strongest level reached (0 when none). Passing over a
 // missing value keeps a failed lookup (-1.0) from being "reached" by every ratio; where
 // all three values exist this is the plain comparison chain. A NaN reaches nothing.
+//
+// The three tables are known, so their indexes are read directly: the same values that
+// find gives for "F010", "F005" and "F001", without choosing the tables by key.
 
+#include "ftable_index.h"
 #include "halvex.h"
 
 namespace {
@@ -16,10 +20,8 @@ constexpr double notFound = -1.0;
 }  // namespace
 
 int evidence(int df1, int df2, double ratio) {
-    char f010[] = "F010";
-    char f005[] = "F005";
-    char f001[] = "F001";
-    const double critical[3] = {find(f010, df1, df2), find(f005, df1, df2), find(f001, df1, df2)};
+    const double critical[3] = {lookup(f010Index, df1, df2), lookup(f005Index, df1, df2),
+                                lookup(f001Index, df1, df2)};
 
     int grade = 0;
     for (int level = 0; level < 3; ++level) {

@@ -1,12 +1,11 @@
-// The three F tables by key, as the lookup reaches them.
+// The three F tables by key, as find reaches them.
 #pragma once
 
-#include "ftable_entry.h"
+#include "ftable_index.h"
 
 struct FTable {
-    const char* key;              // "F001", "F005", "F010"
-    const FTableEntry* entries;   // in storage order
-    int count;
+    const char* key;             // "F001", "F005", "F010"
+    const FTableIndex* index;
 };
 
 // The table whose key equals `key` byte for byte over the whole string; null otherwise

@@ -4,12 +4,13 @@
 //
 // Upper critical values of the F distribution, P(F(df1, df2) > value) = alpha,
 // to three significant digits; 999 stands for an infinite degree of freedom.
-// The layout is described in ftable_entry.h.
+// The layout is described in ftable_entry.h, the lookup index that the
+// compiler builds from these tables in ftable_index.h.
 
-#include "ftable_entry.h"
+#include "ftable_index.h"
 
 // The 1 % table, alpha = 0.01.
-const FTableEntry F001[f001Count] = {
+constexpr FTableEntry F001[f001Count] = {
     // df1 = 1 .. 20
     // df2 = 1
     {1, 1, 4050.0}, {2, 1, 5000.0}, {3, 1, 5400.0}, {4, 1, 5630.0}, {5, 1, 5760.0},
@@ -415,7 +416,7 @@ const FTableEntry F001[f001Count] = {
 };
 
 // The 5 % table, alpha = 0.05.
-const FTableEntry F005[f005Count] = {
+constexpr FTableEntry F005[f005Count] = {
     // df1 = 1 .. 20
     // df2 = 1
     {1, 1, 161.0}, {2, 1, 200.0}, {3, 1, 216.0}, {4, 1, 225.0}, {5, 1, 230.0},
@@ -821,7 +822,7 @@ const FTableEntry F005[f005Count] = {
 };
 
 // The 10 % table, alpha = 0.10.
-const FTableEntry F010[f010Count] = {
+constexpr FTableEntry F010[f010Count] = {
     // df2 = 1
     {1, 1, 39.9}, {2, 1, 49.5}, {3, 1, 53.6}, {4, 1, 55.8}, {5, 1, 57.2},
     {6, 1, 58.2}, {7, 1, 58.9}, {8, 1, 59.4}, {9, 1, 59.9}, {10, 1, 60.2},
@@ -988,3 +989,8 @@ const FTableEntry F010[f010Count] = {
     {15, 999, 1.49}, {20, 999, 1.42}, {30, 999, 1.34}, {50, 999, 1.26}, {100, 999, 1.18},
     {200, 999, 1.13}, {500, 999, 1.08}, {999, 999, 1.00},
 };
+
+// The lookup index of each table, built from the table by the compiler.
+constexpr FTableIndex f001Index = indexTable(F001, f001Count);
+constexpr FTableIndex f005Index = indexTable(F005, f005Count);
+constexpr FTableIndex f010Index = indexTable(F010, f010Count);

@@ -13,6 +13,9 @@
 // A handful of entries carry a listed value one unit of the third digit away
 // from the rounded one (kListed below).
 //
+// The output defines the tables as constants and, after them, the lookup index
+// of each table, which the compiler builds from them (analyse/ftable_index.h).
+//
 // Before writing anything the generator checks every value against the
 // distribution (the rounded value's two rounding halves must bracket the
 // quantile), the listed values, the grid layout and the orderings between and
@@ -231,6 +234,7 @@ struct TableDef {
     std::vector<int> df2Rows;
     int count;
     const char* countName;
+    const char* indexName;
 };
 
 std::vector<int> sharedDf2Rows() {
@@ -255,16 +259,19 @@ std::vector<TableDef> tableDefs() {
         {22, 24, 26, 28, 30, 35, 40, 45, 50, 60, 80, 100, 200, 500, 999},
     };
     return {
-        {"F001", "1 %", "0.01", 1, sharedBlocks, sharedDf2Rows(), 1500, "f001Count"},
-        {"F005", "5 %", "0.05", 5, sharedBlocks, sharedDf2Rows(), 1500, "f005Count"},
+        {"F001", "1 %", "0.01", 1, sharedBlocks, sharedDf2Rows(), 1500, "f001Count", "f001Index"},
+        {"F005", "5 %", "0.05", 5, sharedBlocks, sharedDf2Rows(), 1500, "f005Count", "f005Index"},
         {"F010", "10 %", "0.10", 10,
          {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 30, 50, 100, 200, 500, 999}},
-         tenPercentDf2Rows(), 594, "f010Count"},
+         tenPercentDf2Rows(), 594, "f010Count", "f010Index"},
     };
 }
 
 // Entries whose tabled value is one unit of the third digit away from the
-// rounded quantile.
+// rounded quantile. These 46 values come from the tables as first delivered,
+// and they stay because the tables' values are fixed bit for bit: a host must
+// get the same critical value, and so the same grade, at these points as it
+// always has.
 struct Listed {
     const char* table;
     int df1;
@@ -480,13 +487,14 @@ std::string render(const std::vector<Table>& tables) {
           "//\n"
           "// Upper critical values of the F distribution, P(F(df1, df2) > value) = alpha,\n"
           "// to three significant digits; 999 stands for an infinite degree of freedom.\n"
-          "// The layout is described in ftable_entry.h.\n"
+          "// The layout is described in ftable_entry.h, the lookup index that the\n"
+          "// compiler builds from these tables in ftable_index.h.\n"
           "\n"
-          "#include \"ftable_entry.h\"\n";
+          "#include \"ftable_index.h\"\n";
     for (const Table& t : tables) {
         const TableDef& def = *t.def;
         os << "\n// The " << def.label << " table, alpha = " << def.alphaText << ".\n";
-        os << "const FTableEntry " << def.name << "[" << def.countName << "] = {\n";
+        os << "constexpr FTableEntry " << def.name << "[" << def.countName << "] = {\n";
         std::size_t i = 0;
         for (const auto& block : def.df1Blocks) {
             if (def.df1Blocks.size() > 1) {
@@ -503,6 +511,12 @@ std::string render(const std::vector<Table>& tables) {
             }
         }
         os << "};\n";
+    }
+    os << "\n// The lookup index of each table, built from the table by the compiler.\n";
+    for (const Table& t : tables) {
+        const TableDef& def = *t.def;
+        os << "constexpr FTableIndex " << def.indexName << " = indexTable(" << def.name << ", " << def.countName
+           << ");\n";
     }
     return os.str();
 }
