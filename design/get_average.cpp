@@ -8,6 +8,7 @@
 // The output is never cleared: a cell holding v on entry ends as (v + total) / divisor.
 
 #include "catalogue.h"
+#include "level_totals.h"
 #include "orvane.h"
 
 bool getAverage(char* title, double* results, double* output) {
@@ -16,20 +17,13 @@ bool getAverage(char* title, double* results, double* output) {
     const int* cells = getTable(title);
 
     try {
-        // Column by column: the column's cells are gathered into local totals, which the
-        // compiler need not reload after every store through the caller's pointers. Each
-        // cell still sees v, then the runs in ascending order, then the division; cells
-        // do not depend on one another, so finishing one column before the next starts
-        // changes no bit.
+        // Column by column: each cell still sees v, then the runs in ascending order, then
+        // the division; cells do not depend on one another, so finishing one column before
+        // the next starts changes no bit.
         const double d = static_cast<double>(runs / levels);
         for (int c = 0; c < columns; ++c) {
-            double total[maxLevels];
-            for (int l = 0; l < levels; ++l) total[l] = output[l * columns + c];
-            for (int j = 0; j < runs; ++j) {
-                const int level = cells[j * columns + c];
-                total[level - 1] = total[level - 1] + results[j];
-            }
-            for (int l = 0; l < levels; ++l) output[l * columns + c] = total[l] / d;
+            addColumnLevelTotals(output, cells, columns, levels, runs, results, c);
+            for (int l = 0; l < levels; ++l) output[l * columns + c] = output[l * columns + c] / d;
         }
     } catch (...) {
         return false;

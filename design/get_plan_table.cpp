@@ -18,7 +18,9 @@
 namespace {
 
 // The text-to-long reading of a column number: leading blanks, optional sign, digits up to
-// the first other character; no digits reads as 0.
+// the first other character; no digits reads as 0. The leniency is kept on purpose: hosts
+// hand over column texts as their users typed them (" 3", "3 speed"), and a plan that lays
+// out today must not be refused tomorrow.
 long columnNumber(const char* text) { return std::strtol(text, nullptr, 10); }
 
 }  // namespace
@@ -29,17 +31,24 @@ bool getPlanTable(char* title, int n, char** factorGrid, char** planTable) {
     const int* cells = getTable(title);
     if (cells == nullptr) return false;
 
+    // Each column number is converted once and checked before anything is written. A plan
+    // has about one factor per array column (15 at most), so the numbers are kept in a small
+    // local array; a call with more factors than it holds converts the rest again when it
+    // lays them out.
+    constexpr int kept = 64;
+    int column[kept];
     for (int i = 0; i < n; ++i) {
         const long k = columnNumber(factorGrid[i]);
         if (k < 1 || k > columns) return false;
+        if (i < kept) column[i] = static_cast<int>(k) - 1;
     }
 
     for (int i = 0; i < n; ++i) {
-        const int column = static_cast<int>(columnNumber(factorGrid[i])) - 1;
+        const int c = i < kept ? column[i] : static_cast<int>(columnNumber(factorGrid[i])) - 1;
         planTable[i] = factorGrid[i];
         planTable[n + i] = factorGrid[n + i];
         for (int j = 0; j < runs; ++j) {
-            const int level = cells[j * columns + column];
+            const int level = cells[j * columns + c];
             planTable[(j + 2) * n + i] = factorGrid[(level + 1) * n + i];
         }
     }

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "catalogue.h"
+#include "level_totals.h"
 #include "orvane.h"
 
 bool getSValue(char* title, double* results, double* output) {
@@ -32,18 +33,7 @@ bool getSValue(char* title, double* results, double* output) {
     try {
         for (int i = 0; i < cellCount; ++i) totals[i] = 0.0;
 
-        // Level totals column by column, gathered in locals (the compiler need not reload
-        // them after every store) and then kept in the scratch totals; each total still
-        // adds the runs in ascending order from zero.
-        for (int c = 0; c < columns; ++c) {
-            double total[maxLevels];
-            for (int l = 0; l < levels; ++l) total[l] = totals[l * columns + c];
-            for (int j = 0; j < runs; ++j) {
-                const int level = cells[j * columns + c];
-                total[level - 1] = total[level - 1] + results[j];
-            }
-            for (int l = 0; l < levels; ++l) totals[l * columns + c] = total[l];
-        }
+        for (int c = 0; c < columns; ++c) addColumnLevelTotals(totals, cells, columns, levels, runs, results, c);
 
         const int r = runs / levels;
         const double divisor = r;

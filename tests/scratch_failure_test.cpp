@@ -1,6 +1,11 @@
 // Scratch memory under failure: the library's scratch arrays come from nothrow array new,
 // which this program replaces (it exports its definitions, so the loaded library binds to
 // them). Every allocation is counted, and any one of them can be made to fail.
+//
+// The counts are pinned exactly on purpose: two scratch arrays for getInteractValue, one for
+// getSValue and none for getAverage are all the allocations these calls may make, and the
+// injection below fails allocations by number, so an added or dropped one must show here
+// rather than silently shift which allocation a case makes fail.
 
 #include <cstdlib>
 #include <new>
