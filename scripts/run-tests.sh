@@ -3,8 +3,8 @@
 # other targets whose tools are installed (docs/platforms.md):
 #   32-bit x86 Linux   -m32 build, suites under qemu-i386              build/i686-linux
 #   64-bit Windows     MinGW-w64 DLLs, suites under wine64             build/mingw64
-#   32-bit Windows     MinGW-w64 DLLs, export and import tables read   build/mingw32
-#                      from the files (no 32-bit Windows code runs here)
+#   32-bit Windows     MinGW-w64 DLLs, suites under 32-bit Wine        build/mingw32
+#                      in qemu-i386 (scripts/wine32.sh)
 # A target whose tools are missing is skipped with the reason. With --all-targets, or
 # ORVANE_ALL_TARGETS=1 in the environment (CI), a missing tool is a failure instead.
 set -euo pipefail
@@ -90,10 +90,22 @@ else
     cross "64-bit Windows" build/mingw64 x86_64-w64-mingw32.cmake
 fi
 
+# 32-bit Windows code runs with Debian's 32-bit Wine under qemu-i386 (scripts/wine32.sh);
+# without it the DLLs are built and only their export and import tables are checked.
+wine32_missing() {
+    if ! command -v qemu-i386 >/dev/null 2>&1; then echo "qemu-i386 (qemu-user)"
+    elif [ ! -x /usr/lib/wine/wine ] || [ ! -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
+        echo "32-bit Wine (wine32:i386)"
+    fi
+}
+
 if tool=$(missing i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump) && [ -n "$tool" ]; then
     skip "32-bit Windows" "$tool not installed"
-else
+elif tool=$(wine32_missing) && [ -n "$tool" ]; then
+    skip "32-bit Windows suites" "$tool not installed"
     cross "32-bit Windows (DLL tables only, no code run)" build/mingw32 i686-w64-mingw32.cmake
+else
+    cross "32-bit Windows (suites under 32-bit Wine in qemu-i386)" build/mingw32 i686-w64-mingw32.cmake
 fi
 
 echo "== ran x86-64 Linux (native)"
