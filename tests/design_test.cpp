@@ -106,6 +106,43 @@ TEST(PlanTable, RefusalsLeaveThePlanUntouched) {
     }
 }
 
+// More factors than getPlanTable keeps converted column numbers for (a call may repeat
+// columns): every factor laid out from its own column text, and a bad text after the kept
+// ones still refuses before anything is written.
+TEST(PlanTable, ManyFactorsOnRepeatedColumns) {
+    const int n = 100, columns = 7, runs = 8;
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i) {
+        const std::string number = std::to_string(i % columns + 1);
+        texts.push_back(i % 3 == 0 ? " " + number : i % 3 == 1 ? "+" + number + "x" : number);
+    }
+    for (int row = 1; row <= 3; ++row)
+        for (int i = 0; i < n; ++i) texts.push_back("r" + std::to_string(row) + "f" + std::to_string(i));
+    auto title = text("L8_2_7");
+    const int* cells = lib().getTable(title.data());
+
+    Grid grid(texts);
+    std::vector<char*> plan(static_cast<size_t>(n) * (runs + 2), nullptr);
+    ASSERT_TRUE(lib().getPlanTable(title.data(), n, grid.cells.data(), plan.data()));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(plan[i], grid.cells[i]);
+        EXPECT_EQ(plan[n + i], grid.cells[n + i]);
+        for (int j = 0; j < runs; ++j)
+            EXPECT_EQ(plan[(j + 2) * n + i], grid.cells[(cells[j * columns + i % columns] + 1) * n + i])
+                << "factor " << i << " run " << j;
+    }
+
+    for (int bad : {0, 63, 64, n - 1}) {
+        std::vector<std::string> wrong = texts;
+        wrong[bad] = "8";
+        Grid refused(wrong);
+        char marker[] = "untouched";
+        std::vector<char*> untouched(plan.size(), marker);
+        EXPECT_FALSE(lib().getPlanTable(title.data(), n, refused.cells.data(), untouched.data())) << bad;
+        for (char* p : untouched) ASSERT_EQ(p, marker) << bad;
+    }
+}
+
 // ---------------------------------------------------------------- averages and variation
 
 const std::vector<double> oneToFour = {1, 2, 3, 4};

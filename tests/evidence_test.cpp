@@ -70,4 +70,32 @@ TEST(Evidence, WhereAllThreeValuesExistItIsThePlainChain) {
     }
 }
 
+// The walk over the three looked-up values, passing over a level without a value (-1.0).
+int walkGrade(double ratio, const double (&c)[3]) {
+    int grade = 0;
+    for (int level = 0; level < 3; ++level) {
+        if (c[level] == -1.0) continue;
+        if (!(ratio >= c[level])) break;
+        grade = level + 1;
+    }
+    return grade;
+}
+
+TEST(Evidence, WhereSomeValueIsMissingItWalksOverIt) {
+    // Every (df1, df2) from -2 to 1002 and the ends of the int range that the plain-chain case
+    // above leaves out: some table has no value there (df outside 1 .. 999, df1 21, df2 1000).
+    std::vector<int> degrees;
+    for (int d = -2; d <= 1002; ++d) degrees.push_back(d);
+    for (int d : {INT_MIN, INT_MIN + 1, INT_MAX - 1, INT_MAX}) degrees.push_back(d);
+    const auto covered = [](int d) { return d >= 1 && d <= 999; };
+    for (int df1 : degrees)
+        for (int df2 : degrees) {
+            if (covered(df1) && df1 != 21 && covered(df2)) continue;
+            const double c[3] = {lib().find("F010", df1, df2), lib().find("F005", df1, df2), lib().find("F001", df1, df2)};
+            for (double ratio : {-2.0, -1.0, 0.0, c[0], c[1], c[2], std::nextafter(c[1], 0.0), 1e9, nan}) {
+                ASSERT_EQ(lib().evidence(df1, df2, ratio), walkGrade(ratio, c)) << df1 << "," << df2 << " ratio " << ratio;
+            }
+        }
+}
+
 }  // namespace
