@@ -1,8 +1,12 @@
 // find through its exported name: values on the grid, the column pass and the row pass,
-// the nearest stored degrees of freedom over every integer of each range, and the keys.
+// the nearest stored degrees of freedom over every integer of each range, the keys, and
+// find against the literal scans of the committed tables (find_reference.h) everywhere.
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
+#include "find_reference.h"
 #include "halvex_fixture.h"
 
 namespace {
@@ -118,6 +122,52 @@ TEST(Find, NearestStoredDegreesOfFreedom) {
     }
     checkAxis("F010", true, f010Df1Ranges, f010Df2);
     checkAxis("F010", false, f010Df2Ranges, f010Df1);
+}
+
+// Every df1 and df2 from -2 to 1002 (every stored value, every value between, the first
+// ones beyond on both sides) and the ends of the int range.
+std::vector<int> probedDegrees() {
+    std::vector<int> d;
+    for (int v = -2; v <= 1002; ++v) d.push_back(v);
+    for (int v : {INT_MIN, INT_MIN + 1, INT_MIN + 2, INT_MAX - 2, INT_MAX - 1, INT_MAX}) d.push_back(v);
+    return d;
+}
+
+std::uint64_t bitsOf(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+TEST(Find, EqualsTheLiteralScansForEveryPair) {
+    struct Table {
+        const char* key;
+        const FTableEntry* entries;
+        int count;
+    };
+    const Table tables[] = {{"F001", F001, f001Count}, {"F005", F005, f005Count}, {"F010", F010, f010Count}};
+    const std::vector<int> degrees = probedDegrees();
+    for (const Table& t : tables) {
+        std::vector<char> key(t.key, t.key + std::strlen(t.key) + 1);
+        for (int df2 : degrees)
+            for (int df1 : degrees) {
+                const double want = referenceFind(t.entries, t.count, df1, df2);
+                const double got = lib().findFn(key.data(), df1, df2);
+                ASSERT_EQ(bitsOf(got), bitsOf(want)) << t.key << " " << df1 << "," << df2 << ": " << got << " for " << want;
+            }
+    }
+}
+
+TEST(Find, KeysThatNameNoTableGiveNothingForAnyPair) {
+    const std::vector<int> degrees = probedDegrees();
+    for (const char* name : {"f001", "F005 ", "F00", "F0100", "F025", "", "F\xc5""005"}) {
+        std::vector<char> key(name, name + std::strlen(name) + 1);
+        for (int d : degrees)
+            for (int stored : {1, 5, 21, 999, 1000}) {
+                ASSERT_EQ(lib().findFn(key.data(), d, stored), -1.0) << name << " " << d << "," << stored;
+                ASSERT_EQ(lib().findFn(key.data(), stored, d), -1.0) << name << " " << stored << "," << d;
+            }
+    }
 }
 
 }  // namespace
