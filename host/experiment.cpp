@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "plan/interactions.h"
 #include "text.h"
 #include <toml++/toml.h>
 
@@ -230,6 +231,24 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         }
     }
 
+    if (const auto* results = root.get("results")) {
+        e.resultsLine = lineOf(*results);
+        std::set<std::string> seen;
+        for (const auto& item : r.array(*results, "results")) {
+            std::string heading = r.text(item, "a result column's heading");
+            const std::string key = lower(heading);
+            if (key == "run" || e.factorIndex(heading) >= 0 ||
+                std::any_of(e.factors.begin(), e.factors.end(), [&](const Factor& f) { return lower(f.name) == key; }))
+                r.at(item, fmt::format("results names \"{}\", which is run or a factor; name only the columns that "
+                                       "hold results", heading));
+            if (!seen.insert(key).second)
+                r.at(item, fmt::format("results names \"{}\" twice; each result column once", heading));
+            e.resultColumns.push_back(std::move(heading));
+        }
+        if (e.resultColumns.empty())
+            r.at(*results, "results = [] names no column; list the result columns' headings or remove the line");
+    }
+
     if (const auto* pool = root.get("pool")) {
         e.poolLine = lineOf(*pool);
         std::vector<std::string> list;
@@ -278,25 +297,6 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
                              e.interactionName(in), shape.levels, shape.levels - 1, e.array));
     }
 }
-
-namespace {
-
-// Whether column x's level in every run is fixed by the levels of columns a and b.
-bool carries(const ArrayShape& shape, const std::vector<int>& m, int a, int b, int x) {
-    const int k = shape.levels;
-    std::vector<int> seen(static_cast<std::size_t>(k * k), 0);
-    for (int j = 0; j < shape.runs; ++j) {
-        const int la = m[j * shape.columns + a] - 1, lb = m[j * shape.columns + b] - 1;
-        const int lx = m[j * shape.columns + x];
-        if (la < 0 || la >= k || lb < 0 || lb >= k) return false;
-        int& cell = seen[static_cast<std::size_t>(la * k + lb)];
-        if (cell == 0) cell = lx;
-        else if (cell != lx) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void checkInteractionColumns(const Experiment& e, const ArrayShape& shape, const std::vector<int>& m) {
     if (static_cast<long>(m.size()) != static_cast<long>(shape.runs) * shape.columns) return;

@@ -20,8 +20,11 @@
 #include "output/analysis_text.h"
 #include "output/files.h"
 #include "output/plan_report.h"
+#include "output/plan_help.h"
 #include "output/plots.h"
+#include "plan/interactions.h"
 #include "plan/layout.h"
+#include "platform_io.h"
 #include "results.h"
 
 namespace {
@@ -220,10 +223,19 @@ int main(int argc, char** argv) {
     critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
 
     auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio");
-    grade->add_option("df1", df1, "numerator degrees of freedom")->required();
-    grade->add_option("df2", df2, "denominator degrees of freedom")->required();
-    grade->add_option("F", ratio, "the F ratio")->required();
+    expect(grade->add_option("df1", df1, "numerator degrees of freedom")->required(),
+           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("df2", df2, "denominator degrees of freedom")->required(),
+           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("F", ratio, "the F ratio")->required(), "give the F ratio as a number, like 7.2");
     grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
+
+    std::string arrayTitle;
+    auto* interactions = app.add_subcommand("interactions", "the interaction table of an array: which columns carry "
+                                                            "the interaction of each pair of columns");
+    interactions->add_option("array", arrayTitle, "the array title, as oa arrays lists it")->required();
+    interactions->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
+    interactions->footer("Examples:\n  oa interactions L8_2_7\n  oa interactions L27_3_13 --format json");
 
     auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
     demo->footer("Example:\n  oa demo");
@@ -253,6 +265,12 @@ int main(int argc, char** argv) {
         if (*critical) return criticalCommand(libs, key, df1, df2);
         if (*grade) return gradeCommand(libs, df1, df2, ratio);
         if (*demo) return demoCommand(libs);
+        if (*interactions) {
+            const ArrayShape shape = arrayShapeNamed(libs, arrayTitle);
+            std::cout << interactionsReport(
+                arrayTitle, columnInteractions(shape, levelMatrix(libs, arrayTitle, shape)), formatNamed(format));
+            return 0;
+        }
     } catch (const InputError& e) {
         std::cerr << "oa: " << e.what() << "\n";
         return 2;

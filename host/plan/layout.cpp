@@ -8,14 +8,27 @@
 
 namespace oa {
 
+namespace {
+
+std::string noSuchArray(const Libraries& libs, const std::string& title) {
+    std::string valid;
+    for (const auto& t : libs.titles()) valid += (valid.empty() ? "" : ", ") + t;
+    return fmt::format("there is no array \"{}\"; choose one of {}", title, valid);
+}
+
+}  // namespace
+
 ArrayShape arrayShape(const Libraries& libs, const Experiment& e) {
     ArrayShape shape;
-    if (!libs.getProperty(mutableText(e.array), shape.columns, shape.levels, shape.runs)) {
-        std::string valid;
-        for (const auto& t : libs.titles()) valid += (valid.empty() ? "" : ", ") + t;
-        fail(e.fileName, e.arrayLine,
-             fmt::format("there is no array \"{}\"; choose one of {}", e.array, valid));
-    }
+    if (!libs.getProperty(mutableText(e.array), shape.columns, shape.levels, shape.runs))
+        fail(e.fileName, e.arrayLine, noSuchArray(libs, e.array));
+    return shape;
+}
+
+ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title) {
+    ArrayShape shape;
+    if (!libs.getProperty(mutableText(title), shape.columns, shape.levels, shape.runs))
+        throw InputError(noSuchArray(libs, title));
     return shape;
 }
 

@@ -13,6 +13,8 @@ namespace oa {
 // The array's shape from the design library; an unknown array is bad input that lists
 // the valid titles.
 ArrayShape arrayShape(const Libraries& libs, const Experiment& experiment);
+// The same for a title typed on the command line.
+ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title);
 
 // The array's Level matrix (runs x columns), copied out of the library.
 std::vector<int> levelMatrix(const Libraries& libs, const std::string& array, const ArrayShape& shape);
