@@ -231,24 +231,6 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         }
     }
 
-    if (const auto* results = root.get("results")) {
-        e.resultsLine = lineOf(*results);
-        std::set<std::string> seen;
-        for (const auto& item : r.array(*results, "results")) {
-            std::string heading = r.text(item, "a result column's heading");
-            const std::string key = lower(heading);
-            if (key == "run" || e.factorIndex(heading) >= 0 ||
-                std::any_of(e.factors.begin(), e.factors.end(), [&](const Factor& f) { return lower(f.name) == key; }))
-                r.at(item, fmt::format("results names \"{}\", which is run or a factor; name only the columns that "
-                                       "hold results", heading));
-            if (!seen.insert(key).second)
-                r.at(item, fmt::format("results names \"{}\" twice; each result column once", heading));
-            e.resultColumns.push_back(std::move(heading));
-        }
-        if (e.resultColumns.empty())
-            r.at(*results, "results = [] names no column; list the result columns' headings or remove the line");
-    }
-
     if (const auto* pool = root.get("pool")) {
         e.poolLine = lineOf(*pool);
         std::vector<std::string> list;

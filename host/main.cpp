@@ -24,7 +24,6 @@
 #include "output/plots.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
-#include "platform_io.h"
 #include "results.h"
 
 namespace {
@@ -223,11 +222,9 @@ int main(int argc, char** argv) {
     critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
 
     auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio");
-    expect(grade->add_option("df1", df1, "numerator degrees of freedom")->required(),
-           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    expect(grade->add_option("df2", df2, "denominator degrees of freedom")->required(),
-           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    expect(grade->add_option("F", ratio, "the F ratio")->required(), "give the F ratio as a number, like 7.2");
+    grade->add_option("df1", df1, "numerator degrees of freedom")->required();
+    grade->add_option("df2", df2, "denominator degrees of freedom")->required();
+    grade->add_option("F", ratio, "the F ratio")->required();
     grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
 
     std::string arrayTitle;
