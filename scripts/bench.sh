@@ -43,7 +43,7 @@ if cases:
     print(f"{'input':14} {'Boost x3':>10} {'evidence':>10} {'ratio':>7} {'goal':>6} {'find':>10}")
     for c in cases:
         boost, ev, fd = med[("Boost_quantiles", c)], med[("Halvex_evidence", c)], med[("Halvex_find", c)]
-        goal = 100 if c.startswith("grid") else 30
+        goal = 100
         ratio = boost / ev
         print(f"{c:14} {ns(boost):>10} {ns(ev):>10} {ratio:6.0f}x {goal:5}x {ns(fd):>10}"
               + ("" if ratio >= goal else "  (missed)"))
