@@ -1,6 +1,7 @@
 // The two libraries under the clock, each figure beside its reference in the same run:
-//   Halvex  evidence and find against three F quantiles computed with Boost.Math, over
-//           inputs from the best case on the grid to lookups where the row pass runs twice;
+//   Halvex  evidence and find against three F quantiles computed with Boost.Math, on the
+//           grid and off it on both axes (the index answers every input alike; the inputs
+//           are those that once cost the table scans least and most);
 //   Orvane  the statistics exports against a lower bound, a loop that reads the results
 //           and the Level matrix once and adds, and the allocations each call makes.
 // scripts/bench.sh turns the run into a table of ratios.
@@ -46,9 +47,9 @@ struct Degrees {
     int df1, df2;
 };
 
-// From the best case to the costliest lookups: "grid" on the grid, "row" where the row pass
-// must move df2. The last ones take every pass over every table twice (df1 resolves in no
-// table, and df2 moves once in each and then matches no row).
+// "grid" on the grid, "row" where the row pass moves df2. The last ones, where df1 resolves
+// in no table or in one only, took every scan over every table twice before the tables had
+// an index.
 const Degrees degrees[] = {
     {"grid_1_1", 1, 1},          // first entry of every table
     {"grid_4_20", 4, 20},        // a four-level factor against 20 error degrees of freedom
