@@ -36,7 +36,15 @@ function(export_library target)
     if(failed)
         message(FATAL_ERROR "cannot derive the export glue from ${ARG_DEF}")
     endif()
-    target_sources(${target} PRIVATE ${platform}/elf_start.cpp)
+    # The project version, recorded in the file (no versioned file name or SONAME links: the
+    # tests and hosts load the library by its plain name).
+    string(SUBSTRING ${target} 0 1 initial)
+    string(SUBSTRING ${target} 1 -1 rest)
+    string(TOUPPER ${initial} initial)
+    set(LIBRARY_DISPLAY_NAME ${initial}${rest})
+    set(LIBRARY_FILE_NAME ${ARG_OUTPUT_NAME})
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/library_version.cpp.in ${glue}_version.cpp @ONLY)
+    target_sources(${target} PRIVATE ${platform}/elf_start.cpp ${glue}_version.cpp)
     target_compile_definitions(${target} PRIVATE
         MODULE_INITIALIZE=${ARG_INITIALIZE} MODULE_FINALIZE=${ARG_FINALIZE})
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})

@@ -35,6 +35,19 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BUILD_TEST
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 
+# The installed tree: cmake --install into a scratch prefix, the consumer example built against
+# its CMake package and run (every export, by name), and the installed oa on the installed example.
+echo "== installed tree (build/native/install-test)"
+installed=$PWD/build/native/install-test
+rm -rf "$installed"
+cmake --install build/native --prefix "$installed/prefix" >/dev/null
+cmake -S examples/consumer -B "$installed/consumer" -DCMAKE_PREFIX_PATH="$installed/prefix" >/dev/null
+cmake --build "$installed/consumer" >/dev/null
+"$installed/consumer/consumer"
+example=$installed/prefix/share/doc/orvane/examples
+"$installed/prefix/bin/oa" analyse "$example/bonding.toml" "$example/bonding-results.csv" >/dev/null
+echo "== installed oa analysed the installed example"
+
 # ---------------------------------------------------------------- other targets
 
 cross_jobs=$((jobs < 2 ? jobs : 2))
