@@ -138,11 +138,10 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
 
-    const auto* array = root.get("array");
-    if (array == nullptr)
-        fail(fileName, 0, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them)");
-    e.array = r.text(*array, "array");
-    e.arrayLine = lineOf(*array);
+    if (const auto* array = root.get("array")) {
+        e.array = r.text(*array, "array");
+        e.arrayLine = lineOf(*array);
+    }
 
     if (const auto* n = root.get("response")) e.response = parseResponse(r, *n);
     if (const auto* n = root.get("goal")) {
@@ -162,7 +161,7 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
     std::set<std::string> names;
     for (const auto& node : *factors->as_array()) {
         const auto& table = *node.as_table();
-        r.onlyKeys(table, {"name", "column", "levels"}, "a [[factors]] table");
+        r.onlyKeys(table, {"name", "column", "columns", "levels", "dummy"}, "a [[factors]] table");
         Factor f;
         f.line = lineOf(node);
         const auto* name = table.get("name");
@@ -173,22 +172,53 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         if (!names.insert(key).second)
             r.at(*name, fmt::format("factor \"{}\" is named twice; give each factor its own name", f.name));
         const auto* column = table.get("column");
-        if (column == nullptr) r.at(node, fmt::format("factor \"{}\" has no column; add  column = N  (from 1)", f.name));
-        f.column = r.column(*column, fmt::format("the column of factor \"{}\"", f.name));
-        if (!taken.insert(f.column).second)
-            r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column", f.column, f.name));
+        if (const auto* merged = table.get("columns")) {
+            if (column != nullptr)
+                r.at(*column, fmt::format("factor \"{}\" has both column and columns; keep columns = [...] for a "
+                                          "merged factor, or column = N", f.name));
+            for (const auto& item : r.array(*merged, fmt::format("the columns of factor \"{}\"", f.name))) {
+                f.merged.push_back(r.column(item, fmt::format("a column of factor \"{}\"", f.name)));
+                if (!taken.insert(f.merged.back()).second)
+                    r.at(item, fmt::format("column {} is taken twice; give factor \"{}\" free columns",
+                                           f.merged.back(), f.name));
+            }
+            if (f.merged.size() < 3)
+                r.at(*merged, fmt::format("a merged factor takes a column pair and the column(s) carrying its "
+                                          "interaction, such as columns = [1, 2, 3]; for one column write column = N"));
+            f.column = f.merged.front();
+        } else if (column != nullptr) {
+            f.column = r.column(*column, fmt::format("the column of factor \"{}\"", f.name));
+            if (!taken.insert(f.column).second)
+                r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column", f.column, f.name));
+        }
+        if ((f.column == 0) != (e.factors.empty() ? f.column == 0 : e.factors.front().column == 0))
+            r.at(node, fmt::format("factor \"{}\" {} a column but factor \"{}\" {}; give every factor a column, "
+                                   "or none and let oa choose", f.name, f.column ? "has" : "has no",
+                                   e.factors.front().name, f.column ? "has none" : "has one"));
         const auto* levels = table.get("levels");
         if (levels == nullptr)
             r.at(node, fmt::format("factor \"{}\" has no levels; add  levels = [\"low\", \"high\"]", f.name));
         const auto& list = r.array(*levels, fmt::format("the levels of factor \"{}\"", f.name));
+        // A label given twice is a dummy level: that level takes two of the column's levels.
         std::set<std::string> seen;
         for (const auto& item : list) {
             std::string label = r.label(item, fmt::format("a level label of factor \"{}\"", f.name));
-            if (!seen.insert(label).second)
-                r.at(item, fmt::format("level \"{}\" of factor \"{}\" is given twice; labels must differ", label, f.name));
+            seen.insert(label);
             f.labels.push_back(std::move(label));
         }
         if (f.labels.empty()) r.at(*levels, fmt::format("factor \"{}\" has no level labels", f.name));
+        if (seen.size() < 2)
+            r.at(*levels, fmt::format("factor \"{}\" has only one level, \"{}\"; a factor needs two different "
+                                      "levels or more", f.name, f.labels.front()));
+        if (const auto* dummy = table.get("dummy")) {
+            f.dummy = r.label(*dummy, fmt::format("the dummy level of factor \"{}\"", f.name));
+            if (seen.count(f.dummy) == 0)
+                r.at(*dummy, fmt::format("the dummy level \"{}\" of factor \"{}\" is not one of its levels; "
+                                         "name one of them", f.dummy, f.name));
+            if (seen.size() != f.labels.size())
+                r.at(*dummy, fmt::format("factor \"{}\" repeats a level and names a dummy level; do one: repeat "
+                                         "the level in levels = [...] or keep dummy = \"...\"", f.name));
+        }
         e.factors.push_back(std::move(f));
     }
     if (e.factors.empty())
@@ -219,6 +249,9 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
             if (!pairs.insert({std::min(in.first, in.second), std::max(in.first, in.second)}).second)
                 r.at(*f, fmt::format("interaction {} is given twice", e.interactionName(in)));
             if (const auto* c = table.get("columns")) {
+                if (e.factors.front().column == 0)
+                    r.at(*c, "the factors have no columns, so oa chooses the interactions' columns too; remove "
+                             "columns = [...] here or give every factor its column");
                 for (const auto& item : r.array(*c, "the columns of an interaction")) {
                     const int column = r.column(item, "an interaction column");
                     if (!taken.insert(column).second)
@@ -257,6 +290,12 @@ void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCo
 
 void checkExperiment(const Experiment& e, const ArrayShape& shape) {
     for (const Factor& f : e.factors) {
+        for (int c : f.merged)
+            if (c > shape.columns)
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
+                                 f.name, c, e.array, shape.columns));
+        if (!f.merged.empty()) continue;  // its levels are checked with its columns (plan/levels)
         if (f.column > shape.columns)
             fail(e.fileName, f.line,
                  fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",

@@ -35,9 +35,17 @@ inline bool isSignalToNoise(Response r) { return r != Response::Mean; }
 
 struct Factor {
     std::string name;
-    int column = 0;                   // from 1
+    int column = 0;                   // from 1; 0 when the file gives none and oa chooses
     std::vector<std::string> labels;  // one per level, level 1 first
     long line = 0;                    // where the factor's table starts
+    // A factor of k * k levels in a k-level array: a column pair, then the columns carrying
+    // its interaction (from 1); column is the first of them. Empty for a factor in one column.
+    std::vector<int> merged;
+    // Dummy levels: the label repeated in the levels beyond the factor's own (`dummy = "..."`);
+    // labels that repeat in `levels` say the same. Once fitted to the array, labels has one
+    // entry per level of the column(s) and levelOf maps each to the factor's own level.
+    std::string dummy;
+    std::vector<int> levelOf;  // empty when every level of the column is a level of its own
 };
 
 struct Interaction {
@@ -49,8 +57,9 @@ struct Interaction {
 struct Experiment {
     std::string fileName;
     std::string title;  // optional description
-    std::string array;
+    std::string array;  // empty when the file leaves the choice to oa suggest
     long arrayLine = 0;
+    bool columnsChosen = false;  // the file gave no columns: oa assigned them
     Response response = Response::Mean;
     Goal goal = Goal::Maximize;  // S/N ratios are always maximised
     std::vector<Factor> factors;

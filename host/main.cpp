@@ -24,6 +24,8 @@
 #include "output/plots.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
+#include "plan/levels.h"
+#include "plan/suggest.h"
 #include "results.h"
 
 namespace {
@@ -59,8 +61,12 @@ Loaded loadExperiment(const Libraries& libs, const std::string& text, const std:
     Loaded l{parseExperiment(text, path), {}, {}};
     addPooled(l.experiment, pool, true);
     l.shape = arrayShape(libs, l.experiment);
+    const std::vector<int> matrix = levelMatrix(libs, l.experiment.array, l.shape);
+    const ColumnInteractions table = columnInteractions(l.shape, matrix);
+    chooseColumns(l.experiment, table);
+    fitLevels(l.experiment, table);
     checkExperiment(l.experiment, l.shape);
-    checkInteractionColumns(l.experiment, l.shape, levelMatrix(libs, l.experiment.array, l.shape));
+    checkInteractionColumns(l.experiment, l.shape, matrix);
     l.plan = layOutPlan(libs, l.experiment, l.shape);
     return l;
 }
@@ -82,7 +88,26 @@ std::string planText(const Libraries& libs, const std::string& text, const std::
                      const std::string& templatePath, int replicates) {
     const Loaded l = loadExperiment(libs, text, path);
     if (!templatePath.empty()) writeFile(templatePath, resultsTemplate(l.experiment, l.plan, replicates));
-    return planReport(l.experiment, l.shape, l.plan, format);
+    return planReport(l.experiment, l.shape, l.plan, format) + chosenColumnsNote(l.experiment, format);
+}
+
+// The smallest arrays that fit the file's factors and interactions, and how the file's own
+// array (when it names one) fits them.
+std::string suggestText(const Libraries& libs, const std::string& text, const std::string& path, Format format) {
+    Experiment e = parseExperiment(text, path);
+    const AssignmentRequest request = requestOf(e);
+    std::optional<FileArrayFit> own;
+    if (!e.array.empty()) {
+        const ArrayShape shape = arrayShape(libs, e);
+        const auto t = columnInteractions(shape, levelMatrix(libs, e.array, shape));
+        own = FileArrayFit{e.array, shape, assignColumns(request, t), whyNotFitting(e, request, t)};
+    }
+    const auto suggestions = suggestArrays(libs, request);
+    if (suggestions.empty())
+        throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s); drop an "
+                                     "interaction or a factor, or split the study", path, e.factors.size(),
+                                     e.interactions.size()));
+    return suggestReport(e, suggestions, own, format);
 }
 
 struct AnalyseOptions {
@@ -234,6 +259,13 @@ int main(int argc, char** argv) {
     interactions->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
     interactions->footer("Examples:\n  oa interactions L8_2_7\n  oa interactions L27_3_13 --format json");
 
+    auto* suggest = app.add_subcommand("suggest", "the smallest arrays that fit an experiment file's factors and "
+                                                  "interactions, with a column assignment");
+    suggest->add_option("experiment", experimentPath, "the experiment file (TOML); columns and array may be left out")
+        ->required();
+    suggest->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
+    suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --format json");
+
     auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
     demo->footer("Example:\n  oa demo");
 
@@ -262,6 +294,10 @@ int main(int argc, char** argv) {
         if (*critical) return criticalCommand(libs, key, df1, df2);
         if (*grade) return gradeCommand(libs, df1, df2, ratio);
         if (*demo) return demoCommand(libs);
+        if (*suggest) {
+            std::cout << suggestText(libs, readFile(experimentPath), experimentPath, formatNamed(format));
+            return 0;
+        }
         if (*interactions) {
             const ArrayShape shape = arrayShapeNamed(libs, arrayTitle);
             std::cout << interactionsReport(

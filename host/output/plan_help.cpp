@@ -72,3 +72,132 @@ std::string interactionsReport(const std::string& array, const ColumnInteraction
 }
 
 }  // namespace oa
+
+namespace oa {
+
+namespace {
+
+const char* placementName(Placement p) {
+    switch (p) {
+        case Placement::Column: return "column";
+        case Placement::Dummy: return "dummy";
+        case Placement::Merged: return "merged";
+    }
+    return "column";
+}
+
+std::vector<int> fromOne(const std::vector<int>& columns) {
+    std::vector<int> out;
+    for (int c : columns) out.push_back(c + 1);
+    return out;
+}
+
+std::string listed(const std::vector<int>& columnsFromOne) {
+    std::string out;
+    for (int c : columnsFromOne) out += (out.empty() ? "" : ", ") + std::to_string(c);
+    return out;
+}
+
+std::string howPlaced(const Factor& f, Placement p, int arrayLevels) {
+    if (p == Placement::Merged) return fmt::format("merged: a column pair and its interaction, {} levels", f.labels.size());
+    if (p == Placement::Dummy)
+        return fmt::format("dummy level: \"{}\" also takes level{} {}-{} of the column",
+                           f.dummy.empty() ? f.labels.front() : f.dummy, arrayLevels - static_cast<int>(f.labels.size()) > 1 ? "s" : "",
+                           f.labels.size() + 1, arrayLevels);
+    return "";
+}
+
+nlohmann::ordered_json assignmentJson(const Experiment& e, const std::string& array, const ArrayShape& s,
+                                      const Assignment& a) {
+    nlohmann::ordered_json j;
+    j["array"] = array;
+    j["runs"] = s.runs;
+    j["levels"] = s.levels;
+    j["columns"] = s.columns;
+    j["factors"] = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < e.factors.size(); ++i)
+        j["factors"].push_back({{"name", e.factors[i].name},
+                                {"levels", e.factors[i].labels.size()},
+                                {"columns", fromOne(a.factorColumns[i])},
+                                {"placement", placementName(a.placements[i])}});
+    j["interactions"] = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < e.interactions.size(); ++k) {
+        const Interaction& in = e.interactions[k];
+        j["interactions"].push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
+                                                  e.factors[static_cast<std::size_t>(in.second)].name}},
+                                     {"columns", fromOne(a.interactionColumns[k])}});
+    }
+    j["freeColumns"] = fromOne(a.freeColumns);
+    return j;
+}
+
+std::string assignmentText(const Experiment& e, const std::string& array, const ArrayShape& s, const Assignment& a) {
+    std::string out = fmt::format("{}: {} runs, {} levels, {} columns\n", array, s.runs, s.levels, s.columns);
+    Table t{{"Factor or interaction", "Levels", "Columns", "Note"}, {}, {false, true, false, false}};
+    for (std::size_t i = 0; i < e.factors.size(); ++i)
+        t.rows.push_back({e.factors[i].name, std::to_string(e.factors[i].labels.size()),
+                          listed(fromOne(a.factorColumns[i])), howPlaced(e.factors[i], a.placements[i], s.levels)});
+    for (std::size_t k = 0; k < e.interactions.size(); ++k)
+        t.rows.push_back({e.interactionName(e.interactions[k]), "", listed(fromOne(a.interactionColumns[k])),
+                          "interaction columns"});
+    out += render(t, Format::Text, "  ");
+    out += a.freeColumns.empty() ? "  No column is left free for the error term.\n"
+                                 : fmt::format("  Free columns (error): {}\n", listed(fromOne(a.freeColumns)));
+    return out;
+}
+
+}  // namespace
+
+std::string suggestReport(const Experiment& e, const std::vector<Suggestion>& suggestions,
+                          const std::optional<FileArrayFit>& own, Format format) {
+    if (format == Format::Json) {
+        nlohmann::ordered_json j;
+        j["experiment"] = e.fileName;
+        j["factors"] = e.factors.size();
+        j["interactions"] = e.interactions.size();
+        j["runs"] = suggestions.front().shape.runs;
+        j["suggestions"] = nlohmann::ordered_json::array();
+        for (const Suggestion& s : suggestions) j["suggestions"].push_back(assignmentJson(e, s.array, s.shape, s.assignment));
+        if (own) {
+            nlohmann::ordered_json o;
+            if (own->assignment) {
+                o = assignmentJson(e, own->array, own->shape, *own->assignment);
+                o["fits"] = true;
+            } else {
+                o["array"] = own->array;
+                o["fits"] = false;
+                o["reason"] = own->why;
+            }
+            j["fileArray"] = o;
+        }
+        return j.dump(2) + "\n";
+    }
+    std::string out = fmt::format("{}: {} factor{}, {} interaction{} to study\n", e.fileName, e.factors.size(),
+                                  e.factors.size() == 1 ? "" : "s", e.interactions.size(),
+                                  e.interactions.size() == 1 ? "" : "s");
+    std::vector<std::string> names;
+    for (const Suggestion& s : suggestions) names.push_back(s.array);
+    out += fmt::format("Smallest array{} that fit{}: {} ({} runs)\n", names.size() == 1 ? "" : "s",
+                       names.size() == 1 ? "s" : "", joinNames(names), suggestions.front().shape.runs);
+    for (const Suggestion& s : suggestions) out += "\n" + assignmentText(e, s.array, s.shape, s.assignment);
+    if (own) {
+        out += fmt::format("\nThe file's array, {}: ", own->array);
+        if (own->assignment) out += "fits\n" + assignmentText(e, own->array, own->shape, *own->assignment);
+        else out += fmt::format("does not fit: {}\n", own->why);
+    }
+    out += "\nCopy an assignment into the file (column = N, columns = [...]), or leave the columns out and\n"
+           "oa plan chooses them the same way in the file's array.\n";
+    return out;
+}
+
+std::string chosenColumnsNote(const Experiment& e, Format format) {
+    if (!e.columnsChosen || format == Format::Csv || format == Format::Json) return "";
+    std::vector<std::string> parts;
+    for (const Factor& f : e.factors)
+        parts.push_back(fmt::format("{} {}", f.name, f.merged.empty() ? std::to_string(f.column) : listed(f.merged)));
+    for (const Interaction& in : e.interactions)
+        parts.push_back(fmt::format("{} {}", e.interactionName(in), listed(in.columns)));
+    return fmt::format("\nColumns chosen by oa (the file gives none): {}.\n", joinNames(parts));
+}
+
+}  // namespace oa

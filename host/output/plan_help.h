@@ -2,13 +2,31 @@
 // with their column assignments.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "experiment.h"
 #include "output/table.h"
 #include "plan/interactions.h"
+#include "plan/suggest.h"
 
 namespace oa {
 
 std::string interactionsReport(const std::string& array, const ColumnInteractions& t, Format format);
+
+// The file's own array: its assignment, or why the factors do not fit it.
+struct FileArrayFit {
+    std::string array;
+    ArrayShape shape;
+    std::optional<Assignment> assignment;
+    std::string why;
+};
+
+std::string suggestReport(const Experiment& e, const std::vector<Suggestion>& suggestions,
+                          const std::optional<FileArrayFit>& own, Format format);
+
+// After the plan of a file without columns: the columns oa chose (text and Markdown only).
+std::string chosenColumnsNote(const Experiment& e, Format format);
 
 }  // namespace oa

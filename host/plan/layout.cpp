@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "library_calls.h"
+#include "plan/levels.h"
 
 namespace oa {
 
@@ -19,6 +20,9 @@ std::string noSuchArray(const Libraries& libs, const std::string& title) {
 }  // namespace
 
 ArrayShape arrayShape(const Libraries& libs, const Experiment& e) {
+    if (e.array.empty())
+        fail(e.fileName, 0, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them; "
+                            "oa suggest FILE chooses one)");
     ArrayShape shape;
     if (!libs.getProperty(mutableText(e.array), shape.columns, shape.levels, shape.runs))
         fail(e.fileName, e.arrayLine, noSuchArray(libs, e.array));
@@ -72,6 +76,21 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
             row.emplace_back(cell);
         }
         out.rows.push_back(std::move(row));
+    }
+    // A merged factor's level comes from its column pair; the library laid out its first column.
+    std::vector<int> matrix;
+    for (int i = 0; i < n; ++i) {
+        const Factor& f = e.factors[static_cast<std::size_t>(i)];
+        if (f.merged.empty()) continue;
+        if (matrix.empty()) matrix = levelMatrix(libs, e.array, shape);
+        Factor whole = f;
+        whole.levelOf.clear();
+        const std::vector<int> levels = ownLevelPerRun(whole, shape, matrix);
+        for (int j = 0; j < shape.runs; ++j) {
+            const int level = levels[static_cast<std::size_t>(j)];
+            out.plan.levels[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = level;
+            out.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = f.labels.at(static_cast<std::size_t>(level));
+        }
     }
     return out;
 }

@@ -124,6 +124,220 @@ class Interactions(unittest.TestCase):
         self.assertIn('oa: there is no array "L8"; choose one of L4_2_3', err)
 
 
+def placement(title, levels):
+    k = ARRAYS[title]["levels"]
+    if levels == k:
+        return "column"
+    if 2 <= levels < k:
+        return "dummy"
+    if levels == k * k and assignable(title):
+        return "merged"
+    return None
+
+
+def brute_fit(title, levels, inters, budget=200000):
+    """True or False when a search over every factor's columns settles whether the request fits
+    the array; None when the search runs out of budget."""
+    arr = ARRAYS[title]
+    k, n = arr["levels"], arr["columns"]
+    kinds = [placement(title, l) for l in levels]
+    if None in kinds:
+        return False
+    if inters and not assignable(title):
+        return False
+    if any(kinds[i] == "merged" for pair in inters for i in pair):
+        return False
+    lone = [i for i in range(len(levels)) if kinds[i] != "merged" and all(i not in p for p in inters)]
+    order = [i for i in range(len(levels)) if i not in lone] + lone
+    cols, used, nodes = {}, set(), [0]
+
+    def need(step):
+        rest = order[step:]
+        return (sum(k + 1 if kinds[i] == "merged" else 1 for i in rest)
+                + (k - 1) * sum(1 for p in inters if p[0] in rest or p[1] in rest))
+
+    def go(step):
+        nodes[0] += 1
+        if nodes[0] > budget:
+            raise TimeoutError
+        if step == len(order):
+            return True
+        if need(step) > n - len(used):
+            return False
+        f = order[step]
+        if kinds[f] == "merged":
+            options = [[p, q] + carriers(title, p, q) for p, q in itertools.combinations(range(n), 2)]
+        else:
+            # Factors outside interactions are interchangeable: take their columns in rising order.
+            low = cols[order[step - 1]][0] + 1 if f in lone and step > 0 and order[step - 1] in lone else 0
+            options = [[c] for c in range(low, n)]
+        for option in options:
+            claim = list(option)
+            if kinds[f] != "merged":
+                for a, b in inters:
+                    other = b if a == f else a if b == f else None
+                    if other is not None and other in cols:
+                        claim += carriers(title, option[0], cols[other][0])
+            if len(set(claim)) != len(claim) or used & set(claim):
+                continue
+            cols[f] = option
+            used.update(claim)
+            if go(step + 1):
+                return True
+            used.difference_update(claim)
+            del cols[f]
+        return False
+
+    try:
+        return go(0)
+    except TimeoutError:
+        return None
+
+
+def request_toml(levels, inters, array=None):
+    text = f'array = "{array}"\n' if array else ""
+    for i, l in enumerate(levels):
+        text += f'[[factors]]\nname = "F{i}"\nlevels = [{", ".join(chr(34) + f"v{v}" + chr(34) for v in range(l))}]\n'
+    for a, b in inters:
+        text += f'[[interactions]]\nfactors = ["F{a}", "F{b}"]\n'
+    return text
+
+
+class Suggestions(unittest.TestCase):
+    def check_assignment(self, title, levels, inters, s):
+        arr = ARRAYS[title]
+        self.assertEqual((s["runs"], s["levels"], s["columns"]), (arr["runs"], arr["levels"], arr["columns"]))
+        taken = []
+        for i, f in enumerate(s["factors"]):
+            cols = [c - 1 for c in f["columns"]]
+            self.assertEqual(f["placement"], placement(title, levels[i]))
+            if f["placement"] == "merged":
+                self.assertEqual(sorted(cols[2:]), carriers(title, cols[0], cols[1]))
+            else:
+                self.assertEqual(len(cols), 1)
+            taken += cols
+        for (a, b), it in zip(inters, s["interactions"]):
+            self.assertEqual(it["factors"], [f"F{a}", f"F{b}"])
+            ca, cb = s["factors"][a]["columns"][0] - 1, s["factors"][b]["columns"][0] - 1
+            self.assertEqual([c - 1 for c in it["columns"]], carriers(title, ca, cb))
+            taken += [c - 1 for c in it["columns"]]
+        self.assertTrue(all(0 <= c < arr["columns"] for c in taken))
+        self.assertEqual(len(taken), len(set(taken)), f"a column is shared in {s}")
+        self.assertEqual([c - 1 for c in s["freeColumns"]], sorted(set(range(arr["columns"])) - set(taken)))
+
+    def test_random_requests(self):
+        rng = random.Random(20261214)
+        inconclusive = 0
+        with tempfile.TemporaryDirectory() as folder:
+            for case in range(80):
+                n = rng.randint(1, 9)
+                levels = [rng.choice([2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 9]) for _ in range(n)]
+                pairs = list(itertools.combinations(range(n), 2))
+                inters = sorted(rng.sample(pairs, min(len(pairs), rng.choice([0, 0, 1, 1, 2, 3]))))
+                path = write(folder, f"r{case}.toml", request_toml(levels, inters))
+                code, out, err = run(["suggest", path, "--format", "json"])
+                with self.subTest(case=case, levels=levels, interactions=inters):
+                    fit = {t: brute_fit(t, levels, inters) for t in ARRAYS}
+                    if code == 2:
+                        self.assertEqual(out, "")
+                        self.assertIn(f"oa: {path}: no array fits", err)
+                        self.assertNotIn(True, fit.values())
+                        inconclusive += list(fit.values()).count(None)
+                        continue
+                    self.assertEqual(code, 0, err)
+                    j = json.loads(out)
+                    for s in j["suggestions"]:
+                        self.check_assignment(s["array"], levels, inters, s)
+                    runs = j["runs"]
+                    self.assertEqual({s["runs"] for s in j["suggestions"]}, {runs})
+                    smaller = [t for t, a in ARRAYS.items() if a["runs"] < runs]
+                    self.assertFalse([t for t in smaller if fit[t]], "a smaller array fits")
+                    same = {t for t, a in ARRAYS.items() if a["runs"] == runs and fit[t] is not False}
+                    self.assertEqual({s["array"] for s in j["suggestions"]}, same)
+                    inconclusive += [fit[t] for t in smaller].count(None)
+        self.assertLess(inconclusive, 10, "the brute force gave up too often to check the suggestions")
+
+    def test_known_layouts(self):
+        # A 4-level factor and a studied interaction of two 2-level factors cannot share L8:
+        # any two interaction sets of L8 meet in a column.
+        cases = [([2, 2], [(0, 1)], ["L4_2_3"]),
+                 ([2, 2, 2], [(0, 1)], ["L8_2_7"]),
+                 ([2, 2, 4, 2], [(0, 1)], ["L16_2_15"]),
+                 # Two interactions of four factors cannot share L8 either.
+                 ([2, 2, 2, 2], [(0, 1), (2, 3)], ["L16_2_15"]),
+                 ([4, 2, 2, 2, 2], [], ["L8_2_7"]),
+                 ([3, 3, 2], [], ["L9_3_4"]),
+                 ([2] * 8, [], ["L12_2_11"]),
+                 ([3, 3, 3], [(0, 1)], ["L27_3_13"]),
+                 ([5, 5, 3, 4], [], ["L25_5_6"])]
+        with tempfile.TemporaryDirectory() as folder:
+            for levels, inters, arrays in cases:
+                with self.subTest(levels=levels, interactions=inters):
+                    code, out, err = run(["suggest", write(folder, "k.toml", request_toml(levels, inters)),
+                                          "--format", "json"])
+                    self.assertEqual(code, 0, err)
+                    self.assertEqual([s["array"] for s in json.loads(out)["suggestions"]], arrays)
+
+    def test_text_and_the_files_own_array(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = write(folder, "k.toml", request_toml([2, 2, 2, 2], [(0, 1)], "L16_2_15"))
+            code, out, err = run(["suggest", path])
+            self.assertEqual(code, 0, err)
+            self.assertIn("Smallest array that fits: L8_2_7 (8 runs)", out)
+            self.assertIn("The file's array, L16_2_15: fits", out)
+            self.assertIn("Free columns (error):", out)
+            path = write(folder, "k.toml", request_toml([2, 2, 2, 2, 2], [(0, 1), (0, 2), (1, 2)], "L8_2_7"))
+            code, out, err = run(["suggest", path, "--format", "json"])
+            self.assertEqual(code, 0, err)
+            own = json.loads(out)["fileArray"]
+            self.assertEqual((own["array"], own["fits"]), ("L8_2_7", False))
+            self.assertIn("need 8 columns and L8_2_7 has 7", own["reason"])
+
+
+class ChosenColumns(unittest.TestCase):
+    def test_plan_assigns_like_suggest_and_follows_the_matrix(self):
+        with tempfile.TemporaryDirectory() as folder:
+            levels, inters = [2, 2, 2, 2], [(0, 1), (0, 2)]
+            path = write(folder, "p.toml", request_toml(levels, inters, "L8_2_7"))
+            code, out, err = run(["suggest", path, "--format", "json"])
+            self.assertEqual(code, 0, err)
+            own = json.loads(out)["fileArray"]
+            self.check_plan(path, own, "L8_2_7")
+            code, out, err = run(["plan", path])
+            self.assertEqual(code, 0, err)
+            self.assertIn("Columns chosen by oa (the file gives none):", out)
+            self.assertIn("F0 x F1 " + str(own["interactions"][0]["columns"][0]), out)
+
+    def check_plan(self, path, own, title):
+        code, out, err = run(["plan", path, "--format", "csv"])
+        self.assertEqual(code, 0, err)
+        rows = [l.split(",") for l in out.splitlines()[1:]]
+        m = ARRAYS[title]["matrix"]
+        for j, r in enumerate(rows):
+            for i, f in enumerate(own["factors"]):
+                self.assertEqual(r[1 + i], f"v{m[j][f['columns'][0] - 1] - 1}")
+
+    def test_refusals(self):
+        cases = [("too many", request_toml([2] * 8, [], "L8_2_7"),
+                  ["p.toml:1:", "do not fit in L8_2_7", "they need 8 columns and L8_2_7 has 7", "oa suggest"]),
+                 ("interactions in a spread array", request_toml([2, 2], [(0, 1)], "L12_2_11"),
+                  ["interactions are spread over the columns", "oa suggest"]),
+                 ("no array", request_toml([2, 2], []), ["p.toml: no array given", "oa suggest"]),
+                 ("some columns", request_toml([2, 2], [], "L8_2_7").replace('name = "F1"', 'name = "F1"\ncolumn = 2'),
+                  ["p.toml:", "give every factor a column, or none"]),
+                 ("interaction columns without factor columns",
+                  request_toml([2, 2], [(0, 1)], "L8_2_7") + "columns = [3]\n",
+                  ["p.toml:", "remove columns = [...] here or give every factor its column"])]
+        with tempfile.TemporaryDirectory() as folder:
+            for case, toml, expected in cases:
+                with self.subTest(case=case):
+                    code, out, err = run(["plan", write(folder, "p.toml", toml)])
+                    self.assertEqual((code, out), (2, ""))
+                    self.assertEqual(len(err.splitlines()), 1)
+                    for text in expected:
+                        self.assertIn(text, err)
+
+
 if __name__ == "__main__":
     OA = os.path.abspath(sys.argv.pop(1))
     load_arrays(OA)

@@ -1,0 +1,120 @@
+// Fitting factors to columns with more (dummy levels) or fewer (merged columns) levels.
+
+#include "plan/levels.h"
+
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+namespace oa {
+
+std::vector<std::string> ownLevels(const Factor& f) {
+    std::vector<std::string> out;
+    for (const auto& l : f.labels)
+        if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+    return out;
+}
+
+namespace {
+
+std::string columnList(const std::vector<int>& columns) {
+    std::string out;
+    for (int c : columns) out += (out.empty() ? "" : ", ") + std::to_string(c);
+    return out;
+}
+
+void mapLevels(Factor& f) {
+    const auto own = ownLevels(f);
+    f.levelOf.clear();
+    if (own.size() == f.labels.size()) return;
+    for (const auto& l : f.labels)
+        f.levelOf.push_back(static_cast<int>(std::find(own.begin(), own.end(), l) - own.begin()));
+}
+
+}  // namespace
+
+void fitLevels(Experiment& e, const ColumnInteractions& t) {
+    const ArrayShape& s = t.shape;
+    const int k = s.levels;
+    for (Factor& f : e.factors) {
+        const int n = static_cast<int>(f.labels.size());
+        const auto own = ownLevels(f);
+        if (!f.merged.empty()) {
+            for (int c : f.merged)
+                if (c > s.columns)
+                    fail(e.fileName, f.line,
+                         fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
+                                     f.name, c, e.array, s.columns));
+            if (!t.assignable)
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" merges columns, but in {} interactions are spread over the columns, "
+                                 "so no columns can be merged; give it one column or choose another array",
+                                 f.name, e.array));
+            const int a = f.merged[0] - 1, b = f.merged[1] - 1;
+            std::vector<int> want;
+            for (int c : t.of(a, b)) want.push_back(c + 1);
+            std::vector<int> rest(f.merged.begin() + 2, f.merged.end());
+            std::sort(rest.begin(), rest.end());
+            if (rest != want)
+                fail(e.fileName, f.line,
+                     fmt::format("the columns {} of factor \"{}\" do not form an interaction set: in {} the "
+                                 "interaction of columns {} and {} lives in column(s) {}; write columns = [{}, {}, {}]",
+                                 columnList(f.merged), f.name, e.array, a + 1, b + 1, columnList(want), a + 1, b + 1,
+                                 columnList(want)));
+            if (n != k * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels; give {} "
+                                 "different labels (no dummy levels)",
+                                 f.name, f.merged.size(), k, e.array, k * k, k * k));
+            for (const Interaction& in : e.interactions)
+                if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
+                    &e.factors[static_cast<std::size_t>(in.second)] == &f)
+                    fail(e.fileName, in.line,
+                         fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot "
+                                     "analyse; remove the interaction",
+                                     e.interactionName(in), f.name));
+            continue;
+        }
+        if (n == k * k && k * k > k && static_cast<int>(own.size()) == n)
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" has {} levels, but {} has {} levels per column; merge a column pair and "
+                             "its interaction column(s): columns = [a, b, ...] (see oa interactions {}), or leave "
+                             "every column out and let oa choose",
+                             f.name, n, e.array, k, e.array));
+        if (n < k) {
+            if (static_cast<int>(own.size()) != n)
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" repeats a level but has {} labels for the {} levels of {}; list {} "
+                                 "labels, repeating the dummy level(s)",
+                                 f.name, n, k, e.array, k));
+            const std::string dummy = f.dummy.empty() ? f.labels.front() : f.dummy;
+            f.labels.resize(static_cast<std::size_t>(k), dummy);
+        } else if (!f.dummy.empty() && n == k) {
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" has as many levels as its column ({}), so there is no level left for "
+                             "the dummy; remove dummy = \"{}\" (a dummy level needs a column with more levels than "
+                             "the factor)",
+                             f.name, k, f.dummy));
+        }
+        if (n <= k) mapLevels(f);
+    }
+}
+
+std::vector<int> ownLevelPerRun(const Factor& f, const ArrayShape& s, const std::vector<int>& m) {
+    std::vector<int> out;
+    for (int j = 0; j < s.runs; ++j) {
+        const auto row = static_cast<std::size_t>(j) * static_cast<std::size_t>(s.columns);
+        int level = 0;
+        if (f.merged.empty()) {
+            level = m[row + static_cast<std::size_t>(f.column - 1)] - 1;
+        } else {
+            level = (m[row + static_cast<std::size_t>(f.merged[0] - 1)] - 1) * s.levels +
+                    (m[row + static_cast<std::size_t>(f.merged[1] - 1)] - 1);
+        }
+        out.push_back(f.levelOf.empty() ? level : f.levelOf[static_cast<std::size_t>(level)]);
+    }
+    return out;
+}
+
+}  // namespace oa

@@ -1,0 +1,37 @@
+// Choosing the array and the columns for an experiment file that gives none.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "experiment.h"
+#include "libraries.h"
+#include "plan/assign.h"
+
+namespace oa {
+
+// Each factor's levels as written and the interactions listed in the file.
+AssignmentRequest requestOf(const Experiment& e);
+
+struct Suggestion {
+    std::string array;
+    ArrayShape shape;
+    Assignment assignment;
+};
+
+// The arrays with the fewest runs among those that fit the request (several when arrays of
+// different levels share that run count); empty when none fits.
+std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request);
+
+// Why the request does not fit this array, as the end of a sentence naming the fix.
+std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t);
+
+// Gives the factors and interactions of `e` the columns of the assignment.
+void applyAssignment(Experiment& e, const Assignment& a);
+
+// For a file whose factors have no columns: assigns them in the file's array, or refuses
+// (naming oa suggest) when they do not fit. Does nothing when the file gives the columns.
+void chooseColumns(Experiment& e, const ColumnInteractions& t);
+
+}  // namespace oa
