@@ -1,19 +1,14 @@
-// Loading the libraries with dlopen and resolving every export by its exported name.
+// Finding the library files and resolving every export by its exported name.
 
 #include "libraries.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include <fmt/format.h>
 
-namespace oa {
+#include "platform_io.h"
 
-SharedLibrary::~SharedLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
-}
+namespace oa {
 
 void SharedLibrary::load(const std::string& fileName, const std::vector<std::string>& directories) {
     std::string tried;
@@ -23,13 +18,11 @@ void SharedLibrary::load(const std::string& fileName, const std::vector<std::str
             tried += "\n  " + candidate + " (not there)";
             continue;
         }
-        handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_ != nullptr) {
+        if (library_.open(candidate)) {
             path_ = candidate;
             return;
         }
-        const char* why = dlerror();
-        tried += "\n  " + candidate + " (" + (why ? why : "cannot be loaded") + ")";
+        tried += "\n  " + candidate + " (" + library_.error() + ")";
     }
     throw LibraryError(fmt::format("cannot load {}; looked for it at:{}\nbuild the libraries "
                                    "(scripts/demo.sh or cmake --build build/native) or pass --lib-dir DIR",
@@ -37,7 +30,7 @@ void SharedLibrary::load(const std::string& fileName, const std::vector<std::str
 }
 
 void* SharedLibrary::symbol(const char* name) const {
-    void* address = dlsym(handle_, name);
+    void* address = library_.address(name);
     if (address == nullptr)
         throw LibraryError(fmt::format("{} has no export named {}; it is not a library this program can use",
                                        path_, name));
@@ -46,13 +39,20 @@ void* SharedLibrary::symbol(const char* name) const {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* orvaneFile = "Orvane.dll";
+constexpr const char* halvexFile = "Halvex.dll";
+#else
+constexpr const char* orvaneFile = "liborvane.so";
+constexpr const char* halvexFile = "libhalvex.so";
+#endif
+
 std::vector<std::string> searchPath(const std::string& libDir) {
     if (!libDir.empty()) return {libDir};
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {"."};
+    const auto exe = platform::executablePath();
+    if (exe.empty()) return {"."};
     const auto dir = exe.parent_path();
-    return {dir.parent_path().string(), dir.string()};
+    return {(dir.parent_path() / "lib" / "orvane").string(), dir.parent_path().string(), dir.string()};
 }
 
 template <class Fn>
@@ -64,8 +64,8 @@ Fn resolve(const SharedLibrary& lib, const char* name) {
 
 Libraries::Libraries(const std::string& libDir) {
     const auto dirs = searchPath(libDir);
-    orvaneLib.load("liborvane.so", dirs);
-    halvexLib.load("libhalvex.so", dirs);
+    orvaneLib.load(orvaneFile, dirs);
+    halvexLib.load(halvexFile, dirs);
     listTableTitle = resolve<orvane::ListTableTitleFn>(orvaneLib, orvane::listTableTitleName);
     getProperty = resolve<orvane::GetPropertyFn>(orvaneLib, orvane::getPropertyName);
     getTable = resolve<orvane::GetTableFn>(orvaneLib, orvane::getTableName);

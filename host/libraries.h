@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halvex.h"
+#include "library_loader.h"
 #include "orvane.h"
 
 namespace oa {
@@ -16,12 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One library file, found in the first of several folders that holds it.
 class SharedLibrary {
 public:
     SharedLibrary() = default;
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
-    ~SharedLibrary();
 
     // Tries each directory in turn; throws LibraryError listing where it looked.
     void load(const std::string& fileName, const std::vector<std::string>& directories);
@@ -29,7 +30,7 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void* handle_ = nullptr;
+    Library library_;
     std::string path_;
 };
 
@@ -46,7 +47,8 @@ struct Libraries {
     halvex::FindFn find = nullptr;
     halvex::EvidenceFn evidence = nullptr;
 
-    // libDir empty: beside the executable's build root (../) and beside the executable.
+    // libDir empty: the installed layout (<bin>/../lib/orvane), then the executable's parent
+    // folder (a build tree's root), then the executable's own folder (a Windows package).
     explicit Libraries(const std::string& libDir);
 
     std::vector<std::string> titles() const;

@@ -24,6 +24,7 @@
 #include "output/plots.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
+#include "platform_io.h"
 #include "plan/levels.h"
 #include "plan/suggest.h"
 #include "results.h"
@@ -171,9 +172,7 @@ int gradeCommand(const Libraries& libs, int df1, int df2, double f) {
 
 int demoCommand(const Libraries& libs) {
     namespace fs = std::filesystem;
-    std::string dirTemplate = (fs::temp_directory_path() / "oa-demo-XXXXXX").string();
-    if (mkdtemp(dirTemplate.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    const fs::path dir(dirTemplate);
+    const fs::path dir = platform::makeTemporaryFolder("oa-demo-");
     const std::string experiment = (dir / "bonding.toml").string();
     const std::string results = (dir / "bonding-results.csv").string();
     const std::string blank = (dir / "bonding-template.csv").string();

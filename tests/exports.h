@@ -1,13 +1,14 @@
 // The libraries as a host sees them: each loaded once per program and its exports resolved
-// by their exported names through the loader seam. A program names the library files it
-// uses with ORVANE_LIBRARY and HALVEX_LIBRARY.
+// by their exported names through the loader that the oa program uses too
+// (platform/library_loader.h). A program names the library files it uses with
+// ORVANE_LIBRARY and HALVEX_LIBRARY.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "halvex.h"
-#include "loader.h"
+#include "../platform/library_loader.h"
 #include "orvane.h"
 
 #ifdef ORVANE_LIBRARY
