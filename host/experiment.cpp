@@ -133,7 +133,7 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
              fmt::format("not valid TOML: {}", error.description()));
     }
     const Reader r{fileName};
-    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "factors", "interactions"},
+    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "results", "factors", "interactions"},
                "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
@@ -262,6 +262,24 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
             }
             e.interactions.push_back(std::move(in));
         }
+    }
+
+    if (const auto* results = root.get("results")) {
+        e.resultsLine = lineOf(*results);
+        std::set<std::string> seen;
+        for (const auto& item : r.array(*results, "results")) {
+            std::string heading = r.text(item, "a result column's heading");
+            const std::string key = lower(heading);
+            if (key == "run" || e.factorIndex(heading) >= 0 ||
+                std::any_of(e.factors.begin(), e.factors.end(), [&](const Factor& f) { return lower(f.name) == key; }))
+                r.at(item, fmt::format("results names \"{}\", which is run or a factor; name only the columns that "
+                                       "hold results", heading));
+            if (!seen.insert(key).second)
+                r.at(item, fmt::format("results names \"{}\" twice; each result column once", heading));
+            e.resultColumns.push_back(std::move(heading));
+        }
+        if (e.resultColumns.empty())
+            r.at(*results, "results = [] names no column; list the result columns' headings or remove the line");
     }
 
     if (const auto* pool = root.get("pool")) {

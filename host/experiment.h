@@ -66,6 +66,10 @@ struct Experiment {
     std::vector<Interaction> interactions;
     std::vector<std::string> pool;  // factor names pooled into error
     long poolLine = 0;
+    // The headings of the result columns when the file names them (results = [...]); when
+    // empty, the results sheet's own y1, y2, ... columns hold the results.
+    std::vector<std::string> resultColumns;
+    long resultsLine = 0;
 
     // The index of the factor with this name, or -1.
     int factorIndex(const std::string& name) const;

@@ -13,6 +13,8 @@
 #include <fmt/format.h>
 
 #include "analysis/analysis.h"
+#include "cli_errors.h"
+#include "critical_lookup.h"
 #include "demo_data.h"
 #include "experiment.h"
 #include "libraries.h"
@@ -86,8 +88,13 @@ int arraysCommand(const Libraries& libs, Format format) {
 }
 
 std::string planText(const Libraries& libs, const std::string& text, const std::string& path, Format format,
-                     const std::string& templatePath, int replicates) {
+                     const std::string& templatePath, int replicates, bool replaceSheet = false) {
     const Loaded l = loadExperiment(libs, text, path);
+    // A results sheet may already hold typed-in results: it is replaced only when asked.
+    std::error_code error;
+    if (!templatePath.empty() && !replaceSheet && std::filesystem::exists(templatePath, error))
+        throw InputError(fmt::format("{}: the file exists and may hold results typed into it; give another name for "
+                                     "the new sheet, or add --force to replace it", templatePath));
     if (!templatePath.empty()) writeFile(templatePath, resultsTemplate(l.experiment, l.plan, replicates));
     return planReport(l.experiment, l.shape, l.plan, format) + chosenColumnsNote(l.experiment, format);
 }
@@ -121,18 +128,26 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
                         const std::string& resultsText, const std::string& resultsPath, const AnalyseOptions& o,
                         std::vector<std::string>* written = nullptr) {
     const Loaded l = loadExperiment(libs, experimentText, experimentPath, o.pool);
-    const Results r = parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
+    // No text in hand: the file is read piece by piece (a simulation study's file can be large).
+    const Results r = resultsText.empty() ? readResults(resultsPath, l.experiment, l.plan.plan)
+                                          : parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
     const Analysis a = analyse(libs, l.experiment, l.shape, r);
     if (!o.plotDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(o.plotDir, error);
+        const bool created = std::filesystem::create_directories(o.plotDir, error);
         if (error)
             throw InputError(fmt::format("{}: cannot create the plot folder ({})", o.plotDir, error.message()));
-        for (const auto& [name, svg] : plots(l.experiment, a)) {
-            const std::string path = (std::filesystem::path(o.plotDir) / name).string();
-            writeFile(path, svg);
-            if (written) written->push_back(path);
+        std::vector<std::pair<std::string, std::string>> files;
+        for (auto& [name, svg] : plots(l.experiment, a))
+            files.emplace_back((std::filesystem::path(o.plotDir) / name).string(), std::move(svg));
+        try {
+            writeFiles(files);  // all plots or none
+        } catch (const InputError&) {
+            if (created) std::filesystem::remove(o.plotDir, error);
+            throw;
         }
+        if (written)
+            for (const auto& f : files) written->push_back(f.first);
     }
     if (o.format == Format::Json) return analysisJson(l.experiment, r, a).dump(2) + "\n";
     return analysisText(l.experiment, r, a);
@@ -146,16 +161,15 @@ std::string tableValue(double v) {
 
 int criticalCommand(const Libraries& libs, std::string key, int df1, int df2) {
     const double value = libs.find(key.data(), df1, df2);
-    if (value < 0.0)
-        throw InputError(fmt::format("no critical value for {} at df1 = {}, df2 = {}; the keys are F001 (1 %), "
-                                     "F005 (5 %) and F010 (10 %), degrees of freedom from 1 (999 for infinity)",
-                                     key, df1, df2));
+    if (value < 0.0) throw InputError(missingCriticalValue(libs, key, df1, df2));
     std::cout << tableValue(value) << "\n";
     return 0;
 }
 
 int gradeCommand(const Libraries& libs, int df1, int df2, double f) {
-    if (!std::isfinite(f)) throw InputError("the F ratio must be a finite number");
+    if (!std::isfinite(f) || f < 0.0)
+        throw InputError(fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
+                                     "variances)", f));
     if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
     const int grade = libs.evidence(df1, df2, f);
     static const char* const meaning[] = {"not significant at 10 %", "significant at 10 %", "significant at 5 %",
@@ -199,6 +213,10 @@ int demoCommand(const Libraries& libs) {
 int main(int argc, char** argv) {
     CLI::App app{"oa: plan and evaluate orthogonal-array experiments.", "oa"};
     app.require_subcommand(1);
+#ifndef OA_VERSION
+#define OA_VERSION "(built without a version)"
+#endif
+    app.set_version_flag("--version", std::string("oa ") + OA_VERSION, "print the version and exit");
     app.fallthrough();
     std::string libDir;
     app.add_option("--lib-dir", libDir, "folder holding liborvane.so and libhalvex.so (default: beside the program "
@@ -209,17 +227,23 @@ int main(int argc, char** argv) {
 
     std::string format = "text";
     auto* arrays = app.add_subcommand("arrays", "list the orthogonal arrays with their runs, levels and columns");
-    arrays->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"}));
+    expect(arrays->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"})),
+           "use text, csv or markdown");
     arrays->footer("Example:\n  oa arrays --format markdown");
 
     std::string experimentPath, resultsPath, templatePath;
     int replicates = 1;
     auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file");
     plan->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
-    plan->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"}));
-    plan->add_option("--template", templatePath, "also write a results sheet (CSV) to fill in");
-    plan->add_option("--replicates", replicates, "result columns in the template (y1, y2, ...)")
-        ->check(CLI::Range(1, 100));
+    expect(plan->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"})),
+           "use text, csv or markdown");
+    expect(plan->add_option("--template", templatePath, "also write a results sheet (CSV) to fill in"),
+           "give the new results sheet's file name");
+    bool replaceSheet = false;
+    plan->add_flag("--force", replaceSheet, "let --template replace a file that exists");
+    expect(plan->add_option("--replicates", replicates, "result columns in the template (y1, y2, ...)")
+               ->check(CLI::Range(1, 100)),
+           "give a whole number of result columns from 1 to 100");
     plan->footer("Examples:\n  oa plan experiment.toml\n  oa plan experiment.toml --format markdown\n"
                  "  oa plan experiment.toml --template results.csv --replicates 3");
 
@@ -229,9 +253,12 @@ int main(int argc, char** argv) {
     analyse->alias("analyze");
     analyse->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
     analyse->add_option("results", resultsPath, "the results (CSV): header row, then one row per run")->required();
-    analyse->add_option("--format", analyseFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
-    analyse->add_option("--plots", options.plotDir, "write SVG main-effect and interaction plots into this folder");
-    analyse->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)");
+    expect(analyse->add_option("--format", analyseFormat, "text or json")->check(CLI::IsMember({"text", "json"})),
+           "use text or json");
+    expect(analyse->add_option("--plots", options.plotDir, "write SVG main-effect and interaction plots into this folder"),
+           "give the folder for the plots");
+    expect(analyse->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
+           "give a factor's name as the experiment file spells it");
     analyse->footer("Examples:\n  oa analyse experiment.toml results.csv\n"
                     "  oa analyse experiment.toml results.csv --pool \"Clamp pressure\" --plots plots\n"
                     "  oa analyse experiment.toml results.csv --format json > analysis.json");
@@ -241,14 +268,18 @@ int main(int argc, char** argv) {
     double ratio = 0.0;
     auto* critical = app.add_subcommand("critical", "the critical F value of a table (1 %, 5 % or 10 %)");
     critical->add_option("key", key, "F001 (1 %), F005 (5 %) or F010 (10 %)")->required();
-    critical->add_option("df1", df1, "numerator degrees of freedom (999 for infinity)")->required();
-    critical->add_option("df2", df2, "denominator degrees of freedom (999 for infinity)")->required();
+    expect(critical->add_option("df1", df1, "numerator degrees of freedom (999 for infinity)")->required(),
+           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(critical->add_option("df2", df2, "denominator degrees of freedom (999 for infinity)")->required(),
+           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
     critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
 
     auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio");
-    grade->add_option("df1", df1, "numerator degrees of freedom")->required();
-    grade->add_option("df2", df2, "denominator degrees of freedom")->required();
-    grade->add_option("F", ratio, "the F ratio")->required();
+    expect(grade->add_option("df1", df1, "numerator degrees of freedom")->required(),
+           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("df2", df2, "denominator degrees of freedom")->required(),
+           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("F", ratio, "the F ratio")->required(), "give the F ratio as a number, like 7.2");
     grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
 
     std::string arrayTitle;
@@ -271,7 +302,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);  // help, version
+        std::cerr << "oa: " << usageProblem(app, e, std::vector<std::string>(argv + 1, argv + argc)) << "\n";
+        return 2;
     }
 
     try {
@@ -279,15 +312,14 @@ int main(int argc, char** argv) {
         if (*arrays) return arraysCommand(libs, formatNamed(format));
         if (*plan) {
             std::cout << planText(libs, readFile(experimentPath), experimentPath, formatNamed(format), templatePath,
-                                  replicates);
+                                  replicates, replaceSheet);
             if (!templatePath.empty()) std::cerr << "results sheet written to " << templatePath << "\n";
             return 0;
         }
         if (*analyse) {
             options.format = formatNamed(analyseFormat);
             const std::string experimentText = readFile(experimentPath);
-            const std::string resultsText = readFile(resultsPath);
-            std::cout << analyseText(libs, experimentText, experimentPath, resultsText, resultsPath, options);
+            std::cout << analyseText(libs, experimentText, experimentPath, {}, resultsPath, options);
             return 0;
         }
         if (*critical) return criticalCommand(libs, key, df1, df2);

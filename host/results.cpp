@@ -1,4 +1,8 @@
 // Reading the results file back: CSV with quoting, checked row by row against the plan.
+//
+// The reader keeps no text per cell: a record's cells are views into the input (only a quoted
+// cell with doubled quotes is copied), numbers are read with from_chars straight from there,
+// and a file is read in pieces, so the memory is the values plus one piece of the file.
 
 #include "results.h"
 
@@ -6,6 +10,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -15,106 +27,498 @@ namespace oa {
 
 namespace {
 
+constexpr std::size_t pieceSize = 1 << 20;
+
 struct Record {
     long line = 0;
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells;
 };
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-
-// Splits the text into records. Quoted cells may hold separators, doubled quotes and line
-// breaks; a record's line is the line it starts on.
-std::vector<Record> splitCsv(const std::string& text, const std::string& fileName) {
-    std::size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;  // spreadsheet byte-order mark
-
-    // The separator: commas, or semicolons when the first line has no comma but a semicolon.
-    char sep = ',';
-    const std::size_t eol = text.find('\n', start);
-    const std::string first = text.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
-    if (first.find(',') == std::string::npos && first.find(';') != std::string::npos) sep = ';';
-
-    std::vector<Record> records;
-    Record record;
-    std::string cell;
-    long line = 1;
-    record.line = 1;
-    bool quoted = false, wasQuoted = false;
-    long quoteLine = 0;
-    auto endCell = [&] {
-        record.cells.push_back(wasQuoted ? cell : trim(cell));
-        cell.clear();
-        wasQuoted = false;
-    };
-    auto endRecord = [&] {
-        endCell();
-        records.push_back(std::move(record));
-        record = Record{};
-        record.line = line;
-    };
-    for (std::size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    cell += '"';
-                    ++i;
-                } else {
-                    quoted = false;
-                    // Only blanks may follow the closing quote before the separator.
-                    std::size_t k = i + 1;
-                    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
-                    if (k < text.size() && text[k] != sep && text[k] != '\n' && text[k] != '\r')
-                        fail(fileName, line, "text follows a closing quote; put the whole cell in quotes");
-                    i = k - 1;
-                }
-            } else {
-                if (c == '\n') ++line;
-                cell += c;
-            }
-            continue;
-        }
-        if (c == '"') {
-            if (!trim(cell).empty())
-                fail(fileName, line, "a quote in the middle of a cell; quote the whole cell and double inner quotes");
-            cell.clear();
-            quoted = wasQuoted = true;
-            quoteLine = line;
-        } else if (c == sep) {
-            endCell();
-        } else if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') continue;
-            ++line;
-            endRecord();
-        } else if (c == '\n') {
-            ++line;
-            endRecord();
-        } else {
-            cell += c;
-        }
-    }
-    if (quoted) fail(fileName, quoteLine, "a quoted cell is never closed; add the closing quote");
-    if (!cell.empty() || !record.cells.empty() || wasQuoted) endRecord();
-
-    // Rows of empty cells (blank lines, spreadsheet leftovers) are not rows.
-    std::erase_if(records, [](const Record& r) {
-        return std::all_of(r.cells.begin(), r.cells.end(), [](const std::string& s) { return s.empty(); });
-    });
-    return records;
+std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && isBlank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isBlank(v.back())) v.remove_suffix(1);
+    return v;
 }
 
-bool parseNumber(const std::string& text, double& value) {
-    std::string_view v = text;
+std::string shown(std::string_view v) {
+    return v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
+}
+
+// The text's encoding from its first bytes: a byte-order mark, or (for UTF-16 saved without
+// one) a zero byte beside the first character.
+enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+Encoding encodingOf(std::string_view start) {
+    if (start.size() >= 3 && start.substr(0, 3) == "\xEF\xBB\xBF") return Encoding::Utf8Bom;
+    if (start.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(start[0]), b1 = static_cast<unsigned char>(start[1]);
+        if (b0 == 0xFF && b1 == 0xFE) return Encoding::Utf16Le;
+        if (b0 == 0xFE && b1 == 0xFF) return Encoding::Utf16Be;
+        if (b0 != 0 && b1 == 0) return Encoding::Utf16Le;
+        if (b0 == 0 && b1 != 0) return Encoding::Utf16Be;
+    }
+    return Encoding::Utf8;
+}
+
+// Splits CSV input into records. Quoted cells may hold separators, doubled quotes and line
+// breaks; a record's line is the line it starts on. The input is either all in memory or a
+// file read a piece at a time: a record cut off at the end of a piece is read again once the
+// next piece is in.
+class CsvReader {
+public:
+    CsvReader(std::string_view text, std::string fileName) : fileName_(std::move(fileName)), data_(text) {
+        start();
+    }
+    CsvReader(std::FILE* file, std::string fileName) : fileName_(std::move(fileName)), file_(file), eof_(false) {
+        buffer_.resize(pieceSize);
+        refill();
+        start();
+    }
+
+    char separator() const { return sep_; }
+
+    // The next record that holds something; false at the end of the input.
+    bool next(Record& record) {
+        for (;;) {
+            const Step step = parse(record);
+            if (step == Step::NeedMore) {
+                refill();
+                continue;
+            }
+            if (step == Step::End) return false;
+            if (std::any_of(record.cells.begin(), record.cells.end(), [](std::string_view c) { return !c.empty(); }))
+                return true;
+        }
+    }
+
+private:
+    enum class Step { Done, NeedMore, End };
+
+    void start() {
+        // UTF-16 is turned into UTF-8 first, all at once (such files are small).
+        while (!eof_ && data_.size() < 4) refill();
+        const Encoding encoding = encodingOf(data_);
+        if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+            std::string bytes(data_);
+            if (file_ != nullptr) {
+                while (!eof_) {
+                    pos_ = data_.size();
+                    refill();
+                    bytes.append(data_);
+                }
+                file_ = nullptr;
+                buffer_ = {};
+            }
+            std::string_view raw = bytes;
+            const auto b0 = static_cast<unsigned char>(raw[0]);
+            if (b0 == 0xFF || b0 == 0xFE) raw.remove_prefix(2);
+            converted_ = utf16ToUtf8(raw, encoding == Encoding::Utf16Be, fileName_);
+            data_ = converted_;
+            pos_ = 0;
+            eof_ = true;
+        } else if (encoding == Encoding::Utf8Bom) {
+            pos_ = 3;
+        }
+        detectSeparator();
+    }
+
+    // Commas, semicolons or tabs: a tab outside quotes in the first line makes the file
+    // tab-separated; otherwise the more frequent of semicolon and comma (comma on a tie).
+    void detectSeparator() {
+        for (;;) {
+            std::size_t tabs = 0, commas = 0, semicolons = 0;
+            bool quoted = false, complete = false;
+            for (std::size_t i = pos_; i < data_.size(); ++i) {
+                const char c = data_[i];
+                if (c == '"') quoted = !quoted;
+                else if (quoted) continue;
+                else if (c == '\n' || c == '\r') {
+                    complete = true;
+                    break;
+                } else if (c == '\t') ++tabs;
+                else if (c == ',') ++commas;
+                else if (c == ';') ++semicolons;
+            }
+            if (complete || eof_) {
+                sep_ = tabs > 0 ? '\t' : semicolons > commas ? ';' : ',';
+                return;
+            }
+            refill();
+        }
+    }
+
+    // Moves the unread rest to the front of the buffer and reads the next piece after it.
+    void refill() {
+        if (file_ == nullptr) {
+            eof_ = true;
+            return;
+        }
+        const std::size_t keep = data_.size() - pos_;
+        if (pos_ > 0 && keep > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
+        pos_ = 0;
+        if (keep == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one record longer than a piece
+        const std::size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
+        if (got == 0) {
+            if (std::ferror(file_)) fail(fileName_, line_, "reading the file failed; check the disk and try again");
+            eof_ = true;
+        }
+        data_ = std::string_view(buffer_.data(), keep + got);
+    }
+
+    bool blank(char c) const { return c == ' ' || (c == '\t' && sep_ != '\t'); }
+
+    // One record from pos_; NeedMore (nothing consumed) when the input ends inside it and
+    // more may follow.
+    Step parse(Record& r) {
+        r.cells.clear();
+        owned_.clear();
+        const std::size_t n = data_.size();
+        std::size_t i = pos_;
+        long line = line_;
+        r.line = line;
+        if (i >= n) return eof_ ? Step::End : Step::NeedMore;
+        for (;;) {
+            std::size_t k = i;
+            while (k < n && blank(data_[k])) ++k;
+            if (k < n && data_[k] == '"') {
+                const long quoteLine = line;
+                std::string* unescaped = nullptr;
+                std::size_t q = k + 1, piece = q;
+                for (;;) {
+                    if (q >= n) {
+                        if (!eof_) return Step::NeedMore;
+                        fail(fileName_, quoteLine, "a quoted cell is never closed; add the closing quote");
+                    }
+                    const char c = data_[q];
+                    if (c == '"') {
+                        if (q + 1 >= n && !eof_) return Step::NeedMore;
+                        if (q + 1 < n && data_[q + 1] == '"') {
+                            if (unescaped == nullptr) unescaped = &owned_.emplace_back();
+                            unescaped->append(data_.substr(piece, q + 1 - piece));
+                            q += 2;
+                            piece = q;
+                            continue;
+                        }
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    ++q;
+                }
+                std::string_view cell = data_.substr(k + 1, q - k - 1);
+                if (unescaped != nullptr) {
+                    unescaped->append(data_.substr(piece, q - piece));
+                    cell = *unescaped;
+                }
+                // Only blanks may follow the closing quote before the separator.
+                std::size_t t = q + 1;
+                while (t < n && blank(data_[t])) ++t;
+                if (t >= n && !eof_) return Step::NeedMore;
+                if (t < n && data_[t] != sep_ && data_[t] != '\n' && data_[t] != '\r')
+                    fail(fileName_, line, "text follows a closing quote; put the whole cell in quotes");
+                r.cells.push_back(cell);
+                i = t;
+            } else {
+                std::size_t t = k;
+                while (t < n) {
+                    const char c = data_[t];
+                    if (c == sep_ || c == '\n' || c == '\r') break;
+                    if (c == '"')
+                        fail(fileName_, line,
+                             "a quote in the middle of a cell; quote the whole cell and double inner quotes");
+                    ++t;
+                }
+                if (t >= n && !eof_) return Step::NeedMore;
+                r.cells.push_back(trimmed(data_.substr(i, t - i)));
+                i = t;
+            }
+            if (i >= n) break;  // the last record, without a line break
+            const char c = data_[i];
+            if (c == sep_) {
+                ++i;
+                continue;
+            }
+            if (c == '\r') {
+                if (i + 1 >= n && !eof_) return Step::NeedMore;
+                if (i + 1 < n && data_[i + 1] == '\n') ++i;
+            }
+            ++i;
+            ++line;
+            break;
+        }
+        pos_ = i;
+        line_ = line;
+        return Step::Done;
+    }
+
+    std::string fileName_;
+    std::FILE* file_ = nullptr;
+    bool eof_ = true;
+    std::string buffer_;     // the piece of the file in hand
+    std::string converted_;  // UTF-16 input as UTF-8
+    std::string_view data_;  // what is in hand: the whole text, or the buffer's filled part
+    std::size_t pos_ = 0;    // where the next record starts
+    long line_ = 1;
+    char sep_ = ',';
+    std::deque<std::string> owned_;  // cells that held doubled quotes, unescaped
+};
+
+// A result as typed: 12.5, -3, 1.2e3, +4; with a decimal comma (15,1) when the file's cells are
+// not comma-separated.
+bool parseNumber(std::string_view v, bool decimalComma, double& value) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     if (v.empty()) return false;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    return ec == std::errc() && end == v.data() + v.size();
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec == std::errc() && end == v.data() + v.size()) return true;
+    if (!decimalComma || v.size() > 64 || std::count(v.begin(), v.end(), ',') != 1 ||
+        v.find('.') != std::string_view::npos)
+        return false;
+    char copy[64];
+    std::copy(v.begin(), v.end(), copy);
+    *std::find(copy, copy + v.size(), ',') = '.';
+    const auto converted = std::from_chars(copy, copy + v.size(), value);
+    return converted.ec == std::errc() && converted.ptr == copy + v.size();
+}
+
+// y1, y2, ...: the result columns of the sheet `oa plan --template` writes.
+bool isSheetResultHeading(const std::string& name) {
+    return name.size() >= 2 && (name[0] == 'y' || name[0] == 'Y') &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void checkPlan(const std::string& fileName, const Experiment& experiment, const Plan& plan) {
+    // The plan must fit the experiment; a mismatch is the caller's error, reported as such.
+    const auto factorCount = experiment.factors.size();
+    if (plan.runs < 1 || plan.levels.size() != factorCount)
+        throw InputError(fileName + ": the plan does not match the experiment");
+    for (std::size_t i = 0; i < factorCount; ++i) {
+        if (static_cast<int>(plan.levels[i].size()) != plan.runs)
+            throw InputError(fileName + ": the plan does not match the experiment");
+        for (int level : plan.levels[i])
+            if (level < 0 || level >= static_cast<int>(experiment.factors[i].labels.size()))
+                throw InputError(fileName + ": the plan does not match the experiment");
+    }
+}
+
+// What each header column holds.
+struct Columns {
+    long line = 0;
+    std::size_t count = 0;                // header cells
+    int run = -1;
+    std::vector<int> factor;              // per factor, or -1
+    std::vector<int> replicate;           // per result column
+    std::vector<std::size_t> unnamed;     // empty header cells
+};
+
+Columns readHeader(const Record& header, const std::string& fileName, const Experiment& experiment,
+                   Results& results) {
+    Columns c;
+    c.line = header.line;
+    c.count = header.cells.size();
+    c.factor.assign(experiment.factors.size(), -1);
+    const bool listed = !experiment.resultColumns.empty();
+    std::unordered_set<std::string> seen;
+    for (std::size_t k = 0; k < header.cells.size(); ++k) {
+        const std::string name(header.cells[k]);
+        const int column = static_cast<int>(k);
+        if (name.empty()) {
+            c.unnamed.push_back(k);
+            continue;
+        }
+        const std::string key = lower(name);
+        if (!seen.insert(key).second)
+            fail(fileName, header.line, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
+        if (key == "run") {
+            c.run = column;
+            continue;
+        }
+        bool isFactor = false;
+        for (std::size_t i = 0; i < experiment.factors.size(); ++i)
+            if (lower(experiment.factors[i].name) == key) {
+                c.factor[i] = column;
+                isFactor = true;
+            }
+        if (isFactor) continue;
+        const bool isResult =
+            listed ? std::any_of(experiment.resultColumns.begin(), experiment.resultColumns.end(),
+                                 [&](const std::string& r) { return lower(r) == key; })
+                   : isSheetResultHeading(name);
+        if (!isResult) {
+            std::vector<std::string> names{"run"};
+            for (const Factor& f : experiment.factors) names.push_back(f.name);
+            std::string expected;
+            for (const auto& n : names) expected += n + ", ";
+            expected += listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
+                               : "and the result columns y1, y2, ...";
+            std::vector<std::string> candidates = names;
+            candidates.insert(candidates.end(), experiment.resultColumns.begin(), experiment.resultColumns.end());
+            const std::string near = nearest(name, candidates);
+            fail(fileName, header.line,
+                 fmt::format("column \"{}\" is neither run, a factor nor a result column{}; the headings expected "
+                             "are {}{}",
+                             shown(name), near.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", near), expected,
+                             listed ? "" : " (or list the result columns' headings in the experiment file: "
+                                           "results = [\"...\"])"));
+        }
+        c.replicate.push_back(column);
+        results.replicates.push_back(name);
+    }
+    if (listed)
+        for (const std::string& r : experiment.resultColumns)
+            if (seen.count(lower(r)) == 0)
+                fail(fileName, header.line,
+                     fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
+                                 "column; add it or remove it from the list", experiment.fileName, r));
+    if (c.replicate.empty())
+        fail(fileName, header.line,
+             "no result columns: every header is run or a factor; add a column such as y1 with the results");
+    if (experiment.response == Response::NominalTheBest && c.replicate.size() < 2)
+        fail(fileName, header.line,
+             "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
+    return c;
+}
+
+Results readAll(CsvReader& in, const std::string& fileName, const Experiment& experiment, const Plan& plan) {
+    checkPlan(fileName, experiment, plan);
+    Results results;
+    results.fileName = fileName;
+    Record record;
+    if (!in.next(record))
+        fail(fileName, 0, "the file is empty; it needs a header row (run, factors, y1, ...) and one row per run");
+    const Columns columns = readHeader(record, fileName, experiment, results);
+    const bool decimalComma = in.separator() != ',';
+
+    // The complaints come in this order: the file's layout, the header, the number of rows,
+    // then the first row at fault. A row's complaint is therefore kept until the rows are
+    // counted.
+    std::optional<InputError> rowError;
+    int rows = 0;
+    long firstExtraLine = 0;
+    std::vector<double> values;
+    while (in.next(record)) {
+        ++rows;
+        for (std::size_t k : columns.unnamed)
+            if (k < record.cells.size() && !record.cells[k].empty())
+                fail(fileName, columns.line,
+                     fmt::format("header cell {} is empty but the column holds values; name it (for example y{}) "
+                                 "or delete the column", k + 1, columns.replicate.size() + 1));
+        if (rows > plan.runs) {
+            if (firstExtraLine == 0) firstExtraLine = record.line;
+            continue;
+        }
+        if (rowError) continue;
+        const int j = rows - 1;
+        auto cell = [&](int column) -> std::string_view {
+            return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
+                                                                  : std::string_view();
+        };
+        try {
+            for (std::size_t k = columns.count; k < record.cells.size(); ++k)
+                if (!record.cells[k].empty())
+                    fail(fileName, record.line,
+                         fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
+                                     "the column", columns.count));
+            if (columns.run >= 0) {
+                const std::string_view run = cell(columns.run);
+                if (run != std::to_string(j + 1))
+                    fail(fileName, record.line,
+                         fmt::format("this is row {} of the results, but its run is \"{}\"; rows must be in run "
+                                     "order 1 to {}", j + 1, shown(run), plan.runs));
+            }
+            for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
+                if (columns.factor[i] < 0) continue;
+                const Factor& f = experiment.factors[i];
+                const std::string& want =
+                    f.labels[static_cast<std::size_t>(plan.levels[i][static_cast<std::size_t>(j)])];
+                const std::string_view got = cell(columns.factor[i]);
+                if (got != want)
+                    fail(fileName, record.line,
+                         fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
+                                     "the row's results may belong to another run", j + 1, f.name, want, shown(got)));
+            }
+            values.clear();
+            values.reserve(columns.replicate.size());
+            for (std::size_t r = 0; r < columns.replicate.size(); ++r) {
+                const std::string_view text = cell(columns.replicate[r]);
+                const std::string& name = results.replicates[r];
+                if (text.empty())
+                    fail(fileName, record.line,
+                         fmt::format("run {} has no value under {}; fill it in or delete the {} column", j + 1, name,
+                                     name));
+                double v = 0.0;
+                if (!parseNumber(text, decimalComma, v))
+                    fail(fileName, record.line,
+                         fmt::format("run {}, {}: \"{}\" is not a number; write it like {}", j + 1, name, shown(text),
+                                     decimalComma ? "12,5 or 12.5 (no thousands separator)" : "12.5 or 1.2e3"));
+                if (!std::isfinite(v))
+                    fail(fileName, record.line,
+                         fmt::format("run {}, {}: \"{}\" is not a finite number; give the measured value", j + 1, name,
+                                     shown(text)));
+                values.push_back(v);
+            }
+            results.response.push_back(
+                runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1)));
+            results.values.push_back(values);
+        } catch (const InputError& e) {
+            rowError = e;
+        }
+    }
+    if (rows != plan.runs)
+        fail(fileName, firstExtraLine,
+             fmt::format("{} result rows, but {} has {} runs; give exactly one row per run, in run order", rows,
+                         experiment.array, plan.runs));
+    if (rowError) throw *rowError;
+    return results;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 }  // namespace
 
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName) {
+    const char* badText = "is UTF-16 text but not valid UTF-16; save it again as \"CSV UTF-8\" or \"Unicode text\"";
+    if (bytes.size() % 2 != 0) fail(fileName, 0, badText);
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 2 >= bytes.size()) fail(fileName, 0, badText);
+            const std::uint32_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) fail(fileName, 0, badText);
+            u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            fail(fileName, 0, badText);
+        }
+        appendUtf8(out, u);
+    }
+    return out;
+}
+
 std::string csvCell(const std::string& text) {
-    if (text.find_first_of(",\";\r\n") == std::string::npos && trim(text) == text) return text;
+    if (text.find_first_of(",\";\t\r\n") == std::string::npos && trim(text) == text) return text;
     std::string out = "\"";
     for (char c : text) {
         if (c == '"') out += '"';
@@ -181,124 +585,18 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
 
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan) {
-    // The plan must fit the experiment; a mismatch is the caller's error, reported as such.
-    const auto factorCount = experiment.factors.size();
-    if (plan.runs < 1 || plan.levels.size() != factorCount)
-        throw InputError(fileName + ": the plan does not match the experiment");
-    for (std::size_t i = 0; i < factorCount; ++i) {
-        if (static_cast<int>(plan.levels[i].size()) != plan.runs)
-            throw InputError(fileName + ": the plan does not match the experiment");
-        for (int level : plan.levels[i])
-            if (level < 0 || level >= static_cast<int>(experiment.factors[i].labels.size()))
-                throw InputError(fileName + ": the plan does not match the experiment");
-    }
+    CsvReader in(text, fileName);
+    return readAll(in, fileName, experiment, plan);
+}
 
-    Results results;
-    results.fileName = fileName;
-    const std::vector<Record> records = splitCsv(text, fileName);
-    if (records.empty())
-        fail(fileName, 0, "the file is empty; it needs a header row (run, factors, y1, ...) and one row per run");
-
-    // The header: run, factor columns, replicates.
-    const Record& header = records.front();
-    int runColumn = -1;
-    std::vector<int> factorColumn(factorCount, -1);
-    std::vector<int> replicateColumn;
-    std::vector<std::string> seen;
-    for (std::size_t k = 0; k < header.cells.size(); ++k) {
-        const std::string& name = header.cells[k];
-        const int column = static_cast<int>(k);
-        if (name.empty()) {
-            for (std::size_t r = 1; r < records.size(); ++r)
-                if (k < records[r].cells.size() && !records[r].cells[k].empty())
-                    fail(fileName, header.line,
-                         fmt::format("header cell {} is empty but the column holds values; name it (for example y{}) "
-                                     "or delete the column", k + 1, replicateColumn.size() + 1));
-            continue;
-        }
-        const std::string key = lower(name);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
-            fail(fileName, header.line, fmt::format("column \"{}\" appears twice in the header; rename one", name));
-        seen.push_back(key);
-        if (key == "run") {
-            runColumn = column;
-            continue;
-        }
-        bool isFactor = false;
-        for (std::size_t i = 0; i < factorCount; ++i)
-            if (lower(experiment.factors[i].name) == key) {
-                factorColumn[i] = column;
-                isFactor = true;
-            }
-        if (isFactor) continue;
-        if (name.size() > 200) fail(fileName, header.line, "a header cell is over 200 characters; shorten it");
-        replicateColumn.push_back(column);
-        results.replicates.push_back(name);
-    }
-    if (replicateColumn.empty())
-        fail(fileName, header.line,
-             "no result columns: every header is run or a factor; add a column such as y1 with the results");
-    if (experiment.response == Response::NominalTheBest && replicateColumn.size() < 2)
-        fail(fileName, header.line,
-             "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
-
-    const int rows = static_cast<int>(records.size()) - 1;
-    if (rows != plan.runs)
-        fail(fileName, rows > plan.runs ? records[static_cast<std::size_t>(plan.runs) + 1].line : 0,
-             fmt::format("{} result rows, but {} has {} runs; give exactly one row per run, in run order",
-                         rows, experiment.array, plan.runs));
-
-    for (int j = 0; j < plan.runs; ++j) {
-        const Record& row = records[static_cast<std::size_t>(j) + 1];
-        auto cell = [&](int column) -> const std::string& {
-            static const std::string empty;
-            return column < static_cast<int>(row.cells.size()) ? row.cells[static_cast<std::size_t>(column)] : empty;
-        };
-        for (std::size_t k = header.cells.size(); k < row.cells.size(); ++k)
-            if (!row.cells[k].empty())
-                fail(fileName, row.line, fmt::format("this row has more cells than the header ({}); "
-                                                     "remove the extra cells or name the column",
-                                                     header.cells.size()));
-        if (runColumn >= 0) {
-            const std::string& run = cell(runColumn);
-            if (run != std::to_string(j + 1))
-                fail(fileName, row.line,
-                     fmt::format("this is row {} of the results, but its run is \"{}\"; rows must be in run "
-                                 "order 1 to {}", j + 1, run, plan.runs));
-        }
-        for (std::size_t i = 0; i < factorCount; ++i) {
-            if (factorColumn[i] < 0) continue;
-            const Factor& f = experiment.factors[i];
-            const std::string& want = f.labels[static_cast<std::size_t>(plan.levels[i][static_cast<std::size_t>(j)])];
-            const std::string& got = cell(factorColumn[i]);
-            if (got != want)
-                fail(fileName, row.line,
-                     fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
-                                 "the row's results may belong to another run",
-                                 j + 1, f.name, want, got));
-        }
-        std::vector<double> values;
-        for (std::size_t r = 0; r < replicateColumn.size(); ++r) {
-            const std::string& text = cell(replicateColumn[r]);
-            const std::string& name = results.replicates[r];
-            if (text.empty())
-                fail(fileName, row.line,
-                     fmt::format("run {} has no value under {}; fill it in or delete the {} column", j + 1, name, name));
-            double v = 0.0;
-            if (!parseNumber(text, v))
-                fail(fileName, row.line,
-                     fmt::format("run {}, {}: \"{}\" is not a number; write it like 12.5 or 1.2e3", j + 1, name,
-                                 text.size() > 40 ? text.substr(0, 40) + "..." : text));
-            if (!std::isfinite(v))
-                fail(fileName, row.line,
-                     fmt::format("run {}, {}: \"{}\" is not a finite number; give the measured value", j + 1, name, text));
-            values.push_back(v);
-        }
-        results.response.push_back(
-            runResponse(experiment.response, values, fileName, row.line, fmt::format("run {}", j + 1)));
-        results.values.push_back(std::move(values));
-    }
-    return results;
+Results readResults(const std::string& path, const Experiment& experiment, const Plan& plan) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw InputError(fmt::format("{}: is a folder; give the file's path", path));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw InputError(fmt::format("{}: cannot open the file; check the path", path));
+    CsvReader in(file.get(), path);
+    return readAll(in, path, experiment, plan);
 }
 
 }  // namespace oa

@@ -1,5 +1,11 @@
-// The results file (CSV): one row per run in run order, a `run` column and the factors'
-// label columns checked against the plan, every other column a replicate of the result.
+// The results file: one row per run in run order, a `run` column and the factors' label
+// columns checked against the plan, and the result columns: the sheet's own y1, y2, ...
+// headings, or the headings the experiment file lists in results = [...]. Any other heading
+// is refused, so that a misspelt factor is never read as a result.
+//
+// What spreadsheets write is read: comma-, semicolon- or tab-separated, decimal commas
+// ("15,1") when the cells are not comma-separated, UTF-8 with or without a byte-order mark,
+// and UTF-16 ("Unicode text") with either byte order.
 // The per-run response is the mean of the replicates or a signal-to-noise ratio.
 #pragma once
 
@@ -23,8 +29,12 @@ struct Results {
     std::vector<double> response;             // per run: mean or S/N ratio
 };
 
+// The results in `text` (the whole file), named fileName in complaints.
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan);
+
+// The results in the file at `path`, read piece by piece (a large file is never held whole).
+Results readResults(const std::string& path, const Experiment& experiment, const Plan& plan);
 
 // The per-run response of one run's replicates; throws InputError (naming `where`) when the
 // ratio cannot be formed from these values.
@@ -33,5 +43,9 @@ double runResponse(Response response, const std::vector<double>& values,
 
 // CSV cells: quoted when they hold a comma, a quote or a line break.
 std::string csvCell(const std::string& text);
+
+// UTF-16 text (little- or big-endian, as the byte-order mark says) as UTF-8; throws
+// InputError naming the file when the text is not valid UTF-16.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName);
 
 }  // namespace oa

@@ -77,3 +77,5 @@ else
     echo
     echo "oa analyse: skipped (needs build/bench/host/oa, examples/bonding.toml and bonding-results.csv, /usr/bin/time)"
 fi
+echo
+bench/results_reader_bench.sh "$oa"

@@ -442,7 +442,7 @@ class BadInputs(unittest.TestCase):
                                (["grade", "1", "3", "nan"], "finite"),
                                (["critical", "F005", "one", "3"], "one"),
                                (["plan"], "experiment"),
-                               (["frobnicate"], "subcommand")]:
+                               (["frobnicate"], "unknown command frobnicate")]:
             with self.subTest(args=args):
                 code, _, err = run(args)
                 self.assertEqual(code, 2)

@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""What oa reads and writes for the user: the command line's complaints, the results sheets
+spreadsheets save, and files that must never be lost or half-written.
+
+Usage: test_input.py PATH/TO/oa [unittest options]
+"""
+import codecs
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OA = None
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+EXAMPLE = os.path.join(ROOT, "examples")
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=120)
+    return p.returncode, p.stdout, p.stderr
+
+
+def write(folder, name, data):
+    path = os.path.join(folder, name)
+    with (open(path, "wb") if isinstance(data, bytes) else open(path, "w", newline="")) as out:
+        out.write(data)
+    return path
+
+
+def read(path):
+    with open(path, newline="") as f:
+        return f.read()
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(\s*\w+\s+VERSION\s+([0-9.]+)", f.read()).group(1)
+
+
+# Four factors and A x B on an L8; the level matrix, run by run.
+L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
+      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+TWO_LEVEL_TOML = """
+array = "L8_2_7"
+[[factors]]
+name = "A"
+column = 1
+levels = ["a1", "a2"]
+[[factors]]
+name = "B"
+column = 2
+levels = ["b1", "b2"]
+[[interactions]]
+factors = ["A", "B"]
+columns = [3]
+"""
+
+
+def two_level_csv(replicates, line_end="\n", value=lambda run, r: 10 + run + r / 7):
+    rows = ["run,A,B," + ",".join(f"y{r + 1}" for r in range(replicates))]
+    for j in range(8):
+        rows.append(f"{j + 1},a{L8[j][0]},\"b{L8[j][1]}\"," + ",".join(repr(value(j, r)) for r in range(replicates)))
+    return line_end.join(rows) + line_end
+
+
+class CommandLine(unittest.TestCase):
+    def test_each_mistake_is_one_line_naming_the_fix(self):
+        cases = [
+            (["plot"], ["unknown command plot", "the commands are arrays, plan, analyse", "did you mean plan?"]),
+            ([], ["no command given", "the commands are arrays"]),
+            (["--frob"], ["unknown option --frob", "--lib-dir"]),
+            (["plan", "x.toml", "--replicates", "0"], ["--replicates", '"0"', "from 1 to 100"]),
+            (["analyse", "x.toml", "y.csv", "--format", "xml"], ["--format", '"xml"', "text or json"]),
+            (["analyse", "x.toml", "y.csv", "--format"], ["--format needs a value", "text or json"]),
+            (["analyse", "x.toml"], ["missing RESULTS", "usage: oa analyse EXPERIMENT RESULTS"]),
+            (["analyse", "x.toml", "y.csv", "--frob"], ["no option --frob", "--format"]),
+            (["grade", "1", "2", "abc"], ['"abc"', "the F ratio as a number"]),
+            (["grade", "1", "2", "3", "4"], ['"4"', "usage: oa grade DF1 DF2 F"]),
+            (["grade", "1", "2", "-3"], ["-3", "0 or more"]),
+            (["grade", "1", "2", "nan"], ["nan", "finite"]),
+            (["critical", "F005", "one", "3"], ['"one"', "whole number"]),
+            (["critical", "F005", "21", "10"],
+             ["the 5 % and 1 % tables hold no column for df1 = 21", "(they run 20, 22)", "use df1 = 20 or 22"]),
+            (["critical", "F010", "4", "1000"], ["10 % table holds no row for df2 = 1000", "df2 = 999 or less"]),
+            (["critical", "F005", "1000", "4"], ["no column for df1 = 1000", "df1 = 999 or less"]),
+            (["critical", "F050", "1", "3"], ["no table F050", "F005 (5 %)"]),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                code, out, err = run(args)
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
+                for text in expected:
+                    self.assertIn(text, err)
+
+    def test_suggested_degrees_of_freedom_have_values(self):
+        for df1 in ("20", "22"):
+            for key in ("F005", "F001"):
+                code, out, err = run(["critical", key, df1, "10"])
+                self.assertEqual(code, 0, err)
+                self.assertGreater(float(out), 1.0)
+
+    def test_version_is_the_projects(self):
+        code, out, _ = run(["--version"])
+        self.assertEqual((code, out), (0, f"oa {project_version()}\n"))
+
+
+class FilesOnDisk(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def test_template_never_replaces_a_sheet_unasked(self):
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        typed = "run,A,B,y1\n1,a1,b1,12.5\n"
+        sheet = write(self.dir.name, "sheet.csv", typed)
+        code, out, err = run(["plan", exp, "--template", sheet])
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn("sheet.csv", err)
+        self.assertIn("--force", err)
+        self.assertEqual(read(sheet), typed)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["exp.toml", "sheet.csv"])
+
+        code, _, err = run(["plan", exp, "--template", sheet, "--force", "--replicates", "2"])
+        self.assertEqual(code, 0, err)
+        self.assertTrue(read(sheet).startswith("run,A,B,y1,y2\n"))
+
+    def test_plots_all_or_nothing(self):
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        res = write(self.dir.name, "res.csv", two_level_csv(1))
+        plots = os.path.join(self.dir.name, "plots")
+        os.mkdir(plots)
+        write(plots, "main_effects.svg", "old")
+        # The second plot's name is taken by a folder, so it cannot be written.
+        os.mkdir(os.path.join(plots, "interaction_A_x_B.svg"))
+        code, out, err = run(["analyse", exp, res, "--plots", plots])
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn("interaction_A_x_B.svg", err)
+        self.assertIn("none of the files was changed", err)
+        self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
+        self.assertEqual(read(os.path.join(plots, "main_effects.svg")), "old")
+
+        os.rmdir(os.path.join(plots, "interaction_A_x_B.svg"))
+        code, _, err = run(["analyse", exp, res, "--plots", plots])
+        self.assertEqual(code, 0, err)
+        self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
+        self.assertTrue(read(os.path.join(plots, "main_effects.svg")).startswith("<svg"))
+
+
+def example_rows():
+    with open(os.path.join(EXAMPLE, "bonding-results.csv"), newline="") as f:
+        return list(csv.reader(f))
+
+
+def mean(values):
+    return sum(values) / len(values)
+
+
+class SpreadsheetFiles(unittest.TestCase):
+    """The bundled example saved the ways spreadsheets save it reads as the example does."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        rows = example_rows()
+        self.header, self.rows = rows[0], rows[1:]
+        self.results = [i for i, h in enumerate(self.header) if re.fullmatch(r"y\d+", h)]
+        self.means = [mean([float(r[i]) for i in self.results]) for r in self.rows]
+
+    def analyse(self, data, experiment=None):
+        exp = experiment or os.path.join(EXAMPLE, "bonding.toml")
+        res = write(self.dir.name, "res.csv", data)
+        return run(["analyse", exp, res, "--format", "json"])
+
+    def text(self, separator, number=str, line_end="\n"):
+        out = io.StringIO()
+        w = csv.writer(out, delimiter=separator, lineterminator=line_end)
+        w.writerow(self.header)
+        for r in self.rows:
+            w.writerow([number(c) if i in self.results else c for i, c in enumerate(r)])
+        return out.getvalue()
+
+    def test_saved_forms(self):
+        tab_crlf = self.text("\t", line_end="\r\n")
+        cases = [
+            ("tab-separated", self.text("\t").encode()),
+            ("semicolons and decimal commas", self.text(";", lambda c: c.replace(".", ",")).encode()),
+            ("semicolons and decimal points", self.text(";").encode()),
+            ("UTF-8 with a byte-order mark", codecs.BOM_UTF8 + self.text(",").encode()),
+            ("Unicode text (UTF-16LE, tabs, CRLF)", codecs.BOM_UTF16_LE + tab_crlf.encode("utf-16-le")),
+            ("UTF-16BE", codecs.BOM_UTF16_BE + tab_crlf.encode("utf-16-be")),
+            ("UTF-16LE without a byte-order mark", tab_crlf.encode("utf-16-le")),
+        ]
+        for case, data in cases:
+            with self.subTest(case=case):
+                code, out, err = self.analyse(data)
+                self.assertEqual(code, 0, err)
+                js = json.loads(out)
+                self.assertEqual(js["replicates"], ["y1", "y2"])
+                for got, want in zip(js["runs"], self.means):
+                    self.assertAlmostEqual(got["response"], want, places=12)
+
+    def test_broken_utf16_is_named(self):
+        data = codecs.BOM_UTF16_LE + self.text("\t").encode("utf-16-le") + b"\x00\xdc"  # a lone low surrogate
+        code, out, err = self.analyse(data)
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn("not valid UTF-16", err)
+
+    def test_decimal_comma_needs_another_separator(self):
+        # With commas between the cells, "15,1" is two cells, never a number.
+        data = self.text(",").replace("15.1,13.8", '"15,1",13.8')
+        code, _, err = self.analyse(data)
+        self.assertEqual(code, 2)
+        self.assertIn('"15,1" is not a number', err)
+
+    def test_a_misspelt_heading_is_never_a_result(self):
+        # The factors' labels are numbers, so the column under the misspelt heading would read as
+        # results.
+        toml = """array = "L9_3_4"
+[[factors]]
+name = "Speed"
+column = 1
+levels = [100, 150, 200]
+[[factors]]
+name = "Feed"
+column = 2
+levels = [1, 2, 3]
+"""
+        L9 = [[1, 1], [1, 2], [1, 3], [2, 1], [2, 2], [2, 3], [3, 1], [3, 2], [3, 3]]
+        speeds, feeds = [100, 150, 200], [1, 2, 3]
+        exp = write(self.dir.name, "exp.toml", toml)
+        for header, near in [("run,Sped,Feed,y1,y2", '(did you mean "Speed"?)'), ("run,Speed,Feed,y1,y2,Notes", "")]:
+            with self.subTest(header=header):
+                rows = [f"{j + 1},{speeds[a - 1]},{feeds[b - 1]},{10 + j},{11 + j}" + (",9" if "Notes" in header else "")
+                        for j, (a, b) in enumerate(L9)]
+                code, out, err = self.analyse("\n".join([header] + rows) + "\n", exp)
+                self.assertEqual((code, out), (2, ""), err)
+                bad = "Sped" if "Sped" in header else "Notes"
+                self.assertIn(f'res.csv:1: column "{bad}" is neither run, a factor nor a result column{" " + near if near else ""}',
+                              err)
+                self.assertIn("run, Speed, Feed, and the result columns y1, y2, ...", err)
+
+    def test_result_columns_named_in_the_experiment(self):
+        with open(os.path.join(EXAMPLE, "bonding.toml")) as f:
+            toml = f.read().replace("pool = ", 'results = ["coupon 1", "coupon 2"]\npool = ', 1)
+        exp = write(self.dir.name, "exp.toml", toml)
+        renamed = self.text(",").replace(",y1,y2\n", ",coupon 1,Coupon 2\n", 1)
+        code, out, err = self.analyse(renamed, exp)
+        self.assertEqual(code, 0, err)
+        js = json.loads(out)
+        self.assertEqual(js["replicates"], ["coupon 1", "Coupon 2"])
+        self.assertEqual([r["response"] for r in js["runs"]], [r["response"] for r in json.loads(
+            self.analyse(self.text(","))[1])["runs"]])
+        for case, data, expected in [
+            ("the sheet's own headings", self.text(","), ['column "y1" is neither', "results = [...]"]),
+            ("a listed column missing", renamed.replace(",Coupon 2", ",").replace(",13.8\n", ",\n"),
+             ['"coupon 2"', "no such column"]),
+        ]:
+            with self.subTest(case=case):
+                code, out, err = self.analyse(data, exp)
+                self.assertEqual((code, out), (2, ""), err)
+                for text in expected:
+                    self.assertIn(text, err)
+
+    def test_large_file_read_in_pieces(self):
+        # Well over the reader's piece of the file, with CRLF line ends and quoted labels, so that
+        # records and cells are cut at the pieces' ends; the last row holds a mistake whose line
+        # must still be right.
+        replicates = 40000
+        value = lambda run, r: round(100 + run * 3 + (r * 7919 % 1000) / 997, 6)
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        data = two_level_csv(replicates, "\r\n", value)
+        self.assertGreater(len(data), 3 << 20)
+        code, out, err = self.analyse(data, exp)
+        self.assertEqual(code, 0, err)
+        for j, got in enumerate(json.loads(out)["runs"]):
+            want = mean([value(j, r) for r in range(replicates)])
+            self.assertAlmostEqual(got["response"], want, delta=abs(want) * 1e-12)
+        broken = data[:-len("\r\n")].rsplit(",", 1)[0] + ",12.5 MPa\r\n"
+        code, out, err = self.analyse(broken, exp)
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertIn(f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number', err)
+
+
+if __name__ == "__main__":
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
