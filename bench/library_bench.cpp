@@ -20,7 +20,8 @@
 namespace {
 
 // Both libraries with every export resolved, or the program stops: a benchmark of a missing
-// export would measure nothing.
+// export would measure nothing. Each benchmark takes its export's pointer once, before its
+// loop, so that only the call is timed.
 struct Libraries {
     Orvane& orvane = Orvane::instance();
     Halvex& halvex = Halvex::instance();
@@ -79,10 +80,11 @@ void Boost_quantiles(benchmark::State& state) {
 
 void Halvex_evidence(benchmark::State& state) {
     const Degrees& d = degrees[state.range(0)];
+    const halvex::EvidenceFn evidence = lib().halvex.evidence;
     double ratio = 3.0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ratio);
-        int grade = lib().halvex.evidence(d.df1, d.df2, ratio);
+        int grade = evidence(d.df1, d.df2, ratio);
         benchmark::DoNotOptimize(grade);
     }
     state.SetLabel(d.name);
@@ -90,9 +92,10 @@ void Halvex_evidence(benchmark::State& state) {
 
 void Halvex_find(benchmark::State& state) {
     const Degrees& d = degrees[state.range(0)];
+    const halvex::FindFn find = lib().halvex.findFn;
     char key[] = "F001";
     for (auto _ : state) {
-        double value = lib().halvex.findFn(key, d.df1, d.df2);
+        double value = find(key, d.df1, d.df2);
         benchmark::DoNotOptimize(value);
     }
     state.SetLabel(d.name);
@@ -149,8 +152,9 @@ void Orvane_bound(benchmark::State& state) {
 void Orvane_getAverage(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.levels * a.columns, 0.0);
+    const orvane::GetAverageFn getAverage = lib().orvane.getAverage;
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().orvane.getAverage(a.title.data(), a.results.data(), out.data());
+        bool ok = getAverage(a.title.data(), a.results.data(), out.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
@@ -159,8 +163,9 @@ void Orvane_getAverage(benchmark::State& state) {
 void Orvane_getSValue(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.columns, 0.0);
+    const orvane::GetSValueFn getSValue = lib().orvane.getSValue;
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().orvane.getSValue(a.title.data(), a.results.data(), out.data());
+        bool ok = getSValue(a.title.data(), a.results.data(), out.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
@@ -169,8 +174,9 @@ void Orvane_getSValue(benchmark::State& state) {
 void Orvane_getInteractValue(benchmark::State& state) {
     Array a(titles[state.range(0)]);
     std::vector<double> out(a.levels * a.levels, 0.0);
+    const orvane::GetInteractValueFn getInteractValue = lib().orvane.getInteractValue;
     measured(state, titles[state.range(0)], [&] {
-        int cells = lib().orvane.getInteractValue(a.title.data(), 0, 1, a.results.data(), out.data());
+        int cells = getInteractValue(a.title.data(), 0, 1, a.results.data(), out.data());
         benchmark::DoNotOptimize(cells);
         benchmark::ClobberMemory();
     });
@@ -188,8 +194,9 @@ void Orvane_getPlanTable(benchmark::State& state) {
     std::vector<char*> grid;
     for (std::string& t : texts) grid.push_back(t.data());
     std::vector<char*> plan(static_cast<std::size_t>(n) * (a.runs + 2));
+    const orvane::GetPlanTableFn getPlanTable = lib().orvane.getPlanTable;
     measured(state, titles[state.range(0)], [&] {
-        bool ok = lib().orvane.getPlanTable(a.title.data(), n, grid.data(), plan.data());
+        bool ok = getPlanTable(a.title.data(), n, grid.data(), plan.data());
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     });
