@@ -28,6 +28,7 @@
 #include "plan/layout.h"
 #include "platform_io.h"
 #include "plan/levels.h"
+#include "plan/run_order.h"
 #include "plan/suggest.h"
 #include "results.h"
 
@@ -87,15 +88,27 @@ int arraysCommand(const Libraries& libs, Format format) {
     return 0;
 }
 
+// The run order of oa plan: --randomize, --seed N.
+struct RunOrderOptions {
+    bool randomize = false;
+    std::optional<std::uint64_t> seed;
+};
+RunOrderOptions runOrderOptions;
+
 std::string planText(const Libraries& libs, const std::string& text, const std::string& path, Format format,
                      const std::string& templatePath, int replicates, bool replaceSheet = false) {
-    const Loaded l = loadExperiment(libs, text, path);
+    Loaded l = loadExperiment(libs, text, path);
+    if (runOrderOptions.randomize || runOrderOptions.seed) {
+        l.plan.seed = runOrderOptions.seed ? *runOrderOptions.seed : freshSeed();
+        l.plan.order = randomRunOrder(l.shape.runs, l.plan.seed);
+    }
     // A results sheet may already hold typed-in results: it is replaced only when asked.
     std::error_code error;
     if (!templatePath.empty() && !replaceSheet && std::filesystem::exists(templatePath, error))
         throw InputError(fmt::format("{}: the file exists and may hold results typed into it; give another name for "
                                      "the new sheet, or add --force to replace it", templatePath));
     if (!templatePath.empty()) writeFile(templatePath, resultsTemplate(l.experiment, l.plan, replicates));
+    if (format == Format::Json) return planJson(l.experiment, l.shape, l.plan);
     return planReport(l.experiment, l.shape, l.plan, format) + chosenColumnsNote(l.experiment, format);
 }
 
@@ -235,7 +248,7 @@ int main(int argc, char** argv) {
     int replicates = 1;
     auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file");
     plan->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
-    expect(plan->add_option("--format", format, "text, csv or markdown")->check(CLI::IsMember({"text", "csv", "markdown"})),
+    expect(plan->add_option("--format", format, "text, csv, markdown or json")->check(CLI::IsMember({"text", "csv", "markdown", "json"})),
            "use text, csv or markdown");
     expect(plan->add_option("--template", templatePath, "also write a results sheet (CSV) to fill in"),
            "give the new results sheet's file name");
@@ -244,7 +257,12 @@ int main(int argc, char** argv) {
     expect(plan->add_option("--replicates", replicates, "result columns in the template (y1, y2, ...)")
                ->check(CLI::Range(1, 100)),
            "give a whole number of result columns from 1 to 100");
-    plan->footer("Examples:\n  oa plan experiment.toml\n  oa plan experiment.toml --format markdown\n"
+    plan->add_flag("--randomize", runOrderOptions.randomize,
+                   "list the runs in a random order, the results sheet too (the seed is printed)");
+    plan->add_option("--seed", runOrderOptions.seed, "the seed of the random order (implies --randomize): the same "
+                                                     "seed gives the same order");
+    plan->footer("Examples:\n  oa plan experiment.toml --randomize --seed 2024\n"
+                 "  oa plan experiment.toml\n  oa plan experiment.toml --format markdown\n"
                  "  oa plan experiment.toml --template results.csv --replicates 3");
 
     AnalyseOptions options;

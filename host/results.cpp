@@ -394,6 +394,11 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     // counted.
     std::optional<InputError> rowError;
     int rows = 0;
+    // With a run column each row names its run, so the rows may come in any order (a
+    // randomised plan lists them shuffled); without one they are in run order.
+    std::vector<long> lineOfRun(static_cast<std::size_t>(plan.runs), 0);
+    results.response.assign(static_cast<std::size_t>(plan.runs), 0.0);
+    results.values.assign(static_cast<std::size_t>(plan.runs), {});
     long firstExtraLine = 0;
     std::vector<double> values;
     while (in.next(record)) {
@@ -408,7 +413,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             continue;
         }
         if (rowError) continue;
-        const int j = rows - 1;
+        int j = rows - 1;
         auto cell = [&](int column) -> std::string_view {
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
@@ -421,10 +426,19 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                                      "the column", columns.count));
             if (columns.run >= 0) {
                 const std::string_view run = cell(columns.run);
-                if (run != std::to_string(j + 1))
+                int number = 0;
+                const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), number);
+                if (ec != std::errc() || end != run.data() + run.size() || number < 1 || number > plan.runs)
                     fail(fileName, record.line,
-                         fmt::format("this is row {} of the results, but its run is \"{}\"; rows must be in run "
-                                     "order 1 to {}", j + 1, shown(run), plan.runs));
+                         fmt::format("the run of this row is \"{}\"; give its run number, 1 to {}", shown(run),
+                                     plan.runs));
+                j = number - 1;
+                long& first = lineOfRun[static_cast<std::size_t>(j)];
+                if (first != 0)
+                    fail(fileName, record.line,
+                         fmt::format("run {} appears twice (also on line {}); give each run one row, in any order",
+                                     number, first));
+                first = record.line;
             }
             for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
                 if (columns.factor[i] < 0) continue;
@@ -457,9 +471,9 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                                      shown(text)));
                 values.push_back(v);
             }
-            results.response.push_back(
-                runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1)));
-            results.values.push_back(values);
+            results.response[static_cast<std::size_t>(j)] =
+                runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
+            results.values[static_cast<std::size_t>(j)] = values;
         } catch (const InputError& e) {
             rowError = e;
         }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "output/text_util.h"
+#include "plan/levels.h"
 
 namespace oa {
 
@@ -188,6 +189,47 @@ std::string suggestReport(const Experiment& e, const std::vector<Suggestion>& su
     out += "\nCopy an assignment into the file (column = N, columns = [...]), or leave the columns out and\n"
            "oa plan chooses them the same way in the file's array.\n";
     return out;
+}
+
+std::string planJson(const Experiment& e, const ArrayShape& shape, const PlanTable& plan) {
+    nlohmann::ordered_json j;
+    j["experiment"] = e.fileName;
+    if (!e.title.empty()) j["title"] = e.title;
+    j["array"] = e.array;
+    j["runs"] = shape.runs;
+    j["levels"] = shape.levels;
+    j["columns"] = shape.columns;
+    j["columnsChosen"] = e.columnsChosen;
+    std::vector<bool> used(static_cast<std::size_t>(shape.columns), false);
+    j["factors"] = nlohmann::ordered_json::array();
+    for (const Factor& f : e.factors) {
+        const std::vector<int> cols = f.merged.empty() ? std::vector<int>{f.column} : f.merged;
+        for (int c : cols) used[static_cast<std::size_t>(c - 1)] = true;
+        nlohmann::ordered_json jf{{"name", f.name}, {"columns", cols}, {"levels", ownLevels(f)}};
+        if (!f.levelOf.empty()) jf["columnLevels"] = f.labels;  // the label at each level of the column(s)
+        j["factors"].push_back(jf);
+    }
+    j["interactions"] = nlohmann::ordered_json::array();
+    for (const Interaction& in : e.interactions) {
+        for (int c : in.columns) used[static_cast<std::size_t>(c - 1)] = true;
+        j["interactions"].push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
+                                                  e.factors[static_cast<std::size_t>(in.second)].name}},
+                                     {"columns", in.columns}});
+    }
+    std::vector<int> free;
+    for (int c = 0; c < shape.columns; ++c)
+        if (!used[static_cast<std::size_t>(c)]) free.push_back(c + 1);
+    j["freeColumns"] = free;
+    j["randomized"] = !plan.order.empty();
+    if (!plan.order.empty()) j["seed"] = plan.seed;
+    j["plan"] = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < plan.rows.size(); ++k) {
+        const std::size_t run = runAt(plan, k);
+        nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+        for (std::size_t i = 0; i < e.factors.size(); ++i) settings[e.factors[i].name] = plan.rows[run][i];
+        j["plan"].push_back({{"order", k + 1}, {"run", run + 1}, {"settings", settings}});
+    }
+    return j.dump(2) + "\n";
 }
 
 std::string chosenColumnsNote(const Experiment& e, Format format) {

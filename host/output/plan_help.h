@@ -9,6 +9,7 @@
 #include "experiment.h"
 #include "output/table.h"
 #include "plan/interactions.h"
+#include "plan/layout.h"
 #include "plan/suggest.h"
 
 namespace oa {
@@ -25,6 +26,10 @@ struct FileArrayFit {
 
 std::string suggestReport(const Experiment& e, const std::vector<Suggestion>& suggestions,
                           const std::optional<FileArrayFit>& own, Format format);
+
+// The plan as JSON: the array, each factor's columns and levels, the interactions' columns,
+// the free columns, the run order (and its seed) and the runs in that order.
+std::string planJson(const Experiment& e, const ArrayShape& shape, const PlanTable& plan);
 
 // After the plan of a file without columns: the columns oa chose (text and Markdown only).
 std::string chosenColumnsNote(const Experiment& e, Format format);

@@ -19,14 +19,27 @@ std::string arraysReport(const std::vector<std::string>& titles, const std::vect
 
 std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanTable& plan, Format format) {
     Table t;
+    const bool shuffled = !plan.order.empty();
+    if (shuffled) {
+        t.header.push_back("Order");
+        t.right.push_back(true);
+    }
     t.header.push_back("Run");
     t.right.push_back(true);
     for (const Factor& f : e.factors) {
-        t.header.push_back(format == Format::Csv ? f.name : fmt::format("{} [{}]", f.name, f.column));
+        std::vector<std::string> cols;
+        for (int c : f.merged) cols.push_back(std::to_string(c));
+        t.header.push_back(format == Format::Csv ? f.name
+                                                 : fmt::format("{} [{}]", f.name,
+                                                               cols.empty() ? std::to_string(f.column)
+                                                                            : joinNames(cols, "and")));
         t.right.push_back(false);
     }
-    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
-        std::vector<std::string> row{std::to_string(j + 1)};
+    for (std::size_t k = 0; k < plan.rows.size(); ++k) {
+        const std::size_t j = runAt(plan, k);
+        std::vector<std::string> row;
+        if (shuffled) row.push_back(std::to_string(k + 1));
+        row.push_back(std::to_string(j + 1));
         row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
         t.rows.push_back(std::move(row));
     }
@@ -41,6 +54,10 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
     out += fmt::format("Plan: {}, {} runs, {} factors (column in brackets)\n\n", e.array, shape.runs,
                        e.factors.size());
     out += render(t, format);
+    if (shuffled)
+        out += fmt::format("\nRun order randomised (seed {}): carry out the runs from the top; Run is the run's "
+                           "number in the array,\nwhich the results sheet keeps. The same seed gives the same order.\n",
+                           plan.seed);
     if (!e.interactions.empty()) {
         out += "\nInteractions studied:\n";
         for (const Interaction& in : e.interactions) {
@@ -59,7 +76,8 @@ std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int repl
     t.header.push_back("run");
     for (const Factor& f : e.factors) t.header.push_back(f.name);
     for (int r = 1; r <= replicates; ++r) t.header.push_back(fmt::format("y{}", r));
-    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
+    for (std::size_t k = 0; k < plan.rows.size(); ++k) {
+        const std::size_t j = runAt(plan, k);
         std::vector<std::string> row{std::to_string(j + 1)};
         row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
         row.resize(t.header.size());

@@ -1,6 +1,7 @@
 // The array behind an experiment and its run-by-run plan, as the design library lays it out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,15 @@ std::vector<int> levelMatrix(const Libraries& libs, const std::string& array, co
 struct PlanTable {
     Plan plan;                                   // level indices, for checking results
     std::vector<std::vector<std::string>> rows;  // rows[j][i]: label of factor i in run j
+    // The runs (from 0) in the order they are carried out; empty for the standard order.
+    std::vector<int> order;
+    std::uint64_t seed = 0;  // the seed that drew `order`
 };
+
+// The run (from 0) carried out k-th.
+inline std::size_t runAt(const PlanTable& plan, std::size_t k) {
+    return plan.order.empty() ? k : static_cast<std::size_t>(plan.order[k]);
+}
 PlanTable layOutPlan(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape);
 
 }  // namespace oa

@@ -391,7 +391,9 @@ BAD_INPUTS = [
     ("too many rows", TWO_LEVEL_TOML, GOOD_CSV + "9,a1,b1,c1,d1,3\n", [], ["res.csv:10:", "9 result rows"]),
     ("row typed into the wrong run", TWO_LEVEL_TOML,
      GOOD_CSV.replace("\n2,a1,b1,c2,d2,", "\n2,a1,b2,c1,d1,"), [], ["res.csv:3:", "run 2 has B at \"b1\""]),
-    ("rows out of order", TWO_LEVEL_TOML, GOOD_CSV.replace("\n3,", "\n4,", 1), [], ["res.csv:4:", "run order"]),
+    # Rows may come in any order; each is checked against the run it names.
+    ("row naming another run", TWO_LEVEL_TOML, GOOD_CSV.replace("\n3,", "\n4,", 1), [],
+     ["res.csv:4:", 'run 4 has C at "c2"']),
     ("non-numeric result", TWO_LEVEL_TOML, GOOD_CSV.replace(",12.6\n", ",12,6\n"), [],
      ["res.csv:4:", "more cells than the header"]),
     ("text result", TWO_LEVEL_TOML, GOOD_CSV.replace(",12.6\n", ",12.6 MPa\n"), [],

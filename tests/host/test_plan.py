@@ -338,6 +338,94 @@ class ChosenColumns(unittest.TestCase):
                         self.assertIn(text, err)
 
 
+# The example experiment of the oa guide: five factors and one interaction on L8_2_7.
+HERE = os.path.dirname(os.path.abspath(__file__))
+BONDING = os.path.join(HERE, "..", "..", "examples", "bonding.toml")
+
+
+def csv_rows(text):
+    return [l.split(",") for l in text.splitlines()]
+
+
+class RunOrder(unittest.TestCase):
+    def plan_json(self, *args):
+        code, out, err = run(["plan", BONDING, "--format", "json"] + list(args))
+        self.assertEqual(code, 0, err)
+        return json.loads(out)
+
+    def test_seeded_order_is_a_fixed_permutation_of_the_standard_runs(self):
+        standard = self.plan_json()
+        self.assertFalse(standard["randomized"])
+        self.assertEqual([r["run"] for r in standard["plan"]], list(range(1, 9)))
+        by_run = {r["run"]: r["settings"] for r in standard["plan"]}
+        orders = set()
+        for seed in range(1, 7):
+            shuffled = self.plan_json("--randomize", "--seed", str(seed))
+            self.assertEqual(shuffled, self.plan_json("--seed", str(seed)))  # --seed alone randomises too
+            self.assertEqual((shuffled["randomized"], shuffled["seed"]), (True, seed))
+            runs = [r["run"] for r in shuffled["plan"]]
+            self.assertEqual(sorted(runs), list(range(1, 9)))
+            self.assertEqual([r["order"] for r in shuffled["plan"]], list(range(1, 9)))
+            for r in shuffled["plan"]:
+                self.assertEqual(r["settings"], by_run[r["run"]])
+            orders.add(tuple(runs))
+        self.assertGreater(len(orders), 4, "six seeds should give different orders")
+        # Without a seed the order is drawn afresh, and the seed printed to repeat it.
+        code, out, _ = run(["plan", BONDING, "--randomize"])
+        self.assertEqual(code, 0)
+        seed = int(out.split("Run order randomised (seed ")[1].split(")")[0])
+        self.assertEqual(self.plan_json("--seed", str(seed))["seed"], seed)
+
+    def test_text_and_sheet_follow_the_order_and_analysis_reads_any_order(self):
+        order = [r["run"] for r in self.plan_json("--seed", "11")["plan"]]
+        code, out, err = run(["plan", BONDING, "--seed", "11"])
+        self.assertEqual(code, 0, err)
+        lines = out.splitlines()
+        start = next(i for i, l in enumerate(lines) if l.split()[:2] == ["Order", "Run"])
+        self.assertEqual([int(l.split()[1]) for l in lines[start + 1:start + 9]], order)
+        self.assertIn("seed 11", out)
+        y = {1: 14.1, 2: 17.3, 3: 15.2, 4: 18.9, 5: 16.4, 6: 22.0, 7: 19.5, 8: 24.8}
+        with tempfile.TemporaryDirectory() as folder:
+            sheet = os.path.join(folder, "sheet.csv")
+            code, _, err = run(["plan", BONDING, "--seed", "11", "--template", sheet])
+            self.assertEqual(code, 0, err)
+            with open(sheet) as f:
+                rows = csv_rows(f.read())
+            self.assertEqual([int(r[0]) for r in rows[1:]], order)
+            shuffled = write(folder, "shuffled.csv", "\n".join(
+                [",".join(rows[0])] + [",".join(r[:-1] + [str(y[int(r[0])])]) for r in rows[1:]]) + "\n")
+            standard = write(folder, "standard.csv", "\n".join(
+                [",".join(rows[0])] + [",".join(r[:-1] + [str(y[int(r[0])])])
+                                       for r in sorted(rows[1:], key=lambda r: int(r[0]))]) + "\n")
+            results = []
+            for path in (shuffled, standard):
+                code, out, err = run(["analyse", BONDING, path, "--format", "json"])
+                self.assertEqual(code, 0, err)
+                j = json.loads(out)
+                del j["results"]
+                results.append(j)
+            self.assertEqual(results[0], results[1])
+            # And the level means are those of the runs by number, worked out here.
+            m = ARRAYS["L8_2_7"]["matrix"]
+            temperature = results[0]["responseTable"][0]
+            for level in (1, 2):
+                want = sum(y[j + 1] for j in range(8) if m[j][0] == level) / 4
+                self.assertAlmostEqual(temperature["levels"][level - 1]["mean"], want, places=12)
+
+            header = ",".join(rows[0])
+            body = [",".join(r[:-1] + ["1"]) for r in rows[1:]]
+            for case, text, expected in [
+                    ("a run twice", [header] + body[:-1] + [body[0]], ["run {} appears twice".format(rows[1][0])]),
+                    ("a run number out of range", [header, body[0].replace(rows[1][0] + ",", "9,", 1)] + body[1:],
+                     ["sheet.csv:2:", 'the run of this row is "9"', "1 to 8"])]:
+                with self.subTest(case=case):
+                    write(folder, "sheet.csv", "\n".join(text) + "\n")
+                    code, out, err = run(["analyse", BONDING, sheet])
+                    self.assertEqual((code, out), (2, ""))
+                    for t in expected:
+                        self.assertIn(t, err)
+
+
 if __name__ == "__main__":
     OA = os.path.abspath(sys.argv.pop(1))
     load_arrays(OA)
