@@ -122,9 +122,9 @@ Response parseResponse(const Reader& r, const toml::node& node) {
 
 }  // namespace
 
+static Experiment readExperiment(const toml::table& root, const std::string& fileName);
+
 Experiment parseExperiment(const std::string& text, const std::string& fileName) {
-    Experiment e;
-    e.fileName = fileName;
     toml::table root;
     try {
         root = toml::parse(std::string_view(text), std::string_view(fileName));
@@ -132,8 +132,15 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         fail(fileName, static_cast<long>(error.source().begin.line),
              fmt::format("not valid TOML: {}", error.description()));
     }
+    return readExperiment(root, fileName);
+}
+
+// The experiment in a table: the file's top level, or its [outer] table (array and factors).
+static Experiment readExperiment(const toml::table& root, const std::string& fileName) {
+    Experiment e;
+    e.fileName = fileName;
     const Reader r{fileName};
-    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "results", "factors", "interactions"},
+    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "results", "outer", "factors", "interactions"},
                "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
@@ -287,6 +294,24 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         std::vector<std::string> list;
         for (const auto& item : r.array(*pool, "pool")) list.push_back(r.text(item, "a pooled factor"));
         addPooled(e, list, false);
+    }
+
+    if (const auto* outer = root.get("outer")) {
+        const auto* table = outer->as_table();
+        if (table == nullptr)
+            r.at(*outer, "outer must be a table: [outer] with array = \"...\", then one [[outer.factors]] per noise "
+                         "factor");
+        r.onlyKeys(*table, {"array", "factors"}, "the [outer] table");
+        if (table->get("array") == nullptr)
+            r.at(*outer, "the outer array is not named; add  array = \"L4_2_3\"  under [outer]");
+        auto noise = std::make_shared<Experiment>(readExperiment(*table, fileName));
+        for (const Factor& f : noise->factors)
+            for (const Factor& g : e.factors)
+                if (lower(f.name) == lower(g.name))
+                    fail(fileName, f.line, fmt::format("noise factor \"{}\" has the name of a control factor; give it "
+                                                       "its own name", f.name));
+        e.outerLine = lineOf(*outer);
+        e.outer = std::move(noise);
     }
     return e;
 }

@@ -5,6 +5,7 @@
 // checkExperiment once the host has asked the design library for it.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ struct Experiment {
     // empty, the results sheet's own y1, y2, ... columns hold the results.
     std::vector<std::string> resultColumns;
     long resultsLine = 0;
+    // The outer (noise) array and its noise factors ([outer] with array and [[outer.factors]]),
+    // an experiment of its own; null when the file names none. Once laid out, the outer
+    // experiment's runLabels hold its runs' labels, run by run.
+    std::shared_ptr<const Experiment> outer;
+    long outerLine = 0;
+    std::vector<std::vector<std::string>> runLabels;
 
     // The index of the factor with this name, or -1.
     int factorIndex(const std::string& name) const;

@@ -15,6 +15,7 @@
 #include "analysis/analysis.h"
 #include "cli_errors.h"
 #include "critical_lookup.h"
+#include "analysis/noise.h"
 #include "demo_data.h"
 #include "experiment.h"
 #include "libraries.h"
@@ -23,7 +24,9 @@
 #include "output/files.h"
 #include "output/plan_report.h"
 #include "output/plan_help.h"
+#include "output/noise_report.h"
 #include "output/plots.h"
+#include "plan/outer.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
 #include "platform_io.h"
@@ -72,6 +75,7 @@ Loaded loadExperiment(const Libraries& libs, const std::string& text, const std:
     checkExperiment(l.experiment, l.shape);
     checkInteractionColumns(l.experiment, l.shape, matrix);
     l.plan = layOutPlan(libs, l.experiment, l.shape);
+    layOutOuter(libs, l.experiment);  // the noise conditions, when the file names an outer array
     return l;
 }
 
@@ -162,8 +166,13 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
         if (written)
             for (const auto& f : files) written->push_back(f.first);
     }
-    if (o.format == Format::Json) return analysisJson(l.experiment, r, a).dump(2) + "\n";
-    return analysisText(l.experiment, r, a);
+    const std::optional<NoiseAnalysis> noise = analyseNoise(libs, l.experiment, r);
+    if (o.format == Format::Json) {
+        auto json = analysisJson(l.experiment, r, a);
+        if (noise) json["noise"] = noiseJson(l.experiment, *noise);
+        return json.dump(2) + "\n";
+    }
+    return analysisText(l.experiment, r, a) + (noise ? noiseText(l.experiment, *noise) : "");
 }
 
 // A critical value as the tables hold it: three significant digits, trailing zeros kept

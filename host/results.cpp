@@ -349,8 +349,10 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
             for (const Factor& f : experiment.factors) names.push_back(f.name);
             std::string expected;
             for (const auto& n : names) expected += n + ", ";
-            expected += listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
-                               : "and the result columns y1, y2, ...";
+            expected += experiment.outer ? std::string("and one column per outer run, headed as oa plan --template "
+                                                       "heads them: ") + experiment.resultColumns.front() + ", ..."
+                        : listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
+                                 : "and the result columns y1, y2, ...";
             std::vector<std::string> candidates = names;
             candidates.insert(candidates.end(), experiment.resultColumns.begin(), experiment.resultColumns.end());
             const std::string near = nearest(name, candidates);
@@ -368,8 +370,11 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
         for (const std::string& r : experiment.resultColumns)
             if (seen.count(lower(r)) == 0)
                 fail(fileName, header.line,
-                     fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
-                                 "column; add it or remove it from the list", experiment.fileName, r));
+                     experiment.outer
+                         ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
+                                       "column, headed as oa plan --template heads it", r)
+                         : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
+                                       "column; add it or remove it from the list", experiment.fileName, r));
     if (c.replicate.empty())
         fail(fileName, header.line,
              "no result columns: every header is run or a factor; add a column such as y1 with the results");

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "output/noise_report.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -48,7 +49,7 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
     if (format == Format::Markdown) {
         out += fmt::format("**{}**: {} runs, {} factors in columns of {} (column in brackets)\n\n",
                            e.title.empty() ? e.fileName : e.title, shape.runs, e.factors.size(), e.array);
-        return out + render(t, format);
+        return out + render(t, format) + outerPlanReport(e, format);
     }
     if (!e.title.empty()) out += e.title + "\n";
     out += fmt::format("Plan: {}, {} runs, {} factors (column in brackets)\n\n", e.array, shape.runs,
@@ -68,14 +69,16 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
                                             : fmt::format(" in column {}", joinNames(cols)));
         }
     }
-    return out;
+    return out + outerPlanReport(e, format);
 }
 
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates) {
     Table t;
     t.header.push_back("run");
     for (const Factor& f : e.factors) t.header.push_back(f.name);
-    for (int r = 1; r <= replicates; ++r) t.header.push_back(fmt::format("y{}", r));
+    // The result columns the experiment names (its list, or one per outer run), else y1, y2, ...
+    if (!e.resultColumns.empty()) t.header.insert(t.header.end(), e.resultColumns.begin(), e.resultColumns.end());
+    for (int r = 1; r <= replicates && e.resultColumns.empty(); ++r) t.header.push_back(fmt::format("y{}", r));
     for (std::size_t k = 0; k < plan.rows.size(); ++k) {
         const std::size_t j = runAt(plan, k);
         std::vector<std::string> row{std::to_string(j + 1)};

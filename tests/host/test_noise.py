@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Noise (outer) arrays: oa plan lays out inner x outer, the sheet has one column per outer run,
+and oa analyse forms each inner run's S/N over the outer runs and the noise factors' response
+table. Every figure is worked out here from the arrays' level matrices.
+
+Usage: test_noise.py PATH/TO/oa [unittest options]
+"""
+import csv
+import io
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OA = None
+
+L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
+      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+L4 = [[1, 1, 1], [1, 2, 2], [2, 1, 2], [2, 2, 1]]
+
+TOML = """title = "Seal leak rate"
+array = "L8_2_7"
+response = "smaller-the-better"
+[[factors]]
+name = "Gasket"
+column = 1
+levels = ["nitrile", "viton"]
+[[factors]]
+name = "Torque"
+column = 2
+levels = ["low", "high"]
+[[factors]]
+name = "Groove"
+column = 4
+levels = ["A", "B"]
+
+[outer]
+array = "L4_2_3"
+[[outer.factors]]
+name = "Temperature"
+column = 1
+levels = ["-20 C", "80 C"]
+[[outer.factors]]
+name = "Pressure"
+column = 2
+levels = ["2 bar", "10 bar"]
+"""
+INNER = {"Gasket": (0, ["nitrile", "viton"]), "Torque": (1, ["low", "high"]), "Groove": (3, ["A", "B"])}
+OUTER = {"Temperature": (0, ["-20 C", "80 C"]), "Pressure": (1, ["2 bar", "10 bar"])}
+HEADINGS = [f"N{k + 1} (Temperature={OUTER['Temperature'][1][L4[k][0] - 1]}, "
+            f"Pressure={OUTER['Pressure'][1][L4[k][1] - 1]})" for k in range(4)]
+
+
+def leak(j, k):
+    """A leak rate for inner run j under outer run k: the gasket and the temperature matter."""
+    return round(1.0 + 0.8 * (L8[j][0] - 1) + 0.5 * (L4[k][0] - 1) + 0.05 * j + 0.03 * k * (j % 3), 4)
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", newline="") as out:
+        out.write(text)
+    return path
+
+
+def mean(v):
+    return sum(v) / len(v)
+
+
+class NoiseArrays(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.exp = write(self.dir.name, "exp.toml", TOML)
+
+    def filled_sheet(self):
+        sheet = os.path.join(self.dir.name, "sheet.csv")
+        code, out, err = run(["plan", self.exp, "--template", sheet])
+        self.assertEqual(code, 0, err)
+        with open(sheet, newline="") as f:
+            rows = list(csv.reader(f))
+        return out, rows
+
+    def test_plan_lays_out_inner_by_outer(self):
+        out, rows = self.filled_sheet()
+        self.assertEqual(rows[0], ["run", "Gasket", "Torque", "Groove"] + HEADINGS)
+        self.assertEqual(len(rows), 9)
+        for j, r in enumerate(rows[1:]):
+            self.assertEqual(r[:4], [str(j + 1)] + [labels[L8[j][c] - 1] for c, labels in INNER.values()])
+            self.assertEqual(r[4:], ["", "", "", ""])
+        self.assertIn("Outer array L4_2_3", out)
+        lines = out.splitlines()
+        start = next(i for i, l in enumerate(lines) if l.startswith("Outer run"))
+        for k in range(4):
+            cells = lines[start + 1 + k].split()
+            self.assertEqual(cells[0], f"N{k + 1}")
+            self.assertIn(f"{OUTER['Temperature'][1][L4[k][0] - 1]}", lines[start + 1 + k])
+            self.assertIn(f"{OUTER['Pressure'][1][L4[k][1] - 1]}", lines[start + 1 + k])
+
+    def test_analysis_over_the_outer_runs(self):
+        _, rows = self.filled_sheet()
+        y = [[leak(j, k) for k in range(4)] for j in range(8)]
+        filled = [rows[0]] + [r[:4] + [str(v) for v in y[j]] for j, r in enumerate(rows[1:])]
+        with open(os.path.join(self.dir.name, "res.csv"), "w", newline="") as f:
+            csv.writer(f).writerows(filled)
+        res = os.path.join(self.dir.name, "res.csv")
+        code, out, err = run(["analyse", self.exp, res, "--format", "json"])
+        self.assertEqual(code, 0, err)
+        js = json.loads(out)
+
+        # Each inner run's smaller-the-better S/N over its four noise conditions.
+        sn = [-10 * math.log10(mean([v * v for v in row])) for row in y]
+        for got, want in zip(js["runs"], sn):
+            self.assertAlmostEqual(got["response"], want, places=9)
+        # The control factors' table is that of the S/N ratios.
+        table = {t["factor"]: t for t in js["responseTable"]}
+        for name, (col, _) in INNER.items():
+            for level in (1, 2):
+                want = mean([s for s, r in zip(sn, L8) if r[col] == level])
+                self.assertAlmostEqual(table[name]["levels"][level - 1]["mean"], want, places=9)
+
+        # The noise factors: every result under each level of the noise factor.
+        noise = js["noise"]
+        self.assertEqual(noise["array"], "L4_2_3")
+        for k, r in enumerate(noise["runs"]):
+            self.assertEqual(r["heading"], HEADINGS[k])
+            self.assertAlmostEqual(r["mean"], mean([y[j][k] for j in range(8)]), places=12)
+        self.assertAlmostEqual(noise["grandMean"], mean([v for row in y for v in row]), places=12)
+        noise_table = {t["factor"]: t for t in noise["responseTable"]}
+        for name, (col, labels) in OUTER.items():
+            means = [mean([y[j][k] for j in range(8) for k in range(4) if L4[k][col] == level]) for level in (1, 2)]
+            got = noise_table[name]
+            self.assertEqual([l["label"] for l in got["levels"]], labels)
+            for g, w in zip(got["levels"], means):
+                self.assertAlmostEqual(g["mean"], w, places=12)
+            self.assertAlmostEqual(got["delta"], max(means) - min(means), places=12)
+        self.assertEqual(noise_table["Temperature"]["rank"], 1)
+
+        code, text, err = run(["analyse", self.exp, res])
+        self.assertEqual(code, 0, err)
+        self.assertIn("Noise factors' response table", text)
+
+    def test_bad_outer_arrays(self):
+        _, rows = self.filled_sheet()
+
+        def sheet(keep=4, rename=None):
+            out = io.StringIO()
+            for i, r in enumerate(rows):
+                cells = r[:4] + (["1.5"] * 4 if i else [rename.get(h, h) if rename else h for h in r[4:]])
+                csv.writer(out, lineterminator="\n").writerow(cells[:4 + keep])
+            return out.getvalue()
+        cases = [
+            ("noise factor named like a control factor", TOML.replace('name = "Pressure"', 'name = "Torque"'), None,
+             ['noise factor "Torque" has the name of a control factor']),
+            ("no outer array named", TOML.replace('array = "L4_2_3"', ""), None, ["the outer array is not named"]),
+            ("unknown key under [outer]", TOML.replace('array = "L4_2_3"', 'array = "L4_2_3"\nresponse = "mean"'),
+             None, ["unknown key 'response' in the [outer] table"]),
+            ("outer array too small", TOML.replace('column = 2\nlevels = ["2 bar"', 'column = 5\nlevels = ["2 bar"'),
+             None, ['factor "Pressure" is in column 5', "columns 1 to 3"]),
+            ("a results list as well", TOML.replace('response =', 'results = ["y1"]\nresponse ='), None,
+             ["results = [...] and [outer] both name the result columns"]),
+            ("an outer run's column missing", TOML, sheet(keep=3),
+             ["res.csv:1:", "no column", "N4 (Temperature=80 C, Pressure=10 bar)"]),
+            ("a y-column instead of an outer run's", TOML, sheet(rename={HEADINGS[2]: "y3"}),
+             ["res.csv:1:", 'column "y3" is neither run, a factor nor a result column', "N1 (Temperature=-20 C"]),
+        ]
+        for case, toml, results, expected in cases:
+            with self.subTest(case=case):
+                exp = write(self.dir.name, "bad.toml", toml)
+                args = ["plan", exp] if results is None else ["analyse", exp, write(self.dir.name, "res.csv", results)]
+                code, out, err = run(args)
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
+                for text in expected:
+                    self.assertIn(text, err)
+
+
+if __name__ == "__main__":
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
