@@ -71,15 +71,62 @@ skip() {
     skipped+=("$target: $reason")
 }
 
-# cross <target> <build folder> <toolchain file>
+# cross <target> <build folder> <toolchain file> [ON: build oa too]
 cross() {
-    local target=$1 dir=$2 toolchain=$3 start=$SECONDS
+    local target=$1 dir=$2 toolchain=$3 host=${4:-OFF} start=$SECONDS
     echo "== $target ($dir)"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" -DORVANE_BUILD_HOST=OFF -DORVANE_BUILD_TESTS=ON
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$toolchain" -DORVANE_BUILD_HOST="$host" -DORVANE_BUILD_TESTS=ON
     cmake --build "$dir" -j "$cross_jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$cross_jobs"
     ran+=("$target in $((SECONDS - start)) s")
+}
+
+# windows_package <arch> <full|one> <command that runs a Windows program...>
+# Makes the Windows zip (scripts/package-windows.sh), unpacks it into an empty folder and runs
+# oa.exe from there on the example it carries: the analysis (and, for "full", the plan) must
+# read as the native oa's, line endings aside. "full" also builds the C example host with its
+# build line from the zip and runs it beside the DLLs; "one" starts one program only (each
+# start costs a minute under 32-bit Wine).
+windows_package() {
+    local arch=$1 extent=$2 start=$SECONDS
+    shift 2
+    echo "== Windows package, $arch"
+    local zip unpacked root native=$PWD/build/native/host/oa
+    zip=$(scripts/package-windows.sh "$arch" | tail -n 1)
+    unpacked=$(mktemp -d "${TMPDIR:-/tmp}/orvane-package.XXXXXX")
+    unzip -q "$zip" -d "$unpacked"
+    root=$unpacked/$(basename "$zip" .zip)
+    local commands=("analyse examples/bonding.toml examples/bonding-results.csv")
+    [ "$extent" = full ] && commands+=("plan examples/bonding.toml")
+    local command
+    for command in "${commands[@]}"; do
+        # shellcheck disable=SC2086 # the words of the command
+        (cd "$root" && "$native" $command) >"$unpacked/linux.txt"
+        # shellcheck disable=SC2086
+        (cd "$root" && "$@" oa.exe $command) | tr -d '\r' >"$unpacked/windows.txt"
+        if ! diff -u "$unpacked/linux.txt" "$unpacked/windows.txt"; then
+            echo "error: oa.exe $command ($zip) differs from the native oa" >&2
+            exit 1
+        fi
+        echo "== oa.exe $command from $(basename "$zip"): as on Linux"
+    done
+    if [ "$extent" = full ]; then
+        local build_line
+        build_line=$(sed -n "s/^ *\($arch-w64-mingw32-gcc .* host.c -o host.exe\).*/\1/p" \
+            "$root/examples/windows-host/README.md")
+        (cd "$root/examples/windows-host" && eval "$build_line") && mv "$root/examples/windows-host/host.exe" "$root/"
+        sed -n '/^Expected output:/,$p' "$root/examples/windows-host/README.md" | sed -n 's/^    //p' \
+            >"$unpacked/expected.txt"
+        (cd "$root" && "$@" host.exe) | tr -d '\r' >"$unpacked/host.txt"
+        if ! diff -u "$unpacked/expected.txt" "$unpacked/host.txt"; then
+            echo "error: the C example host from $(basename "$zip") printed something else" >&2
+            exit 1
+        fi
+        echo "== the C example host from $(basename "$zip") built with its build line and ran"
+    fi
+    rm -rf "$unpacked"
+    ran+=("Windows package $arch in $((SECONDS - start)) s")
 }
 
 m32_works() {
@@ -100,7 +147,9 @@ if tool=$(missing x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump) && [ 
 elif [ -z "$wine64" ]; then
     skip "64-bit Windows" "wine64 not installed"
 else
-    cross "64-bit Windows" build/mingw64 x86_64-w64-mingw32.cmake
+    cross "64-bit Windows" build/mingw64 x86_64-w64-mingw32.cmake ON
+    windows_package x86_64 full /usr/bin/env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+        WINEPREFIX="$PWD/build/mingw64/wineprefix" "$wine64"
 fi
 
 # 32-bit Windows code runs with Debian's 32-bit Wine under qemu-i386 (scripts/wine32.sh);
@@ -118,7 +167,8 @@ elif tool=$(wine32_missing) && [ -n "$tool" ]; then
     skip "32-bit Windows suites" "$tool not installed"
     cross "32-bit Windows (DLL tables only, no code run)" build/mingw32 i686-w64-mingw32.cmake
 else
-    cross "32-bit Windows (suites under 32-bit Wine in qemu-i386)" build/mingw32 i686-w64-mingw32.cmake
+    cross "32-bit Windows (suites under 32-bit Wine in qemu-i386)" build/mingw32 i686-w64-mingw32.cmake ON
+    windows_package i686 one /usr/bin/env WINEPREFIX="$PWD/build/mingw32/wineprefix32" "$PWD/scripts/wine32.sh"
 fi
 
 echo "== ran x86-64 Linux (native)"
