@@ -16,10 +16,11 @@
 // The index holds, for every df1 and df2 from 0 to 1000, the resolved column and row, and
 // the grid of values with an extra row and column of -1.0 for "nothing". No degree of
 // freedom outside 1 .. 1000 resolves in any table (no row or df1 lies outside, and none
-// brackets such a value), so those read the slot of 0. The index is built by the compiler
-// from the tables in ftables.cpp: it is constant data, with nothing computed, allocated or
-// locked when the library loads or a lookup runs. tests/find_test.cpp proves find equal to
-// the literal passes for every table and every df1 and df2 around this range.
+// brackets such a value), so those read the slot of 0, which resolves to nothing. The
+// index is built by the compiler from the tables in ftables.cpp: it is constant data, with
+// nothing computed, allocated or locked when the library loads or a lookup runs.
+// tests/find_test.cpp proves find equal to the literal passes for every table and every
+// df1 and df2 around this range.
 #pragma once
 
 #include <cstdint>
