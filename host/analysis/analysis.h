@@ -1,11 +1,18 @@
-// The analysis of an experiment, every statistic of the arrays taken from the
-// design library and every significance grade from the significance library.
+// The analysis of an experiment, every statistic of the arrays taken from the design library
+// and every significance grade and critical value from the significance library.
+//
+// The work is split by job: effects.* (response and interaction tables), anova.* (sums of
+// squares, error terms, pooling, contributions), prediction.* (the prediction model, its best
+// settings and intervals). This file gathers them into one Analysis.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/anova.h"
+#include "analysis/effects.h"
+#include "analysis/prediction.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "plan/layout.h"
@@ -13,28 +20,13 @@
 
 namespace oa {
 
-struct FactorEffect {
-    int factor = 0;
-    std::vector<double> means;  // per level, from getAverage
-    double delta = 0.0;         // largest minus smallest level mean
-    int rank = 0;               // 1 for the largest delta
-    int best = 0;               // level index (from 0)
-};
-
-struct InteractionTable {
-    int interaction = 0;
-    std::vector<std::vector<double>> means;  // [level of first factor][level of second]
-};
-
-struct AnovaRow {
-    std::string source;
-    int df = 0;
-    double s = 0.0;
-    double v = 0.0;
-    std::optional<double> f;
-    int grade = 0;
-    double contribution = 0.0;  // percent of the total S
-    bool pooled = false;        // pooled factors are listed but their S is part of the error
+struct AnalysisOptions {
+    bool perRun = true;  // a mean response with replicates: analyse the run means only
+    PoolRule poolRule = PoolRule::None;
+    double poolThreshold = 2.0;
+    int confidence = 95;  // 90, 95 or 99
+    EffectiveReplications formula = EffectiveReplications::Taguchi;
+    int confirmationRuns = 3;
 };
 
 struct Analysis {
@@ -43,21 +35,16 @@ struct Analysis {
     double grandMean = 0.0;
     std::vector<FactorEffect> effects;
     std::vector<InteractionTable> interactions;
-    std::vector<AnovaRow> anova;             // factors, then interactions that have columns
-    std::optional<AnovaRow> error;           // absent when no degrees of freedom remain
-    std::vector<int> freeColumns;            // columns (from 1) no factor or interaction uses
-    std::string note;                        // why F ratios are missing, when they are
-    double totalS = 0.0;
-    int totalDf = 0;
-    // The prediction: grand mean plus, for each term, its best mean minus the grand mean.
-    // A term is an interaction that has columns (its best cell) or a factor outside such
-    // interactions; pooled factors take no part.
-    std::vector<std::string> predictedFrom;
-    double prediction = 0.0;
+    AnovaTable anova;
+    // The one prediction model: its terms, effects, best settings and predicted value. The
+    // best settings are also copied into each FactorEffect's `best`.
+    PredictionModel model;
+    std::optional<PredictionInterval> interval;  // none without error df
+    AnalysisOptions options;
 };
 
 Analysis analyse(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape,
-                 const Results& results);
+                 const Results& results, const AnalysisOptions& options = {});
 
 // "", "*", "**", "***" for grades 0..3.
 const char* gradeMark(int grade);

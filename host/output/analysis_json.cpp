@@ -1,6 +1,7 @@
 // The analysis as JSON: full-precision numbers, keys in a fixed order.
 
 #include "output/analysis_json.h"
+#include "output/analysis_json_parts.h"
 
 namespace oa {
 
@@ -47,21 +48,25 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
         o["grade"] = x.grade;
         o["mark"] = gradeMark(x.grade);
         o["pooled"] = x.pooled;
+        addAnovaRowDetails(o, x);
         return o;
     };
     json rows = json::array();
-    for (const AnovaRow& x : a.anova) rows.push_back(row(x));
-    json anova = {{"rows", rows}, {"total", {{"df", a.totalDf}, {"S", a.totalS}}}, {"freeColumns", a.freeColumns}};
-    if (a.error) {
-        anova["error"] = {{"df", a.error->df}, {"S", a.error->s}, {"V", a.error->v},
-                          {"contribution", a.error->contribution}};
+    for (const AnovaRow& x : a.anova.rows) rows.push_back(row(x));
+    json anova = {{"rows", rows},
+                  {"total", {{"df", a.anova.totalDf}, {"S", a.anova.totalS}}},
+                  {"freeColumns", a.anova.freeColumns}};
+    if (a.anova.error) {
+        anova["error"] = {{"df", a.anova.error->df}, {"S", a.anova.error->s}, {"V", a.anova.error->v},
+                          {"contribution", a.anova.error->contribution}};
     } else {
         anova["error"] = nullptr;
     }
-    if (!a.note.empty()) anova["note"] = a.note;
+    if (!a.anova.note.empty()) anova["note"] = a.anova.note;
+    addAnovaDetails(anova, a);
     j["anova"] = anova;
 
-    j["prediction"] = {{"value", a.prediction}, {"terms", a.predictedFrom}};
+    j["prediction"] = predictionJson(e, a);
     return j;
 }
 

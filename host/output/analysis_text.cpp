@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "output/analysis_sections.h"
 #include "output/table.h"
 #include "output/text_util.h"
 
@@ -42,13 +43,16 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     // Response table.
     out += "\nResponse table (mean response at each level)\n";
     Table t{{"Factor", "Col"}, {}, {false, true}};
-    for (int l = 1; l <= levels; ++l) t.header.push_back(fmt::format("Level {}", l));
+    std::size_t mostLevels = 0;  // dummy-level and merged factors have fewer or more than the array
+    for (const FactorEffect& fe : a.effects) mostLevels = std::max(mostLevels, fe.means.size());
+    for (std::size_t l = 1; l <= mostLevels; ++l) t.header.push_back(fmt::format("Level {}", l));
     t.header.insert(t.header.end(), {"Delta", "Rank"});
     t.right.resize(t.header.size(), true);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         std::vector<std::string> row{f.name, std::to_string(f.column)};
         for (double m : fe.means) row.push_back(num(m));
+        row.resize(2 + mostLevels);
         row.push_back(num(fe.delta));
         row.push_back(std::to_string(fe.rank));
         t.rows.push_back(std::move(row));
@@ -75,49 +79,13 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     }
 
     // Analysis of variance.
-    std::vector<std::string> errorParts;
-    if (!a.freeColumns.empty()) {
-        std::vector<std::string> cols;
-        for (int c : a.freeColumns) cols.push_back(std::to_string(c));
-        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
-    }
-    std::vector<std::string> pooled;
-    for (const auto& row : a.anova)
-        if (row.pooled) pooled.push_back(row.source);
-    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
-    out += fmt::format("\nAnalysis of variance{}\n",
-                       errorParts.empty() ? "" : " (error: " + joinNames(errorParts) + ")");
-    Table v{{"Source", "df", "S", "V", "F", "Sig", "rho %"}, {}, {false, true, true, true, true, false, true}};
-    for (const AnovaRow& row : a.anova) {
-        v.rows.push_back({row.source + (row.pooled ? " (pooled)" : ""), std::to_string(row.df), num(row.s),
-                          num(row.v), row.f ? num(*row.f, 2) : "", gradeMark(row.grade),
-                          num(row.contribution, 1)});
-    }
-    if (a.error)
-        v.rows.push_back({"Error", std::to_string(a.error->df), num(a.error->s), num(a.error->v), "", "",
-                          num(a.error->contribution, 1)});
-    v.rows.push_back({"Total", std::to_string(a.totalDf), num(a.totalS), "", "", "", a.totalS > 0 ? "100.0" : ""});
-    out += render(v, Format::Text, "  ");
-    if (!a.note.empty()) out += "  Note: " + a.note + ".\n";
-    else out += "  Sig: * reaches the 10 % critical F, ** 5 %, *** 1 %; rho: share of the total S.\n";
+    out += anovaText(e, a);
 
     // Best settings and prediction.
     const bool maximise = isSignalToNoise(e.response) || e.goal == Goal::Maximize;
     out += fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
                        isSignalToNoise(e.response) ? "S/N ratio" : "mean response");
-    Table b{{"Factor", "Level", "Label", "Mean"}, {}, {false, true, false, true}};
-    for (const FactorEffect& fe : a.effects) {
-        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-        const bool isPooled = a.anova[static_cast<std::size_t>(fe.factor)].pooled;
-        b.rows.push_back({f.name + (isPooled ? " (pooled)" : ""), std::to_string(fe.best + 1),
-                          f.labels[static_cast<std::size_t>(fe.best)],
-                          num(fe.means[static_cast<std::size_t>(fe.best)])});
-    }
-    out += render(b, Format::Text, "  ");
-    const std::vector<std::string>& from = a.predictedFrom;
-    out += fmt::format("\nPredicted response at the best settings: {}\n", num(a.prediction));
-    out += fmt::format("  = grand mean {} + the best-level effects of {}\n", num(a.grandMean),
-                       from.empty() ? "no factor" : joinNames(from));
+    out += predictionText(e, a);
     return out;
 }
 

@@ -194,8 +194,9 @@ class Analyses(unittest.TestCase):
             self.assertEqual(cells[1], "1")
             self.assertAlmostEqual(float(cells[2]), s[name], places=3)
             self.assertAlmostEqual(float(cells[4]), f, places=1)
-            self.assertEqual(cells[5] if len(cells) > 6 else "", MARKS[want_grade], name)
-            self.assertAlmostEqual(float(cells[-1]), 100 * s[name] / total, places=1)
+            # rho, rho', then the 10/5/1 % critical F close the row.
+            self.assertEqual(cells[5] if len(cells) > 10 else "", MARKS[want_grade], name)
+            self.assertAlmostEqual(float(cells[-5]), 100 * s[name] / total, places=1)
             self.assertAlmostEqual(rows[name]["S"], s[name], places=9)
             self.assertAlmostEqual(rows[name]["F"], f, places=6)
             self.assertEqual(rows[name]["grade"], want_grade)
@@ -216,7 +217,8 @@ class Analyses(unittest.TestCase):
         c_best = max(level_means(y, L8, 3, 2))
         predicted = grand + (max(cell.values()) - grand) + (c_best - grand)
         self.assertAlmostEqual(js["prediction"]["value"], predicted, places=9)
-        self.assertEqual(sorted(js["prediction"]["terms"]), ["A x B", "C"])
+        # The model: the unpooled factors A, B and C and the interaction A x B.
+        self.assertEqual(sorted(js["prediction"]["terms"]), ["A", "A x B", "B", "C"])
         self.assertIn(f"Predicted response at the best settings: {predicted:.4f}", text)
 
     def test_three_level_signal_to_noise(self):

@@ -1,0 +1,265 @@
+// The analysis of variance, the error term and the pooling rules.
+
+#include "analysis/anova.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "analysis/numeric.h"
+#include "library_calls.h"
+
+namespace oa {
+
+const char* poolRuleName(PoolRule rule) {
+    switch (rule) {
+        case PoolRule::None: return "none";
+        case PoolRule::Half: return "half";
+        case PoolRule::PoolUp: return "pool-up";
+    }
+    return "none";
+}
+
+namespace {
+
+struct ErrorTerm {
+    double s = 0.0;
+    int df = 0;
+};
+
+class ErrorModel {
+public:
+    // `base` holds what no term claims: free columns, the array's own residual and, with
+    // replicates, the variation within runs.
+    ErrorModel(ErrorTerm betweenRest, ErrorTerm within) : rest_(betweenRest), within_(within) {}
+
+    ErrorTerm between(const std::vector<AnovaRow>& rows) const {
+        CompensatedSum s;
+        s.add(rest_.s);
+        int df = rest_.df;
+        for (const AnovaRow& r : rows)
+            if (r.pooled) s.add(r.s), df += r.df;
+        return {s.value(), df};
+    }
+    ErrorTerm total(const std::vector<AnovaRow>& rows) const {
+        const ErrorTerm b = between(rows);
+        return {b.s + within_.s, b.df + within_.df};
+    }
+    const ErrorTerm& within() const { return within_; }
+
+private:
+    ErrorTerm rest_, within_;
+};
+
+// The weakest unpooled term (smallest V), or -1.
+int weakest(const std::vector<AnovaRow>& rows) {
+    int k = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].pooled && (k < 0 || rows[i].v < rows[static_cast<std::size_t>(k)].v)) k = static_cast<int>(i);
+    return k;
+}
+
+int unpooledCount(const std::vector<AnovaRow>& rows) {
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const AnovaRow& r) { return !r.pooled; }));
+}
+
+void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
+    Pooling& p = t.pooling;
+    std::vector<AnovaRow>& rows = t.rows;
+    auto step = [&](const AnovaRow& r) {
+        PoolingStep s;
+        s.term = r.source;
+        s.df = r.df;
+        s.v = r.v;
+        const ErrorTerm e = em.total(rows);
+        s.errorDf = e.df;
+        s.errorV = e.df > 0 ? e.s / e.df : 0.0;
+        return s;
+    };
+    if (p.rule == PoolRule::Half) {
+        int termDf = 0, pooledDf = 0;
+        for (const AnovaRow& r : rows) {
+            termDf += r.df;
+            if (r.pooled) pooledDf += r.df;
+        }
+        const double half = termDf / 2.0;
+        while (unpooledCount(rows) > 1) {
+            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
+            PoolingStep s = step(r);
+            if (pooledDf + r.df > half) {
+                s.reason = fmt::format("pooling it would take {} of the terms' {} df, more than half", pooledDf + r.df,
+                                       termDf);
+                p.steps.push_back(std::move(s));
+                break;
+            }
+            pooledDf += r.df;
+            r.pooled = s.pooled = true;
+            s.reason = fmt::format("weakest term; {} of the terms' {} df now pooled", pooledDf, termDf);
+            p.steps.push_back(std::move(s));
+        }
+    } else if (p.rule == PoolRule::PoolUp) {
+        while (unpooledCount(rows) > 1) {
+            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
+            PoolingStep s = step(r);
+            if (s.errorDf == 0) {
+                r.pooled = s.pooled = true;
+                s.reason = "no error df yet: the weakest term starts the error";
+            } else if (em.total(rows).s <= zeroError) {
+                s.reason = "the error variance is zero, so no F ratio can be formed; stop";
+                p.steps.push_back(std::move(s));
+                break;
+            } else {
+                s.f = r.v / s.errorV;
+                s.pooled = *s.f < p.threshold;
+                if (!s.pooled) {
+                    s.reason = fmt::format("F is not below {}; stop", p.threshold);
+                    p.steps.push_back(std::move(s));
+                    break;
+                }
+                r.pooled = true;
+                s.reason = fmt::format("F below {}", p.threshold);
+            }
+            p.steps.push_back(std::move(s));
+        }
+    }
+}
+
+}  // namespace
+
+AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                              const Results& results, const ShiftedResponse& y, const AnovaOptions& options) {
+    AnovaTable t;
+    const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
+    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.values[0].size());
+    t.replicateError = options.replicateError && e.response == Response::Mean && replicates > 1;
+    const double r = t.replicateError ? replicates : 1.0;
+
+    // Totals of the host's own, on the shifted values: two passes, compensated.
+    double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
+    ErrorTerm within;
+    std::vector<double> all;
+    double inputRounding = 0.0;  // what rounding the responses to doubles could leave over
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    if (t.replicateError) {
+        CompensatedSum w;
+        for (const auto& vals : results.values) {
+            std::vector<double> shifted;
+            for (double v : vals) {
+                shifted.push_back(v - y.shift);
+                all.push_back(v - y.shift);
+                inputRounding += 16.0 * (eps * v) * (eps * v);
+            }
+            w.add(sumOfSquares(shifted));
+        }
+        within = {w.value(), runs * (replicates - 1)};
+        t.totalS = sumOfSquares(all);
+        t.totalDf = runs * replicates - 1;
+        t.dataPoints = runs * replicates;
+    } else {
+        for (std::size_t j = 0; j < y.values.size(); ++j) {
+            const double v = y.values[j] + y.shift;
+            inputRounding += 16.0 * (eps * v) * (eps * v);
+        }
+        t.totalS = betweenRuns;
+        t.totalDf = runs - 1;
+        t.dataPoints = runs;
+    }
+    // Below this an S is rounding, not variation.
+    const double zero = std::max(1e-12 * t.totalS, inputRounding);
+    auto clean = [&](double v) { return std::abs(v) <= zero ? 0.0 : v; };
+
+    std::vector<double> s(static_cast<std::size_t>(columns), 0.0);
+    std::vector<double> shifted = y.values;
+    if (!libs.getSValue(mutableText(e.array), shifted.data(), s.data())) libraryFailed("getSValue", e.array);
+    for (double& v : s) v *= r;
+
+    std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    for (std::size_t i = 0; i < e.factors.size(); ++i) {
+        const Factor& f = e.factors[i];
+        used[static_cast<std::size_t>(f.column - 1)] = true;
+        AnovaRow row;
+        row.source = f.name;
+        row.term = {false, static_cast<int>(i)};
+        row.df = levels - 1;
+        row.s = clean(s[static_cast<std::size_t>(f.column - 1)]);
+        row.pooled = std::find(e.pool.begin(), e.pool.end(), f.name) != e.pool.end();
+        if (row.pooled) t.pooling.named.push_back(f.name);
+        t.rows.push_back(std::move(row));
+    }
+    for (std::size_t k = 0; k < e.interactions.size(); ++k) {
+        const Interaction& in = e.interactions[k];
+        if (in.columns.empty()) continue;
+        AnovaRow row;
+        row.source = e.interactionName(in);
+        row.term = {true, static_cast<int>(k)};
+        CompensatedSum sum;
+        for (int c : in.columns) {
+            used[static_cast<std::size_t>(c - 1)] = true;
+            sum.add(s[static_cast<std::size_t>(c - 1)]);
+            row.df += levels - 1;
+        }
+        row.s = clean(sum.value());
+        t.rows.push_back(std::move(row));
+    }
+    for (AnovaRow& row : t.rows) row.v = row.s / row.df;
+    for (int c = 0; c < columns; ++c)
+        if (!used[static_cast<std::size_t>(c)]) t.freeColumns.push_back(c + 1);
+
+    // What the terms leave of the variation between runs: free columns and whatever the
+    // array's columns do not span.
+    CompensatedSum claimed;
+    int claimedDf = 0;
+    for (const AnovaRow& row : t.rows) claimed.add(row.s), claimedDf += row.df;
+    ErrorTerm rest{std::max(0.0, clean(betweenRuns - claimed.value())), runs - 1 - claimedDf};
+    const ErrorModel em(rest, within);
+
+    t.pooling.rule = options.rule;
+    t.pooling.threshold = options.threshold;
+    applyRule(t, em, zero);
+
+    for (AnovaRow& row : t.rows) row.contribution = t.totalS > 0.0 ? 100.0 * row.s / t.totalS : 0.0;
+    const ErrorTerm err = em.total(t.rows);
+    if (err.df <= 0) {
+        t.note = "no degrees of freedom are left for the error term, so no F ratios are formed; "
+                 "pool the weakest factors (--pool NAME) or use a larger array";
+        return t;
+    }
+    AnovaRow error;
+    error.source = "Error";
+    error.df = err.df;
+    error.s = err.s <= zero ? 0.0 : err.s;
+    error.v = error.s / err.df;
+    error.contribution = t.totalS > 0.0 ? 100.0 * error.s / t.totalS : 0.0;
+    if (t.replicateError) {
+        const ErrorTerm e1 = em.between(t.rows);
+        t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
+        t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
+        if (e1.df > 0 && within.df > 0 && within.s > zero) t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
+    }
+    if (error.s > 0.0) {
+        char keys[3][5] = {"F010", "F005", "F001"};
+        CompensatedSum pureTerms;
+        for (AnovaRow& row : t.rows) {
+            if (row.pooled) continue;
+            row.f = row.v / error.v;
+            row.grade = libs.evidence(row.df, err.df, *row.f);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double c = libs.find(keys[k], row.df, err.df);
+                if (c >= 0.0) row.critical[k] = c;
+            }
+            row.pureS = row.s - row.df * error.v;
+            pureTerms.add(row.df * error.v);
+            row.pureContribution = 100.0 * *row.pureS / t.totalS;
+        }
+        error.pureS = error.s + pureTerms.value();
+        error.pureContribution = 100.0 * *error.pureS / t.totalS;
+    } else {
+        t.note = "the error variance is zero (the factors explain every run exactly), so no F ratios are formed";
+    }
+    t.error = error;
+    return t;
+}
+
+}  // namespace oa

@@ -1,0 +1,94 @@
+// The analysis of variance: each term's sum of squares from the design library, the error
+// term (free columns, pooled terms and, with replicates, the variation within runs), F ratios
+// with their grades and critical values from the significance library, and the contribution
+// ratios rho and rho'.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/effects.h"
+#include "experiment.h"
+#include "libraries.h"
+#include "results.h"
+
+namespace oa {
+
+// A term of the analysis: a factor, or an interaction that has columns of its own.
+struct TermRef {
+    bool interaction = false;
+    int index = 0;  // into Experiment::factors or Experiment::interactions
+};
+
+struct AnovaRow {
+    std::string source;
+    TermRef term;
+    int df = 0;
+    double s = 0.0;
+    double v = 0.0;
+    std::optional<double> f;
+    int grade = 0;
+    // The 10 %, 5 % and 1 % critical F at (df, error df) as the tables hold them, for a
+    // tested term; a value the tables lack stays empty.
+    std::array<std::optional<double>, 3> critical;
+    double contribution = 0.0;  // rho: percent of the total S; a pooled row's is not summed
+    // rho': S' = S - df V_e and its percent of the total S (unpooled terms and the error).
+    std::optional<double> pureS, pureContribution;
+    bool pooled = false;  // listed, but its S is part of the error
+};
+
+// The pieces of the error term when replicates give their own.
+struct ErrorPart {
+    std::string name;  // "e1" (between runs: free columns, pooled terms), "e2" (within runs)
+    int df = 0;
+    double s = 0.0;
+    double v = 0.0;
+};
+
+enum class PoolRule { None, Half, PoolUp };
+const char* poolRuleName(PoolRule rule);
+
+struct PoolingStep {
+    std::string term;
+    int df = 0;
+    double v = 0.0;
+    int errorDf = 0;          // the error before this step
+    double errorV = 0.0;
+    std::optional<double> f;  // the term against that error (pool-up)
+    bool pooled = false;
+    std::string reason;
+};
+
+struct Pooling {
+    std::vector<std::string> named;  // pooled by name (file or --pool)
+    PoolRule rule = PoolRule::None;
+    double threshold = 2.0;  // pool-up: pool while F is below this
+    std::vector<PoolingStep> steps;
+};
+
+struct AnovaOptions {
+    bool replicateError = false;  // analyse all N x r values: error e1 + e2
+    PoolRule rule = PoolRule::None;
+    double threshold = 2.0;
+};
+
+struct AnovaTable {
+    std::vector<AnovaRow> rows;     // factors, then interactions that have columns
+    std::optional<AnovaRow> error;  // absent when no degrees of freedom remain
+    std::vector<ErrorPart> errorParts;
+    std::optional<double> e1OverE2;  // F of e1 against e2, when both have df
+    std::vector<int> freeColumns;    // columns (from 1) no factor or interaction uses
+    std::string note;                // why F ratios are missing, when they are
+    double totalS = 0.0;
+    int totalDf = 0;
+    int dataPoints = 0;  // the values behind the analysis: runs, or runs x replicates
+    bool replicateError = false;
+    Pooling pooling;
+};
+
+AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                              const Results& results, const ShiftedResponse& y, const AnovaOptions& options);
+
+}  // namespace oa

@@ -1,0 +1,88 @@
+// The response table and the interaction tables.
+
+#include "analysis/effects.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "analysis/numeric.h"
+#include "library_calls.h"
+
+namespace oa {
+
+ShiftedResponse shiftedResponse(const Experiment& e, const Results& results) {
+    ShiftedResponse y;
+    // The grand mean as a double: every response of the same sign within a factor of two of it
+    // differs from it exactly, and the level totals of the differences carry no large
+    // common part for the library's sums of squares to cancel.
+    y.shift = mean(results.response);
+    y.values.reserve(results.response.size());
+    for (std::size_t j = 0; j < results.response.size(); ++j) {
+        if (e.response == Response::Mean && !results.values[j].empty()) {
+            // Each replicate less the shift is exact when they share magnitude and sign.
+            CompensatedSum s;
+            for (double v : results.values[j]) s.add(v - y.shift);
+            y.values.push_back(s.value() / static_cast<double>(results.values[j].size()));
+        } else {
+            y.values.push_back(results.response[j] - y.shift);
+        }
+    }
+    y.mean = mean(y.values);
+    return y;
+}
+
+ResponseTables responseTables(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                              const ShiftedResponse& y, bool maximise) {
+    ResponseTables t;
+    const int levels = shape.levels, columns = shape.columns;
+    const auto L = static_cast<std::size_t>(levels);
+    char* title = mutableText(e.array);
+    std::vector<double> shifted = y.values;  // the library takes a non-const pointer
+    t.grandMean = y.shift + y.mean;
+
+    std::vector<double> average(static_cast<std::size_t>(levels * columns), 0.0);
+    if (!libs.getAverage(title, shifted.data(), average.data())) libraryFailed("getAverage", e.array);
+    for (std::size_t i = 0; i < e.factors.size(); ++i) {
+        FactorEffect fe;
+        fe.factor = static_cast<int>(i);
+        const int c = e.factors[i].column - 1;
+        for (int l = 0; l < levels; ++l) {
+            const double m = average[static_cast<std::size_t>(l * columns + c)];
+            fe.means.push_back(y.shift + m);
+            fe.effects.push_back(m - y.mean);
+        }
+        const auto [lo, hi] = std::minmax_element(fe.effects.begin(), fe.effects.end());
+        fe.delta = *hi - *lo;
+        fe.best = static_cast<int>((maximise ? hi : lo) - fe.effects.begin());
+        t.effects.push_back(std::move(fe));
+    }
+    std::vector<std::size_t> order(t.effects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t p, std::size_t q) { return t.effects[p].delta > t.effects[q].delta; });
+    for (std::size_t r = 0; r < order.size(); ++r) t.effects[order[r]].rank = static_cast<int>(r) + 1;
+
+    for (std::size_t k = 0; k < e.interactions.size(); ++k) {
+        const Interaction& in = e.interactions[k];
+        const int c1 = e.factors[static_cast<std::size_t>(in.first)].column - 1;
+        const int c2 = e.factors[static_cast<std::size_t>(in.second)].column - 1;
+        std::vector<double> out(L * L, 0.0);
+        if (libs.getInteractValue(title, c1, c2, shifted.data(), out.data()) != levels * levels)
+            libraryFailed("getInteractValue", e.array);
+        InteractionTable it;
+        it.interaction = static_cast<int>(k);
+        it.means.assign(L, std::vector<double>(L));
+        it.effects.assign(L, std::vector<double>(L));
+        // The library's table has one row per level of the second column.
+        for (std::size_t l1 = 0; l1 < L; ++l1)
+            for (std::size_t l2 = 0; l2 < L; ++l2) {
+                const double m = out[l2 * L + l1];
+                it.means[l1][l2] = y.shift + m;
+                it.effects[l1][l2] = m - y.mean;
+            }
+        t.interactions.push_back(std::move(it));
+    }
+    return t;
+}
+
+}  // namespace oa

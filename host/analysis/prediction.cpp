@@ -1,0 +1,170 @@
+// The prediction model: terms, best settings by exhaustive search, n_e and intervals.
+
+#include "analysis/prediction.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <stdexcept>
+
+#include "analysis/numeric.h"
+
+namespace oa {
+
+const char* effectiveReplicationsName(EffectiveReplications formula) {
+    return formula == EffectiveReplications::Ina ? "ina" : "taguchi";
+}
+
+PredictionModel::PredictionModel(const Experiment& e, int levels, const ResponseTables& tables,
+                                 const std::vector<AnovaRow>& rows, bool maximise, int dataPoints)
+    : grand_(tables.grandMean), levels_(levels), dataPoints_(dataPoints) {
+    const std::size_t nf = e.factors.size();
+    inModel_.assign(nf, false);
+    std::vector<bool> hierarchy(nf, false);
+    for (const AnovaRow& row : rows) {
+        if (row.pooled) continue;
+        if (!row.term.interaction) {
+            inModel_[static_cast<std::size_t>(row.term.index)] = true;
+            continue;
+        }
+        const Interaction& in = e.interactions[static_cast<std::size_t>(row.term.index)];
+        for (int f : {in.first, in.second}) {
+            if (!inModel_[static_cast<std::size_t>(f)]) hierarchy[static_cast<std::size_t>(f)] = true;
+            inModel_[static_cast<std::size_t>(f)] = true;
+        }
+        Pair p{in.first, in.second, {}};
+        for (const InteractionTable& it : tables.interactions)
+            if (it.interaction == row.term.index) p.effects = it.effects;
+        pairs_.push_back(std::move(p));
+    }
+    // A factor can be unpooled in its own row and still come first through an interaction row
+    // listed later; only a factor whose own row is pooled is there by hierarchy.
+    for (const AnovaRow& row : rows)
+        if (!row.term.interaction && !row.pooled) hierarchy[static_cast<std::size_t>(row.term.index)] = false;
+
+    for (const FactorEffect& fe : tables.effects) factorEffects_.push_back(fe.effects);
+    for (const AnovaRow& row : rows) {
+        if (row.term.interaction || !inModel_[static_cast<std::size_t>(row.term.index)]) continue;
+        terms_.push_back({row.term, row.source, row.df, hierarchy[static_cast<std::size_t>(row.term.index)], 0.0});
+    }
+    for (const AnovaRow& row : rows)
+        if (row.term.interaction && !row.pooled) terms_.push_back({row.term, row.source, row.df, false, 0.0});
+
+    // Best settings: a factor no interaction links by its own means; a group that
+    // interactions connect by trying every combination of its levels.
+    best_.assign(nf, 0);
+    for (const FactorEffect& fe : tables.effects) best_[static_cast<std::size_t>(fe.factor)] = fe.best;
+    std::vector<std::size_t> group(nf);
+    std::iota(group.begin(), group.end(), 0);
+    auto root = [&](std::size_t f) {
+        while (group[f] != f) f = group[f] = group[group[f]];
+        return f;
+    };
+    for (const Pair& p : pairs_) group[root(static_cast<std::size_t>(p.first))] = root(static_cast<std::size_t>(p.second));
+    std::vector<bool> linked(nf, false);
+    for (const Pair& p : pairs_) linked[static_cast<std::size_t>(p.first)] = linked[static_cast<std::size_t>(p.second)] = true;
+    std::vector<bool> done(nf, false);
+    for (std::size_t f = 0; f < nf; ++f) {
+        if (!linked[f] || done[f]) continue;
+        std::vector<std::size_t> members;
+        for (std::size_t g = 0; g < nf; ++g)
+            if (linked[g] && root(g) == root(f)) members.push_back(g), done[g] = true;
+        double combinations = std::pow(static_cast<double>(levels), static_cast<double>(members.size()));
+        if (combinations > 1e7) throw std::runtime_error("too many interacting factors to search their best settings");
+        std::vector<int> trial = best_;
+        for (std::size_t m : members) trial[m] = 0;
+        bool have = false;
+        double bestValue = 0.0;
+        std::vector<int> bestTrial = trial;
+        for (;;) {
+            const double v = centred(trial);
+            if (!have || (maximise ? v > bestValue : v < bestValue)) {
+                have = true;
+                bestValue = v;
+                bestTrial = trial;
+            }
+            std::size_t k = 0;
+            for (; k < members.size(); ++k) {
+                if (++trial[members[k]] < levels) break;
+                trial[members[k]] = 0;
+            }
+            if (k == members.size()) break;
+        }
+        for (std::size_t m : members) best_[m] = bestTrial[m];
+    }
+    bestValue_ = predict(best_);
+    for (ModelTerm& t : terms_) {
+        if (!t.term.interaction) {
+            const auto f = static_cast<std::size_t>(t.term.index);
+            t.effect = factorEffects_[f][static_cast<std::size_t>(best_[f])];
+            continue;
+        }
+        for (const Pair& p : pairs_) {
+            const Interaction& in = e.interactions[static_cast<std::size_t>(t.term.index)];
+            if (p.first != in.first || p.second != in.second) continue;
+            const auto a = static_cast<std::size_t>(best_[static_cast<std::size_t>(p.first)]);
+            const auto b = static_cast<std::size_t>(best_[static_cast<std::size_t>(p.second)]);
+            t.effect = p.effects[a][b] - factorEffects_[static_cast<std::size_t>(p.first)][a] -
+                       factorEffects_[static_cast<std::size_t>(p.second)][b];
+        }
+    }
+}
+
+double PredictionModel::centred(const std::vector<int>& levels) const {
+    CompensatedSum s;
+    for (std::size_t f = 0; f < inModel_.size(); ++f)
+        if (inModel_[f]) s.add(factorEffects_[f][static_cast<std::size_t>(levels[f])]);
+    for (const Pair& p : pairs_) {
+        const auto a = static_cast<std::size_t>(levels[static_cast<std::size_t>(p.first)]);
+        const auto b = static_cast<std::size_t>(levels[static_cast<std::size_t>(p.second)]);
+        s.add(p.effects[a][b]);
+        s.add(-factorEffects_[static_cast<std::size_t>(p.first)][a]);
+        s.add(-factorEffects_[static_cast<std::size_t>(p.second)][b]);
+    }
+    return s.value();
+}
+
+double PredictionModel::predict(const std::vector<int>& levels) const { return grand_ + centred(levels); }
+
+double PredictionModel::effectiveReplications(EffectiveReplications formula) const {
+    const double n = dataPoints_;
+    if (formula == EffectiveReplications::Taguchi) {
+        int df = 0;
+        for (const ModelTerm& t : terms_) df += t.df;
+        return n / (1.0 + df);
+    }
+    // Each factor term adds its level mean and takes off the grand mean; each interaction term
+    // adds its cell mean, takes off both level means and adds the grand mean back.
+    const double perLevel = n / levels_, perCell = n / (static_cast<double>(levels_) * levels_);
+    double inverse = 1.0 / n;
+    for (const ModelTerm& t : terms_) {
+        if (t.term.interaction) inverse += 1.0 / perCell - 2.0 / perLevel + 1.0 / n;
+        else inverse += 1.0 / perLevel - 1.0 / n;
+    }
+    return 1.0 / inverse;
+}
+
+std::optional<PredictionInterval> PredictionModel::interval(const Libraries& libs, int confidence,
+                                                            EffectiveReplications formula, int errorDf, double errorV,
+                                                            int confirmationRuns) const {
+    if (errorDf <= 0 || !(errorV > 0.0)) return std::nullopt;
+    char key[5] = "F005";
+    if (confidence == 90) std::snprintf(key, sizeof key, "F010");
+    if (confidence == 99) std::snprintf(key, sizeof key, "F001");
+    const double critical = libs.find(key, 1, errorDf);
+    if (critical < 0.0) return std::nullopt;
+    PredictionInterval pi;
+    pi.confidence = confidence;
+    pi.critical = critical;
+    pi.errorDf = errorDf;
+    pi.errorV = errorV;
+    pi.formula = formula;
+    pi.effectiveReplications = effectiveReplications(formula);
+    pi.mean = std::sqrt(critical * errorV / pi.effectiveReplications);
+    pi.confirmationRuns = confirmationRuns;
+    if (confirmationRuns > 0)
+        pi.confirmation = std::sqrt(critical * errorV * (1.0 / pi.effectiveReplications + 1.0 / confirmationRuns));
+    return pi;
+}
+
+}  // namespace oa

@@ -1,0 +1,89 @@
+// The prediction model: one object that the text, the JSON, the plots and `oa confirm` all
+// ask, so they cannot disagree.
+//
+// Its terms are the unpooled factors and the unpooled interactions; an unpooled interaction
+// brings its two factors' main effects along even when those are pooled in the table
+// (hierarchy). The prediction at a level combination is
+//     grand mean + sum over factor terms (A_i - grand)
+//                + sum over interaction terms ((AB)_ij - A_i - B_j + grand),
+// and the best settings are the combination that maximises (or minimises) it: factors no
+// interaction links are set to their best level alone, each group of factors that
+// interactions connect is searched exhaustively.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/anova.h"
+#include "analysis/effects.h"
+#include "experiment.h"
+#include "libraries.h"
+
+namespace oa {
+
+struct ModelTerm {
+    TermRef term;
+    std::string name;
+    int df = 0;
+    bool byHierarchy = false;  // a factor pooled in the table, kept for its interaction
+    double effect = 0.0;       // its part of the prediction at the best settings
+};
+
+enum class EffectiveReplications { Taguchi, Ina };
+const char* effectiveReplicationsName(EffectiveReplications formula);
+
+// The interval on a prediction: +- sqrt(F(1, f_e) V_e / n_e) on the mean and
+// +- sqrt(F(1, f_e) V_e (1/n_e + 1/r)) for the mean of r confirmation values.
+struct PredictionInterval {
+    int confidence = 95;  // percent
+    double critical = 0.0;  // F(1, f_e) from the 10/5/1 % table
+    int errorDf = 0;
+    double errorV = 0.0;
+    double effectiveReplications = 0.0;  // n_e
+    EffectiveReplications formula = EffectiveReplications::Taguchi;
+    double mean = 0.0;  // half width on the predicted mean
+    int confirmationRuns = 0;
+    double confirmation = 0.0;  // half width for the mean of that many confirmation values
+};
+
+class PredictionModel {
+public:
+    PredictionModel() = default;
+    // `maximise`: the direction of "best". `dataPoints`: the values behind the analysis.
+    PredictionModel(const Experiment& e, int levels, const ResponseTables& tables, const std::vector<AnovaRow>& rows,
+                    bool maximise, int dataPoints);
+
+    const std::vector<ModelTerm>& terms() const { return terms_; }
+    // The best level (from 0) of every factor; a factor outside the model keeps its own best.
+    const std::vector<int>& bestSettings() const { return best_; }
+    double bestPrediction() const { return bestValue_; }
+    double grandMean() const { return grand_; }
+    bool inModel(int factor) const { return inModel_[static_cast<std::size_t>(factor)]; }
+    // The prediction at a level (from 0) for every factor; factors outside the model are ignored.
+    double predict(const std::vector<int>& levels) const;
+    // n_e by Taguchi's formula, N / (1 + the df of the terms), or Ina's, 1/n_e = the sum of
+    // 1/n over the averages the prediction adds, less those it subtracts.
+    double effectiveReplications(EffectiveReplications formula) const;
+    // The interval at `confidence` (90, 95 or 99) with the error term (V_e, f_e); none
+    // without error df or a critical value.
+    std::optional<PredictionInterval> interval(const Libraries& libs, int confidence, EffectiveReplications formula,
+                                               int errorDf, double errorV, int confirmationRuns) const;
+
+private:
+    double centred(const std::vector<int>& levels) const;  // prediction minus grand mean
+
+    std::vector<ModelTerm> terms_;
+    std::vector<bool> inModel_;
+    std::vector<int> best_;
+    std::vector<std::vector<double>> factorEffects_;  // [factor][level]: mean - grand
+    struct Pair {
+        int first = 0, second = 0;
+        std::vector<std::vector<double>> effects;  // cell mean - grand
+    };
+    std::vector<Pair> pairs_;  // the interaction terms
+    double grand_ = 0.0, bestValue_ = 0.0;
+    int levels_ = 0, dataPoints_ = 0;
+};
+
+}  // namespace oa

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Numbers that can be trusted: the analysis of variance, the prediction model and the
+critical values of `oa analyse`, each checked against an exact computation with fractions on
+the values as the program reads them (the nearest doubles).
+
+Usage: test_trust.py PATH/TO/oa [unittest options]
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+from decimal import Decimal
+from fractions import Fraction
+from itertools import product
+
+OA = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+
+L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
+      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+L9 = [[1, 1, 1, 1], [1, 2, 2, 2], [1, 3, 3, 3], [2, 1, 2, 3], [2, 2, 3, 1], [2, 3, 1, 2],
+      [3, 1, 3, 2], [3, 2, 1, 3], [3, 3, 2, 1]]
+
+# Critical F as printed tables hold them (three significant digits): 10 %, 5 %, 1 %.
+TABLES = {(1, 2): (8.53, 18.5, 98.5), (2, 2): (9.00, 19.0, 99.0), (1, 3): (5.54, 10.1, 34.1),
+          (2, 4): (4.32, 6.94, 18.0), (1, 4): (4.54, 7.71, 21.2), (1, 8): (3.46, 5.32, 11.3),
+          (1, 10): (3.29, 4.96, 10.0)}
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def as_read(text):
+    """The value a program reads from `text`: the nearest double, exactly."""
+    return Fraction(float(text))
+
+
+class Design:
+    """An experiment on an array: factor columns, interaction columns, level labels."""
+
+    def __init__(self, matrix, levels, factors, interactions=None):
+        self.matrix, self.levels = matrix, levels
+        self.factors = factors                    # name -> column (from 0)
+        self.interactions = interactions or {}    # "A x B" -> ((A, B), [columns from 0])
+
+    def toml(self, extra=""):
+        title = {8: "L8_2_7", 9: "L9_3_4"}[len(self.matrix)]
+        out = f'array = "{title}"\n{extra}\n'
+        for name, col in self.factors.items():
+            labels = ", ".join(f'"{name.lower()}{l}"' for l in range(1, self.levels + 1))
+            out += f'[[factors]]\nname = "{name}"\ncolumn = {col + 1}\nlevels = [{labels}]\n'
+        for (a, b), cols in self.interactions.values():
+            out += f'[[interactions]]\nfactors = ["{a}", "{b}"]\ncolumns = [{", ".join(str(c + 1) for c in cols)}]\n'
+        return out
+
+    def csv(self, values):
+        """values: per run, the replicate cells as text."""
+        reps = len(values[0])
+        head = ["run"] + list(self.factors) + [f"y{k + 1}" for k in range(reps)]
+        rows = [",".join(head)]
+        for j, cells in enumerate(values):
+            labels = [f"{n.lower()}{self.matrix[j][c]}" for n, c in self.factors.items()]
+            rows.append(",".join([str(j + 1)] + labels + list(cells)))
+        return "\n".join(rows) + "\n"
+
+
+def exact_analysis(design, values, pooled=(), replicate_error=False):
+    """The analysis of variance in exact arithmetic. values: per run, the replicates as
+    Fractions. The error takes free columns, the array's residual and pooled terms and, with
+    replicate_error, the variation within runs."""
+    m, L = design.matrix, design.levels
+    n, r = len(m), len(values[0])
+    y = [sum(v) / len(v) for v in values]
+    grand = sum(y) / n
+    weight = r if replicate_error else 1
+
+    def col_s(c):
+        s = Fraction(0)
+        for level in range(1, L + 1):
+            cell = [y[j] for j in range(n) if m[j][c] == level]
+            s += len(cell) * (sum(cell) / len(cell) - grand) ** 2
+        return weight * s
+
+    if replicate_error:
+        total = sum((x - grand) ** 2 for v in values for x in v)
+        total_df = n * r - 1
+    else:
+        total = sum((x - grand) ** 2 for x in y)
+        total_df = n - 1
+    terms = {name: (col_s(c), L - 1) for name, c in design.factors.items()}
+    for name, (_, cols) in design.interactions.items():
+        terms[name] = (sum(col_s(c) for c in cols), (L - 1) * len(cols))
+    error_s = total - sum(s for k, (s, _) in terms.items() if k not in pooled)
+    error_df = total_df - sum(df for k, (_, df) in terms.items() if k not in pooled)
+    out = {"total": total, "error": (error_s, error_df), "terms": {}}
+    ve = error_s / error_df if error_df > 0 else None
+    for k, (s, df) in terms.items():
+        row = {"S": s, "df": df, "V": s / df, "rho": 100 * s / total}
+        if k not in pooled and ve:
+            row["F"] = (s / df) / ve
+            row["rho'"] = 100 * (s - df * ve) / total
+        out["terms"][k] = row
+    if ve:
+        unpooled_df = sum(df for k, (_, df) in terms.items() if k not in pooled)
+        out["error rho'"] = 100 * (error_s + unpooled_df * ve) / total
+    return out
+
+
+def table_text(v):
+    """Three significant digits, trailing zeros kept, as printed tables show them."""
+    return f"{v:.0f}" if v >= 100 else f"{v:.1f}" if v >= 10 else f"{v:.2f}"
+
+
+def close(got, want, rel=1e-9, absolute=0.0):
+    return abs(got - want) <= rel * abs(want) + absolute
+
+
+BONDING = Design(L8, 2, {"Cure temperature": 0, "Cure time": 1, "Surface preparation": 3,
+                         "Bond line thickness": 4, "Clamp pressure": 5},
+                 {"Cure temperature x Cure time": (("Cure temperature", "Cure time"), [2])})
+
+
+def bonding_lines():
+    with open(os.path.join(EXAMPLES, "bonding-results.csv")) as f:
+        return f.read().splitlines()
+
+
+def bonding_cells():
+    return [line.split(",")[-2:] for line in bonding_lines()[1:]]
+
+
+def bonding_csv(cells):
+    """The bundled results with these replicate cells."""
+    lines = bonding_lines()
+    return "\n".join([lines[0]] + [",".join(l.split(",")[:-2] + c) for l, c in zip(lines[1:], cells)]) + "\n"
+
+
+class Workspace(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def write(self, name, text):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w") as out:
+            out.write(text)
+        return path
+
+    def analyse(self, toml, csv, *args):
+        exp, res = self.write("exp.toml", toml), self.write("res.csv", csv)
+        code, out, err = run(["analyse", exp, res, "--format", "json"] + list(args))
+        self.assertEqual(code, 0, err)
+        code, text, err = run(["analyse", exp, res] + list(args))
+        self.assertEqual(code, 0, err)
+        return json.loads(out), text
+
+
+class SharedOffset(Workspace):
+    """Issue: a constant added to every response must not change the analysis."""
+
+    def bonding(self, offset, *args):
+        cells = [[str(Decimal(c) + offset) for c in run_cells] for run_cells in bonding_cells()]
+        with open(os.path.join(EXAMPLES, "bonding.toml")) as f:
+            toml = f.read()
+        js, _ = self.analyse(toml, bonding_csv(cells), *args)
+        return js, [[as_read(c) for c in run_cells] for run_cells in cells]
+
+    def check_offsets(self, replicate_error, *args):
+        pooled = ("Clamp pressure",)
+        free_js, free_values = self.bonding(0, *args)
+        free_exact = exact_analysis(BONDING, free_values, pooled, replicate_error)
+        for offset in (Decimal(0), Decimal(1000), Decimal(10) ** 6, Decimal(10) ** 8):
+            with self.subTest(offset=offset, replicate_error=replicate_error):
+                js, values = self.bonding(offset, *args)
+                exact = exact_analysis(BONDING, values, pooled, replicate_error)
+                rows = {r["source"]: r for r in js["anova"]["rows"]}
+                free_rows = {r["source"]: r for r in free_js["anova"]["rows"]}
+                for name, want in exact["terms"].items():
+                    got, free = rows[name], free_rows[name]
+                    for key, js_key in (("S", "S"), ("V", "V"), ("rho", "contribution"), ("F", "F"),
+                                        ("rho'", "pureContribution")):
+                        if key not in want:
+                            self.assertIsNone(got.get(js_key), (name, key))
+                            continue
+                        # Exact on the values as read, to 1e-9 ...
+                        self.assertTrue(close(got[js_key], float(want[key])), (name, key, got[js_key], float(want[key])))
+                        # ... and the offset-free analysis, within what reading the shifted
+                        # values as doubles moves the exact figures.
+                        moved = abs(float(want[key] - free_exact["terms"][name][key]))
+                        self.assertTrue(close(got[js_key], free[js_key], 1e-9, 1.01 * moved),
+                                        (name, key, got[js_key], free[js_key], moved))
+                    self.assertEqual(got["mark"], free["mark"], name)
+                self.assertTrue(close(js["anova"]["error"]["S"], float(exact["error"][0])))
+                self.assertEqual(js["anova"]["error"]["df"], exact["error"][1])
+                self.assertTrue(close(js["anova"]["total"]["S"], float(exact["total"])))
+                grand = sum(sum(v) / len(v) for v in values) / len(values)
+                self.assertTrue(close(js["grandMean"], float(grand), 1e-15))
+
+    def test_offsets_per_run(self):
+        self.check_offsets(False, *PER_RUN)
+
+    def test_offsets_with_replicate_error(self):
+        if not PER_RUN:
+            self.skipTest("per-run analysis only")
+        self.check_offsets(True)
+
+
+PER_RUN = []
+
+
+class NoErrorVariance(Workspace):
+    """Exact-fit data: no error variance at any mean, relative to the total variation."""
+
+    def test_exact_fit_at_any_mean(self):
+        design = Design(L8, 2, {"A": 0, "B": 1, "C": 3})
+        effects = {"A": (Decimal("-1.3"), Decimal("1.3")), "B": (Decimal("0.4"), Decimal("-0.4")),
+                   "C": (Decimal("0.25"), Decimal("-0.25"))}
+        for mean in ("10", "1000.7", "123456.7"):
+            with self.subTest(mean=mean):
+                cells = [[str(Decimal(mean) + sum(effects[f][design.matrix[j][c] - 1]
+                                                    for f, c in design.factors.items()))] for j in range(8)]
+                js, text = self.analyse(design.toml(), design.csv(cells))
+                self.assertTrue(all(r["F"] is None for r in js["anova"]["rows"]), js["anova"]["rows"])
+                self.assertIn("error variance is zero", js["anova"]["note"])
+                self.assertIn("error variance is zero", text)
+                self.assertIsNone(js["prediction"]["interval"])
+
+
+class PredictionModel(Workspace):
+    """The prediction model: unpooled factors and interactions, hierarchy, best settings by
+    searching every level combination."""
+
+    def exact_model(self, design, y, model_factors, model_interactions, maximise=True):
+        """The prediction at every level combination of all factors; returns the best."""
+        n, L = len(y), design.levels
+        grand = sum(y) / n
+
+        def mean_where(cond):
+            cell = [y[j] for j in range(n) if cond(design.matrix[j])]
+            return sum(cell) / len(cell)
+
+        def predict(setting):
+            p = grand
+            for f in model_factors:
+                c = design.factors[f]
+                p += mean_where(lambda row: row[c] == setting[f]) - grand
+            for a, b in model_interactions:
+                ca, cb = design.factors[a], design.factors[b]
+                p += (mean_where(lambda row: row[ca] == setting[a] and row[cb] == setting[b])
+                      - mean_where(lambda row: row[ca] == setting[a])
+                      - mean_where(lambda row: row[cb] == setting[b]) + grand)
+            return p
+
+        names = list(design.factors)
+        best = None
+        for levels in product(range(1, L + 1), repeat=len(names)):
+            setting = dict(zip(names, levels))
+            p = predict(setting)
+            if best is None or (p > best[0] if maximise else p < best[0]):
+                best = (p, setting)
+        return best
+
+    def check(self, design, y, pooled, model_factors, model_interactions, *args):
+        toml = design.toml("pool = [" + ", ".join(f'"{p}"' for p in pooled) + "]" if pooled else "")
+        js, text = self.analyse(toml, design.csv([[str(v)] for v in y]), *args)
+        value, setting = self.exact_model(design, [as_read(str(v)) for v in y], model_factors, model_interactions)
+        self.assertTrue(close(js["prediction"]["value"], float(value)), (js["prediction"]["value"], float(value)))
+        got = {s["factor"]: s["level"] for s in js["prediction"]["settings"]}
+        for f in set(model_factors) | {x for pair in model_interactions for x in pair}:
+            self.assertEqual(got[f], setting[f], f)
+        want_terms = sorted(model_factors + [f"{a} x {b}" for a, b in model_interactions])
+        self.assertEqual(sorted(js["prediction"]["terms"]), want_terms)
+        self.assertIn(f"Predicted response at the best settings: {float(value):.4f}", text)
+        best = {e["factor"]: e["best"]["level"] for e in js["responseTable"]}
+        self.assertEqual({f: best[f] for f in got}, got)
+        return js, text
+
+    def test_pooled_factor_keeps_its_interaction(self):
+        # L9: A x B in columns 3 and 4 carries a large part of the variation; A is pooled.
+        design = Design(L9, 3, {"A": 0, "B": 1}, {"A x B": (("A", "B"), [2, 3])})
+        y = [4.1, 5.2, 3.3, 6.3, 3.6, 4.4, 3.2, 4.3, 5.1]
+        js, text = self.check(design, y, ["A"], ["A", "B"], [("A", "B")])
+        # The best cell of the interaction table is the prediction: the model is A x B.
+        best_cell = max(max(row) for row in js["interactions"][0]["means"])
+        self.assertAlmostEqual(js["prediction"]["value"], best_cell, places=9)
+        model = {t["term"]: t for t in js["prediction"]["model"]}
+        self.assertTrue(model["A"]["byHierarchy"])
+        self.assertFalse(model["B"]["byHierarchy"])
+        self.assertIn("kept for its interaction", text)
+
+    def test_factor_in_two_interactions(self):
+        # L8: A x B in column 3 and A x C in column 5; the A x C interaction decides C.
+        design = Design(L8, 2, {"A": 0, "B": 1, "C": 3}, {"A x B": (("A", "B"), [2]), "A x C": (("A", "C"), [4])})
+        y = [10.0, 14.0, 11.5, 13.2, 16.1, 12.0, 17.3, 13.9]
+        self.check(design, y, [], ["A", "B", "C"], [("A", "B"), ("A", "C")])
+
+    def test_minimising_with_interactions(self):
+        design = Design(L8, 2, {"A": 0, "B": 1, "C": 3}, {"A x C": (("A", "C"), [4])})
+        y = [10.0, 14.0, 11.5, 13.2, 16.1, 12.0, 17.3, 13.9]
+        toml = design.toml('goal = "minimize"')
+        js, _ = self.analyse(toml, design.csv([[str(v)] for v in y]))
+        value, setting = self.exact_model(design, [as_read(str(v)) for v in y], ["A", "B", "C"], [("A", "C")], False)
+        self.assertTrue(close(js["prediction"]["value"], float(value)))
+        self.assertEqual({s["factor"]: s["level"] for s in js["prediction"]["settings"]}, setting)
+
+
+class Contributions(Workspace):
+    """rho of a pooled term is not counted twice; critical values beside each tested term."""
+
+    def test_pooled_rho_and_critical_values(self):
+        with open(os.path.join(EXAMPLES, "bonding.toml")) as f:
+            toml = f.read()
+        cells = bonding_cells()
+        values = [[as_read(c) for c in r] for r in cells]
+        for pooled in (["Clamp pressure"], ["Clamp pressure", "Cure time"]):
+            with self.subTest(pooled=pooled):
+                args = [a for p in pooled[1:] for a in ("--pool", p)] + PER_RUN
+                js, text = self.analyse(toml, bonding_csv(cells), *args)
+                exact = exact_analysis(BONDING, values, pooled)
+                rows = js["anova"]["rows"]
+                counted = sum(r["contribution"] for r in rows if not r["pooled"]) + js["anova"]["error"]["contribution"]
+                self.assertAlmostEqual(counted, 100.0, places=9)
+                pure = sum(r["pureContribution"] for r in rows if not r["pooled"])
+                self.assertAlmostEqual(pure + js["anova"]["error"]["pureContribution"], 100.0, places=9)
+                error_df = exact["error"][1]
+                anova = text[text.index("Analysis of variance"):]
+                for r in rows:
+                    line = next(l for l in anova.splitlines() if l.strip().startswith(r["source"]))
+                    if r["pooled"]:
+                        self.assertIsNone(r["critical"])
+                        self.assertIn(f'({r["contribution"]:.1f})', line)
+                        continue
+                    want = TABLES[(r["df"], error_df)]
+                    got = (r["critical"]["F010"], r["critical"]["F005"], r["critical"]["F001"])
+                    for g, w in zip(got, want):
+                        self.assertAlmostEqual(g, w, delta=0.005 * w)
+                    # The mark is the number of critical values the F ratio reaches.
+                    self.assertEqual(r["grade"], sum(1 for c in got if r["F"] >= c), r["source"])
+                    cells_text = re.split(r"\s{2,}", line.strip())
+                    self.assertEqual(cells_text[-3:], [table_text(w) for w in want])
+                    self.assertTrue(close(r["pureContribution"], float(exact["terms"][r["source"]]["rho'"])))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
