@@ -9,7 +9,8 @@
 # instrumented) and elf_export_rename (Python and a small library built with plain flags).
 # Run only under ASan+UBSan unless FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
 # a million single-threaded lookups over the same code paths as the other Halvex cases, which
-# takes many minutes under ThreadSanitizer and memcheck.
+# takes many minutes under ThreadSanitizer and memcheck; and Find.EqualsTheLiteralScansForEveryPair,
+# three million lookups against the reference scans (seconds natively, many minutes there).
 #
 #   FUZZ_SECONDS=10 scripts/run-checks.sh          all steps
 #   CHECKS="asan fuzz" scripts/run-checks.sh       only these steps
@@ -21,7 +22,12 @@ CHECKS=${CHECKS:-"asan tsan valgrind fuzz"}
 JOBS=${JOBS:-2}
 SLOW_TESTS='^(ftables_generated_matches_committed|elf_export_rename)$'
 MILLION=Evidence.WhereAllThreeValuesExistItIsThePlainChain
-if [ "${FULL:-0}" = 1 ]; then TSAN_SKIP=$SLOW_TESTS; GTEST_SKIP=; else TSAN_SKIP="$SLOW_TESTS|^$MILLION\$"; GTEST_SKIP=$MILLION; fi
+EVERY_PAIR=Find.EqualsTheLiteralScansForEveryPair
+if [ "${FULL:-0}" = 1 ]; then
+    TSAN_SKIP=$SLOW_TESTS; GTEST_SKIP=
+else
+    TSAN_SKIP="$SLOW_TESTS|^$MILLION\$|^$EVERY_PAIR\$"; GTEST_SKIP="$MILLION:$EVERY_PAIR"
+fi
 started=$(date +%s)
 
 step() { printf '\n==== %s (%ss so far)\n' "$*" "$(($(date +%s) - started))"; }
