@@ -22,6 +22,7 @@
 #include "output/analysis_json.h"
 #include "output/analysis_text.h"
 #include "output/files.h"
+#include "output/html_report.h"
 #include "output/plan_report.h"
 #include "output/plan_help.h"
 #include "output/noise_report.h"
@@ -139,6 +140,7 @@ struct AnalyseOptions {
     Format format = Format::Text;
     std::string plotDir;
     std::vector<std::string> pool;
+    std::string reportPath;  // the HTML report, when asked for
 };
 
 std::string analyseText(const Libraries& libs, const std::string& experimentText, const std::string& experimentPath,
@@ -149,6 +151,9 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     const Results r = resultsText.empty() ? readResults(resultsPath, l.experiment, l.plan.plan)
                                           : parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
     const Analysis a = analyse(libs, l.experiment, l.shape, r);
+    if (!o.reportPath.empty())
+        writeReport(o.reportPath, htmlReport(l.experiment, l.plan, r, a, {experimentPath, resultsPath}),
+                    {experimentPath, resultsPath});
     if (!o.plotDir.empty()) {
         std::error_code error;
         const bool created = std::filesystem::create_directories(o.plotDir, error);
@@ -219,14 +224,17 @@ int demoCommand(const Libraries& libs) {
               << "copied to " << dir.string() << "\n\n";
     std::cout << "$ oa plan bonding.toml --template bonding-template.csv\n\n";
     std::cout << planText(libs, demo::experiment, "bonding.toml", Format::Text, blank, 2);
-    std::cout << "\n$ oa analyse bonding.toml bonding-results.csv --plots " << dir.string() << "\n\n";
+    const std::string report = (dir / "bonding-report.html").string();
+    std::cout << "\n$ oa analyse bonding.toml bonding-results.csv --plots " << dir.string() << " --report "
+              << report << "\n\n";
     AnalyseOptions o;
     o.plotDir = dir.string();
+    o.reportPath = report;
     std::vector<std::string> written;
     std::cout << analyseText(libs, demo::experiment, "bonding.toml", demo::results, "bonding-results.csv", o, &written);
     std::cout << "\nWritten to " << dir.string() << ":\n  bonding-template.csv (the blank results sheet)\n";
     for (const auto& p : written) std::cout << "  " << fs::path(p).filename().string() << "\n";
-    std::cout << "Open the .svg files in a browser.\n";
+    std::cout << "\nThe report, the thing to look at first (open it in a browser, or print it):\n  " << report << "\n";
     return 0;
 }
 
@@ -286,6 +294,8 @@ int main(int argc, char** argv) {
            "give the folder for the plots");
     expect(analyse->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
            "give a factor's name as the experiment file spells it");
+    expect(analyse->add_option("--report", options.reportPath, "also write the report: one HTML page with the plots"),
+           "give the report's file name, like report.html");
     analyse->footer("Examples:\n  oa analyse experiment.toml results.csv\n"
                     "  oa analyse experiment.toml results.csv --pool \"Clamp pressure\" --plots plots\n"
                     "  oa analyse experiment.toml results.csv --format json > analysis.json");
@@ -323,6 +333,19 @@ int main(int argc, char** argv) {
     suggest->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
     suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --format json");
 
+    std::string reportPath;
+    auto* report = app.add_subcommand("report", "write the analysis as one HTML page (tables and plots) to read or "
+                                                "print");
+    report->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
+    report->add_option("results", resultsPath, "the results (CSV): header row, then one row per run")->required();
+    expect(report->add_option("-o,--output", reportPath, "the HTML file (default: the experiment's name + "
+                                                          "-report.html, in this folder)"),
+           "give the report's file name, like report.html");
+    expect(report->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
+           "give a factor's name as the experiment file spells it");
+    report->footer("Examples:\n  oa report experiment.toml results.csv\n"
+                   "  oa report experiment.toml results.csv -o review.html --pool \"Clamp pressure\"");
+
     auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
     demo->footer("Example:\n  oa demo");
 
@@ -347,6 +370,13 @@ int main(int argc, char** argv) {
             options.format = formatNamed(analyseFormat);
             const std::string experimentText = readFile(experimentPath);
             std::cout << analyseText(libs, experimentText, experimentPath, {}, resultsPath, options);
+            return 0;
+        }
+        if (*report) {
+            options.reportPath = !reportPath.empty() ? reportPath
+                                 : std::filesystem::path(experimentPath).stem().string() + "-report.html";
+            analyseText(libs, readFile(experimentPath), experimentPath, {}, resultsPath, options);
+            std::cerr << "report written to " << options.reportPath << "\n";
             return 0;
         }
         if (*critical) return criticalCommand(libs, key, df1, df2);

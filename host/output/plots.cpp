@@ -1,56 +1,279 @@
 // Main-effect and interaction plots as standalone SVG.
+//
+// Text is laid out from estimated widths: the advance widths of DejaVu Sans, one of the widest
+// common sans-serif faces, so text placed for it also fits in the narrower ones (Arial,
+// Liberation Sans, Helvetica). A level label never leaves the slot of its level: it wraps onto a
+// second line and is cut with an ellipsis beyond that, so neighbouring labels cannot meet.
+// Characters outside ASCII are counted one em wide, enough for accented and CJK text alike.
 
 #include "output/plots.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "output/text_util.h"
+#include "text.h"
 
 namespace oa {
 
 namespace {
 
-// A y axis shared by every panel: a little room above and below the data.
-struct Scale {
-    double lo, hi;
-    double top, bottom;  // pixel rows
-    double y(double v) const { return bottom - (v - lo) / (hi - lo) * (bottom - top); }
-};
+const char* const kFontFamily = "DejaVu Sans, Verdana, Arial, sans-serif";
+constexpr double kFont = 12;       // labels and ticks
+constexpr double kLine = 14;       // line height of labels
+constexpr double kNameLine = 15;   // line height of factor names (bold)
+const char* const kInk = "#1f4e8c";  // the data lines: dark enough to print as near-black
 
-Scale scaleFor(double lo, double hi, double top, double bottom) {
-    if (!(hi > lo)) {
-        lo -= 1.0;
-        hi += 1.0;
-    }
-    const double margin = 0.08 * (hi - lo);
-    return {lo - margin, hi + margin, top, bottom};
-}
+// Advance widths of DejaVu Sans in hundredths of the font size, characters 32 to 126.
+constexpr unsigned char kRegular[95] = {
+    32, 41, 46, 84, 64, 96, 78, 28, 40, 40, 50, 84, 32, 37, 32, 34, 64, 64, 64, 64, 64, 64, 64, 64,
+    64, 64, 34, 34, 84, 84, 84, 54, 100, 71, 69, 70, 78, 64, 58, 78, 76, 30, 30, 66, 56, 87, 75, 79,
+    61, 79, 70, 64, 60, 74, 69, 99, 69, 62, 69, 40, 34, 40, 84, 50, 50, 62, 64, 55, 64, 62, 35, 64,
+    64, 28, 28, 58, 28, 98, 64, 62, 64, 64, 40, 53, 40, 64, 60, 82, 60, 60, 53, 64, 34, 64, 84};
+constexpr unsigned char kBold[95] = {
+    35, 46, 53, 84, 70, 101, 88, 31, 46, 46, 53, 84, 38, 42, 38, 37, 70, 70, 70, 70, 70, 70, 70, 70,
+    70, 70, 40, 40, 84, 84, 84, 59, 100, 78, 77, 74, 84, 69, 69, 83, 84, 38, 38, 78, 64, 100, 84, 86,
+    74, 86, 78, 69, 70, 82, 78, 111, 78, 73, 73, 46, 37, 46, 84, 50, 50, 68, 72, 60, 72, 68, 41, 72,
+    72, 35, 35, 67, 35, 105, 72, 69, 72, 72, 50, 60, 48, 72, 66, 93, 65, 66, 59, 72, 37, 72, 84};
 
-std::string svgOpen(double w, double h, const std::string& title) {
-    return fmt::format(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{:.0f}\" height=\"{:.0f}\" viewBox=\"0 0 {:.0f} {:.0f}\" "
-        "font-family=\"sans-serif\" font-size=\"12\">\n<title>{}</title>\n"
-        "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        "<text x=\"{:.0f}\" y=\"22\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">{}</text>\n",
-        w, h, w, h, xml(title), w / 2, xml(title));
-}
-
-std::string yAxis(const Scale& s, double x, double x2) {
-    std::string out;
-    for (int k = 0; k <= 4; ++k) {
-        const double v = s.lo + (s.hi - s.lo) * k / 4.0;
-        const double y = s.y(v);
-        out += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>\n", x, y, x2, y);
-        out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>\n", x - 4, y + 4,
-                           fmt::format("{:.4g}", v));
+// The text's code points, each as its UTF-8 bytes.
+std::vector<std::string> codePoints(const std::string& s) {
+    std::vector<std::string> out;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !out.empty()) out.back() += c;
+        else out.emplace_back(1, c);
     }
     return out;
 }
 
-const char* const colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"};
+double textWidth(const std::string& s, double size, bool bold = false) {
+    double hundredths = 0;
+    for (const std::string& cp : codePoints(s)) {
+        const auto c = static_cast<unsigned char>(cp[0]);
+        hundredths += cp.size() == 1 && c >= 32 && c < 127 ? (bold ? kBold : kRegular)[c - 32] : 100;
+    }
+    return hundredths * size / 100.0 * 1.02;
+}
+
+// Control characters (a tab or a line break in a label) become spaces: XML refuses most of
+// them and none of them draws.
+std::string clean(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
+std::string esc(const std::string& s) { return xml(clean(s)); }
+
+// The text cut to fit the width, an ellipsis marking the cut.
+std::string ellipsize(const std::string& s, double maxWidth, double size, bool bold) {
+    if (textWidth(s, size, bold) <= maxWidth) return s;
+    std::vector<std::string> cps = codePoints(s);
+    std::string out;
+    while (!cps.empty()) {
+        out.clear();
+        for (const auto& cp : cps) out += cp;
+        out = trim(out);
+        if (textWidth(out + "…", size, bold) <= maxWidth) break;
+        cps.pop_back();
+    }
+    return out + "…";
+}
+
+// At most maxLines lines no wider than maxWidth, broken at spaces where possible and inside a
+// word where not; what does not fit ends in an ellipsis.
+std::vector<std::string> wrap(const std::string& raw, double maxWidth, double size, bool bold, int maxLines) {
+    const std::string text = clean(raw);
+    auto fits = [&](const std::string& s) { return textWidth(s, size, bold) <= maxWidth; };
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string w : words) {
+        const std::string joined = line.empty() ? w : line + " " + w;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        while (!fits(w)) {  // a word wider than the line: break it where it must
+            const std::vector<std::string> cps = codePoints(w);
+            std::string head;
+            std::size_t k = 0;
+            while (k < cps.size() && (head.empty() || fits(head + cps[k]))) head += cps[k++];
+            lines.push_back(head);
+            w.erase(0, head.size());
+        }
+        line = w;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    if (static_cast<int>(lines.size()) > maxLines) {
+        lines.resize(static_cast<std::size_t>(maxLines));
+        lines.back() = ellipsize(lines.back() + " …", maxWidth, size, bold);
+        if (lines.back().size() >= 4 && lines.back().substr(lines.back().size() - 4) == " …")
+            lines.back().erase(lines.back().size() - 4, 1);
+    }
+    return lines;
+}
+
+// A text of one or more lines; the first line's baseline at y.
+std::string textLines(const std::vector<std::string>& lines, double x, double y, double lineHeight,
+                      const std::string& attributes) {
+    std::string out = fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\"{}>", x, y, attributes);
+    if (lines.size() == 1) {
+        out += esc(lines[0]);
+    } else {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += fmt::format("<tspan x=\"{:.1f}\" dy=\"{}\">{}</tspan>", x, i == 0 ? 0.0 : lineHeight, esc(lines[i]));
+    }
+    return out + "</text>\n";
+}
+
+// A value axis with round tick values: steps of 1, 2, 2.5 or 5 times a power of ten, the data
+// a little inside the ends.
+struct Axis {
+    double lo = 0, hi = 1, step = 1;
+    int decimals = 0;
+    double top = 0, bottom = 1;  // pixel rows of hi and lo
+    double y(double v) const { return bottom - (v - lo) / (hi - lo) * (bottom - top); }
+    std::vector<double> ticks() const {
+        std::vector<double> out;
+        const long n = std::lround((hi - lo) / step);
+        for (long k = 0; k <= n; ++k) out.push_back(lo + static_cast<double>(k) * step);
+        return out;
+    }
+    std::string label(double v) const { return num(v, decimals); }
+};
+
+Axis niceAxis(double lo, double hi) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 1;
+    if (!(hi > lo)) {
+        const double d = lo != 0.0 ? std::fabs(lo) * 0.05 : 1.0;
+        lo -= d;
+        hi += d;
+    }
+    const double margin = 0.05 * (hi - lo);
+    lo -= margin;
+    hi += margin;
+    const double raw = (hi - lo) / 5.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double n = raw / magnitude;
+    Axis a;
+    a.step = (n <= 1 ? 1 : n <= 2 ? 2 : n <= 2.5 ? 2.5 : n <= 5 ? 5 : 10) * magnitude;
+    a.lo = std::floor(lo / a.step) * a.step;
+    a.hi = std::ceil(hi / a.step) * a.step;
+    if (!(a.hi > a.lo)) a.hi = a.lo + a.step;
+    for (a.decimals = 0; a.decimals < 12; ++a.decimals) {
+        const double scaled = a.step * std::pow(10.0, a.decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+    }
+    return a;
+}
+
+// Room left of the plot area: the rotated axis title (up to two lines) and the tick labels.
+double leftMargin(const Axis& a) {
+    double widest = 0;
+    for (double t : a.ticks()) widest = std::max(widest, textWidth(a.label(t), kFont));
+    return 8 + 2 * kLine + 6 + widest + 8;
+}
+
+// Grid lines, tick labels and the rotated axis title for one band of panels.
+std::string valueAxis(const Axis& a, double left, double right, const std::string& title) {
+    std::string out;
+    for (double t : a.ticks()) {
+        const double y = a.y(t);
+        out += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#e2e2e2\"/>\n", left, y,
+                           right, y);
+        out += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\"/>\n", left - 4, y,
+                           left, y);
+        out += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" class=\"tick\">{}</text>\n", left - 7,
+                           y + 4, a.label(t));
+    }
+    const double cx = 8 + kFont, cy = (a.top + a.bottom) / 2;
+    const auto lines = wrap(title, a.bottom - a.top - 4, kFont, false, 2);
+    out += fmt::format("<g transform=\"rotate(-90 {:.1f} {:.1f})\">", cx, cy);
+    out += textLines(lines, cx, cy, kLine, " text-anchor=\"middle\" class=\"axis-title\"");
+    return out + "</g>\n";
+}
+
+std::string frame(double x, double y, double w, double h) {
+    return fmt::format(
+        "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#777\"/>\n", x, y,
+        w, h);
+}
+
+// The grand mean: thinner and greyer than any data line, without markers.
+std::string grandMeanLine(double x1, double x2, double y) {
+    return fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#555\" "
+                       "stroke-width=\"1\" stroke-dasharray=\"5 3\" class=\"grand-mean\"/>\n",
+                       x1, y, x2, y);
+}
+
+// Five marker shapes, so that lines are told apart without colour.
+std::string marker(int shape, double x, double y, double size, const std::string& fill, const std::string& tip) {
+    const std::string inner = tip.empty() ? "" : "<title>" + esc(tip) + "</title>";
+    const std::string paint = fmt::format("fill=\"{}\" stroke=\"white\" stroke-width=\"0.8\"", fill);
+    const double s = size;
+    switch (shape % 5) {
+        case 0:
+            return fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"{:.1f}\" {}>{}</circle>\n", x, y, s, paint, inner);
+        case 1:
+            return fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" {}>{}</rect>\n",
+                               x - s * 0.9, y - s * 0.9, s * 1.8, s * 1.8, paint, inner);
+        case 2:
+            return fmt::format("<polygon points=\"{:.1f},{:.1f} {:.1f},{:.1f} {:.1f},{:.1f}\" {}>{}</polygon>\n", x,
+                               y - s * 1.2, x + s * 1.1, y + s * 0.8, x - s * 1.1, y + s * 0.8, paint, inner);
+        case 3:
+            return fmt::format("<polygon points=\"{:.1f},{:.1f} {:.1f},{:.1f} {:.1f},{:.1f} {:.1f},{:.1f}\" {}>{}</polygon>\n",
+                               x, y - s * 1.3, x + s * 1.1, y, x, y + s * 1.3, x - s * 1.1, y, paint, inner);
+        default:
+            return fmt::format("<polygon points=\"{:.1f},{:.1f} {:.1f},{:.1f} {:.1f},{:.1f}\" {}>{}</polygon>\n", x,
+                               y + s * 1.2, x + s * 1.1, y - s * 0.8, x - s * 1.1, y - s * 0.8, paint, inner);
+    }
+}
+
+const char* const kPalette[] = {"#1f4e8c", "#b2182b", "#1b7837", "#5e3c99", "#8c510a"};
+const char* const kDash[] = {"", "10 4", "2 3", "10 3 2 3", "6 2 1 2 1 2"};
+
+std::string polyline(const std::vector<std::pair<double, double>>& points, const char* colour, const char* dash) {
+    std::string pts;
+    for (const auto& [x, y] : points) pts += fmt::format("{:.1f},{:.1f} ", x, y);
+    if (!pts.empty()) pts.pop_back();
+    return fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"{}/>\n", pts, colour,
+                       *dash ? fmt::format(" stroke-dasharray=\"{}\"", dash) : std::string());
+}
+
+std::string svgOpen(double w, double h, const std::string& title, const std::string& subtitle) {
+    std::string out = fmt::format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{:.0f}\" height=\"{:.0f}\" viewBox=\"0 0 {:.0f} {:.0f}\" "
+        "font-family=\"{}\" font-size=\"{}\" role=\"img\">\n<title>{}</title>\n"
+        "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
+        w, h, w, h, kFontFamily, kFont, esc(title + (subtitle.empty() ? "" : ": " + subtitle)));
+    out += fmt::format("<text x=\"{:.1f}\" y=\"22\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\" "
+                       "class=\"plot-title\">{}</text>\n",
+                       w / 2, esc(ellipsize(clean(title), w - 20, 15, true)));
+    if (!subtitle.empty())
+        out += fmt::format("<text x=\"{:.1f}\" y=\"40\" text-anchor=\"middle\" fill=\"#333\" class=\"plot-subtitle\">{}"
+                           "</text>\n",
+                           w / 2, esc(ellipsize(clean(subtitle), w - 20, kFont, false)));
+    return out;
+}
 
 std::string safeName(const std::string& s) {
     std::string out;
@@ -58,98 +281,245 @@ std::string safeName(const std::string& s) {
     return out;
 }
 
+struct Quantity {
+    std::string name, unit;
+};
+
+// "Bracket bonding: lap-shear strength (MPa)" -> {"lap-shear strength", "MPa"}. Only a title
+// that ends in a short unit in brackets is read as naming a quantity.
+Quantity quantityOf(const std::string& title) {
+    std::string t = trim(clean(title));
+    Quantity q;
+    if (t.empty() || t.back() != ')') return q;
+    const auto open = t.rfind('(');
+    if (open == std::string::npos) return q;
+    const std::string unit = trim(t.substr(open + 1, t.size() - open - 2));
+    if (unit.empty() || width(unit) > 16) return q;
+    q.unit = unit;
+    t = trim(t.substr(0, open));
+    const auto colon = t.rfind(':');
+    if (colon != std::string::npos && !trim(t.substr(colon + 1)).empty()) t = trim(t.substr(colon + 1));
+    q.name = t;
+    return q;
+}
+
+// The subtitle: what was measured and how it became the response.
+std::string responseSubtitle(const Experiment& e) {
+    const std::string quantity = responseQuantity(e);
+    if (!isSignalToNoise(e.response))
+        return fmt::format("{}; goal: {}", responseAxisTitle(e), e.goal == Goal::Maximize ? "maximise" : "minimise");
+    return fmt::format("{} S/N ratio{}; maximised", responseName(e.response),
+                       quantity.empty() ? "" : " of " + quantity);
+}
+
+// Pooled factors are drawn like the others, their name saying so.
+bool isPooled(const Analysis& a, int factor) {
+    for (const AnovaRow& row : a.anova.rows)
+        if (!row.term.interaction && row.term.index == factor) return row.pooled;
+    return false;
+}
+
+std::string lowerFirst(std::string s) {
+    if (!s.empty() && std::isupper(static_cast<unsigned char>(s[0])))
+        s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+Plot mainEffects(const Experiment& e, const Analysis& a) {
+    std::size_t levels = 1;
+    double labelWidth = 0, lo = a.grandMean, hi = a.grandMean;
+    for (const FactorEffect& fe : a.effects) {
+        levels = std::max(levels, fe.means.size());
+        for (const auto& label : e.factors[static_cast<std::size_t>(fe.factor)].labels)
+            labelWidth = std::max(labelWidth, textWidth(label, kFont));
+        for (double m : fe.means) lo = std::min(lo, m), hi = std::max(hi, m);
+    }
+    const double slot = std::clamp(labelWidth + 12, 56.0, 130.0);
+    const double panel = std::max(150.0, slot * static_cast<double>(levels));
+    Axis axis = niceAxis(lo, hi);
+    const double left = leftMargin(axis);
+
+    // Panels in rows of at most about 840 px, the rows filled evenly.
+    const int n = static_cast<int>(a.effects.size());
+    int perRow = std::clamp(static_cast<int>((840 - left - 16) / panel), 1, std::max(n, 1));
+    const int rows = (n + perRow - 1) / perRow;
+    if (rows > 0) perRow = (n + rows - 1) / rows;
+    const double plotH = 190, labelBlock = 6 + 2 * kLine + 6 + 2 * kNameLine + 16, firstTop = 56;
+    const double w = left + perRow * panel + 16, h = firstTop + rows * (plotH + labelBlock) + 28;
+
+    const std::string axisTitle = responseAxisTitle(e);
+    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e));
+    for (int r = 0; r < rows; ++r) {
+        axis.top = firstTop + r * (plotH + labelBlock);
+        axis.bottom = axis.top + plotH;
+        const int inRow = std::min(perRow, n - r * perRow);
+        svg += valueAxis(axis, left, left + inRow * panel, axisTitle);
+        for (int j = 0; j < inRow; ++j) {
+            const FactorEffect& fe = a.effects[static_cast<std::size_t>(r * perRow + j)];
+            const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+            const double x0 = left + j * panel;
+            const double step = panel / static_cast<double>(fe.means.size());
+            auto x = [&](std::size_t l) { return x0 + step * (static_cast<double>(l) + 0.5); };
+            svg += "<g class=\"panel\">\n" + frame(x0, axis.top, panel, plotH);
+            svg += grandMeanLine(x0, x0 + panel, axis.y(a.grandMean));
+            std::vector<std::pair<double, double>> points;
+            for (std::size_t l = 0; l < fe.means.size(); ++l) points.emplace_back(x(l), axis.y(fe.means[l]));
+            svg += polyline(points, kInk, "");
+            for (std::size_t l = 0; l < fe.means.size(); ++l) {
+                const std::string tip = fmt::format("{}, {}: {}", f.name, f.labels[l], num(fe.means[l]));
+                const bool best = static_cast<int>(l) == fe.best;
+                svg += marker(best ? 3 : 0, x(l), axis.y(fe.means[l]), best ? 6 : 4.5, best ? "#000" : kInk, tip);
+                svg += textLines(wrap(f.labels[l], step - 6, kFont, false, 2), x(l), axis.bottom + 6 + kFont, kLine,
+                                 " text-anchor=\"middle\" class=\"level\"");
+            }
+            const std::string name = f.name + (isPooled(a, fe.factor) ? " (pooled)" : "");
+            svg += textLines(wrap(name, panel - 12, kFont, true, 2), x0 + panel / 2,
+                             axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
+                             " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
+            svg += "</g>\n";
+        }
+    }
+
+    // The key: the shapes and the reference line, drawn as they appear above.
+    const double ky = h - 14;
+    double kx = left;
+    svg += "<g class=\"key\">\n" + marker(0, kx + 5, ky - 4, 4.5, kInk, "");
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">level mean</text>\n", kx + 14, ky);
+    kx += 14 + textWidth("level mean", kFont) + 20;
+    svg += marker(3, kx + 5, ky - 4, 6, "#000", "");
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">best level</text>\n", kx + 14, ky);
+    kx += 14 + textWidth("best level", kFont) + 20;
+    svg += grandMeanLine(kx, kx + 30, ky - 4);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean {}</text>\n", kx + 36, ky,
+                       fmt::format("{:.6g}", a.grandMean));
+    svg += "</g>\n";
+
+    Plot p;
+    p.file = "main_effects.svg";
+    p.caption = fmt::format("Main effects: the {} at each level of each factor, all panels on one scale. The dashed "
+                            "line is the grand mean; the diamond marks the best level.",
+                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle));
+    p.svg = svg + "</svg>\n";
+    return p;
+}
+
+Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it) {
+    const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+    const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
+    const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
+    const std::size_t rowsL = it.means.size(), colsL = it.means.empty() ? 0 : it.means[0].size();
+
+    double lo = a.grandMean, hi = a.grandMean, labelWidth = 0;
+    for (const auto& row : it.means)
+        for (double m : row) lo = std::min(lo, m), hi = std::max(hi, m);
+    for (const auto& label : f2.labels) labelWidth = std::max(labelWidth, textWidth(label, kFont));
+    const double slot = std::clamp(labelWidth + 12, 70.0, 130.0);
+    const double plotW = std::max(280.0, slot * static_cast<double>(std::max<std::size_t>(colsL, 1)));
+
+    // The key beside the plot: the first factor's name, then a line sample per level.
+    double keyText = textWidth(f1.name, kFont, true) - 44;
+    for (const auto& label : f1.labels) keyText = std::max(keyText, textWidth(label, kFont));
+    keyText = std::clamp(keyText, textWidth("grand mean", kFont), 170.0);
+    const double keyW = 44 + keyText;
+
+    Axis axis = niceAxis(lo, hi);
+    const double left = leftMargin(axis), top = 56, plotH = 220;
+    axis.top = top;
+    axis.bottom = top + plotH;
+    const auto keyTitle = wrap(f1.name, keyW, kFont, true, 2);
+    std::vector<std::vector<std::string>> keyLabels;
+    double keyH = static_cast<double>(keyTitle.size()) * kNameLine + 8;
+    for (const auto& label : f1.labels) {
+        keyLabels.push_back(wrap(label, keyText, kFont, false, 2));
+        keyH += static_cast<double>(keyLabels.back().size()) * kLine + 8;
+    }
+    keyH += kLine + 8;
+    const double w = left + plotW + 24 + keyW + 12;
+    const double h = std::max(top + plotH + 6 + 2 * kLine + 6 + 2 * kNameLine + 12, top + keyH + 12);
+
+    const std::string axisTitle = responseAxisTitle(e);
+    std::string svg = svgOpen(w, h, "Interaction " + e.interactionName(in), responseSubtitle(e));
+    svg += valueAxis(axis, left, left + plotW, axisTitle);
+    svg += frame(left, top, plotW, plotH);
+    svg += grandMeanLine(left, left + plotW, axis.y(a.grandMean));
+    const double step = plotW / static_cast<double>(std::max<std::size_t>(colsL, 1));
+    auto x = [&](std::size_t l) { return left + step * (static_cast<double>(l) + 0.5); };
+    for (std::size_t l2 = 0; l2 < colsL; ++l2)
+        svg += textLines(wrap(f2.labels[l2], step - 6, kFont, false, 2), x(l2), axis.bottom + 6 + kFont, kLine,
+                         " text-anchor=\"middle\" class=\"level\"");
+    svg += textLines(wrap(f2.name, plotW - 12, kFont, true, 2), left + plotW / 2,
+                     axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
+                     " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
+    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
+        const char* colour = kPalette[l1 % 5];
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t l2 = 0; l2 < colsL; ++l2) points.emplace_back(x(l2), axis.y(it.means[l1][l2]));
+        svg += polyline(points, colour, kDash[l1 % 5]);
+        for (std::size_t l2 = 0; l2 < colsL; ++l2)
+            svg += marker(static_cast<int>(l1), x(l2), axis.y(it.means[l1][l2]), 4.5, colour,
+                          fmt::format("{}, {}: {}", f1.labels[l1], f2.labels[l2], num(it.means[l1][l2])));
+    }
+
+    // The key.
+    const double kx = left + plotW + 24;
+    double ky = top + kFont;
+    svg += "<g class=\"key\">\n";
+    svg += textLines(keyTitle, kx, ky, kNameLine, " font-weight=\"bold\" class=\"factor\"");
+    ky += static_cast<double>(keyTitle.size()) * kNameLine + 8;
+    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
+        svg += polyline({{kx, ky - 4}, {kx + 36, ky - 4}}, kPalette[l1 % 5], kDash[l1 % 5]);
+        svg += marker(static_cast<int>(l1), kx + 18, ky - 4, 4.5, kPalette[l1 % 5], "");
+        svg += textLines(keyLabels[l1], kx + 44, ky, kLine, " class=\"level\"");
+        ky += static_cast<double>(keyLabels[l1].size()) * kLine + 8;
+    }
+    svg += grandMeanLine(kx, kx + 36, ky - 4);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean</text>\n", kx + 44, ky);
+    svg += "</g>\n";
+
+    Plot p;
+    p.file = fmt::format("interaction_{}_x_{}.svg", safeName(f1.name), safeName(f2.name));
+    p.caption = fmt::format("Interaction {}: the {} at each pair of levels, a line per level of {}. Parallel lines "
+                            "mean no interaction.",
+                            e.interactionName(in),
+                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle), f1.name);
+    p.svg = svg + "</svg>\n";
+    return p;
+}
+
 }  // namespace
+
+std::string responseQuantity(const Experiment& e) {
+    const Quantity q = quantityOf(e.title);
+    if (q.unit.empty()) return {};
+    return q.name.empty() ? "(" + q.unit + ")" : q.name + " (" + q.unit + ")";
+}
+
+std::string responseAxisTitle(const Experiment& e) {
+    if (isSignalToNoise(e.response)) return "S/N ratio (dB)";
+    const Quantity q = quantityOf(e.title);
+    if (q.unit.empty()) return "Mean response";
+    return fmt::format("Mean {} ({})", q.name.empty() ? "response" : q.name, q.unit);
+}
+
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a) {
+    std::vector<Plot> out;
+    if (!a.effects.empty()) out.push_back(mainEffects(e, a));
+    std::set<std::string> used{"main_effects.svg"};
+    for (const InteractionTable& it : a.interactions) {
+        if (it.means.empty()) continue;
+        Plot p = interactionPlot(e, a, it);
+        // Names that differ only in punctuation would share a file name: number the later ones.
+        const std::string stem = p.file.substr(0, p.file.size() - 4);
+        for (int k = 2; used.count(p.file); ++k) p.file = fmt::format("{}_{}.svg", stem, k);
+        used.insert(p.file);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
 
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a) {
     std::vector<std::pair<std::string, std::string>> files;
-    const int levels = a.shape.levels;
-    const std::string what = isSignalToNoise(e.response) ? "S/N ratio (dB)" : "mean response";
-
-    // Main effects: one panel per factor on a shared scale, the grand mean dashed.
-    {
-        double lo = a.grandMean, hi = a.grandMean;
-        for (const auto& fe : a.effects)
-            for (double m : fe.means) lo = std::min(lo, m), hi = std::max(hi, m);
-        const double panel = 210, left = 70, top = 50, plotH = 240;
-        const double w = left + panel * static_cast<double>(a.effects.size()) + 20, h = top + plotH + 70;
-        const Scale s = scaleFor(lo, hi, top, top + plotH);
-        std::string svg = svgOpen(w, h, "Main effects: " + what);
-        svg += yAxis(s, left, w - 20);
-        for (std::size_t i = 0; i < a.effects.size(); ++i) {
-            const FactorEffect& fe = a.effects[i];
-            const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-            const double x0 = left + panel * static_cast<double>(i);
-            // Points kept well inside the panel, so neighbouring panels' level labels do not meet.
-            auto x = [&](int l) { return x0 + 50 + (panel - 100) * (levels == 1 ? 0.5 : double(l) / (levels - 1)); };
-            svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#999\"/>\n",
-                               x0, top, panel, plotH);
-            svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n",
-                               x0, s.y(a.grandMean), x0 + panel, s.y(a.grandMean));
-            std::string points;
-            for (int l = 0; l < levels; ++l)
-                points += fmt::format("{:.1f},{:.1f} ", x(l), s.y(fe.means[static_cast<std::size_t>(l)]));
-            svg += fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n", points, colours[0]);
-            for (int l = 0; l < levels; ++l) {
-                const double m = fe.means[static_cast<std::size_t>(l)];
-                svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"><title>{}: {}</title></circle>\n",
-                                   x(l), s.y(m), l == fe.best ? colours[1] : colours[0],
-                                   xml(f.labels[static_cast<std::size_t>(l)]), fmt::format("{:.4f}", m));
-                svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", x(l),
-                                   top + plotH + 18, xml(shortLabel(f.labels[static_cast<std::size_t>(l)])));
-            }
-            svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-weight=\"bold\">{}</text>\n",
-                               x0 + panel / 2, top + plotH + 40, xml(shortLabel(f.name, 26)));
-        }
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"#666\">dashed: grand mean; red: best level</text>\n",
-                           left, h - 8);
-        files.emplace_back("main_effects.svg", svg + "</svg>\n");
-    }
-
-    // Interactions: the mean response over the second factor's levels, a line per level of
-    // the first. Parallel lines mean no interaction.
-    for (const InteractionTable& it : a.interactions) {
-        const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
-        const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
-        const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
-        double lo = it.means[0][0], hi = lo;
-        for (const auto& row : it.means)
-            for (double m : row) lo = std::min(lo, m), hi = std::max(hi, m);
-        const double left = 70, top = 50, plotW = 360, plotH = 240, w = left + plotW + 170, h = top + plotH + 70;
-        const Scale s = scaleFor(lo, hi, top, top + plotH);
-        std::string svg = svgOpen(w, h, "Interaction " + e.interactionName(in) + ": " + what);
-        svg += yAxis(s, left, left + plotW);
-        svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"none\" stroke=\"#999\"/>\n",
-                           left, top, plotW, plotH);
-        auto x = [&](int l) { return left + 30 + (plotW - 60) * (levels == 1 ? 0.5 : double(l) / (levels - 1)); };
-        for (int l2 = 0; l2 < levels; ++l2)
-            svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">{}</text>\n", x(l2),
-                               top + plotH + 18, xml(shortLabel(f2.labels[static_cast<std::size_t>(l2)])));
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-weight=\"bold\">{}</text>\n",
-                           left + plotW / 2, top + plotH + 40, xml(f2.name));
-        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" font-weight=\"bold\">{}</text>\n", left + plotW + 15, top + 10,
-                           xml(shortLabel(f1.name)));
-        for (int l1 = 0; l1 < levels; ++l1) {
-            const char* colour = colours[l1 % 5];
-            std::string points;
-            for (int l2 = 0; l2 < levels; ++l2)
-                points += fmt::format("{:.1f},{:.1f} ", x(l2),
-                                      s.y(it.means[static_cast<std::size_t>(l1)][static_cast<std::size_t>(l2)]));
-            svg += fmt::format("<polyline points=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>\n", points, colour);
-            for (int l2 = 0; l2 < levels; ++l2) {
-                const double m = it.means[static_cast<std::size_t>(l1)][static_cast<std::size_t>(l2)];
-                svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"{}\"><title>{}, {}: {:.4f}</title></circle>\n",
-                                   x(l2), s.y(m), colour, xml(f1.labels[static_cast<std::size_t>(l1)]),
-                                   xml(f2.labels[static_cast<std::size_t>(l2)]), m);
-            }
-            const double ly = top + 30 + 20 * l1;
-            svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" stroke-width=\"2\"/>\n",
-                               left + plotW + 15, ly - 4, left + plotW + 40, ly - 4, colour);
-            svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", left + plotW + 45, ly,
-                               xml(shortLabel(f1.labels[static_cast<std::size_t>(l1)])));
-        }
-        files.emplace_back(fmt::format("interaction_{}_x_{}.svg", safeName(f1.name), safeName(f2.name)),
-                           svg + "</svg>\n");
-    }
+    for (Plot& p : plotList(e, a)) files.emplace_back(std::move(p.file), std::move(p.svg));
     return files;
 }
 

@@ -1,4 +1,5 @@
-// The SVG plots: main effects and one plot per interaction.
+// The SVG plots: main effects on one shared scale and one plot per interaction, drawn to
+// read in black and white (markers and dash patterns carry the distinctions, colour only helps).
 #pragma once
 
 #include <string>
@@ -9,7 +10,25 @@
 
 namespace oa {
 
-// (file name, SVG text): the main-effects plot and one plot per interaction.
+struct Plot {
+    std::string file;     // a file name for the folder of plots: main_effects.svg, interaction_A_x_B.svg
+    std::string caption;  // one sentence saying what the plot shows, for a report's figure caption
+    std::string svg;      // a standalone SVG document (it also works inlined into HTML)
+};
+
+// The main-effects plot, then one plot per interaction table.
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a);
+
+// (file name, SVG text) of plotList, for writing into a folder.
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a);
+
+// What the response axis measures: "Mean lap-shear strength (MPa)", "S/N ratio (dB)". The
+// quantity and its unit come from the experiment title when it ends in a unit in brackets
+// ("Bracket bonding: lap-shear strength (MPa)").
+std::string responseAxisTitle(const Experiment& e);
+
+// The measured quantity named by the title ("lap-shear strength (MPa)"), or "" when the
+// experiment has no title.
+std::string responseQuantity(const Experiment& e);
 
 }  // namespace oa

@@ -1,0 +1,585 @@
+// The HTML report. One page, no script, nothing fetched: the style sheet is inline, the plots
+// are inline SVG, and a content security policy forbids scripts and every fetch, so that even
+// a text that slipped past the escaping could neither run nor call out.
+//
+// Printing: the page sets no paper size, so the reader's choice (A4, Letter) applies; the
+// content is laid out for the narrower of the two. Tables and figures are kept whole on a
+// page; a table longer than a page (the plan of a large array) breaks between rows and repeats
+// its header.
+
+#include "output/html_report.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "output/analysis_sections.h"
+#include "output/files.h"
+#include "output/plots.h"
+#include "output/text_util.h"
+
+namespace oa {
+
+const char* oaVersion() {
+#ifdef OA_VERSION
+    return OA_VERSION;
+#else
+    return "(built without a version)";
+#endif
+}
+
+namespace {
+
+// The mark that identifies a report of ours, so that an earlier report may be replaced.
+constexpr const char* kGenerator = "<meta name=\"generator\" content=\"oa ";
+
+// Text made safe for HTML content and attribute values; control characters become spaces.
+std::string h(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+// A number as the text output prints it, with a true minus sign.
+std::string n(double v, int decimals = 4) {
+    std::string s = num(v, decimals);
+    if (!s.empty() && s[0] == '-') s = "\u2212" + s.substr(1);
+    return s;
+}
+
+const char* kStyle = R"(
+:root { color-scheme: light; }
+body { font-family: "DejaVu Sans", Verdana, Arial, sans-serif; font-size: 14px; line-height: 1.45; color: #111;
+       background: #fff; max-width: 62em; margin: 1.5em auto; padding: 0 1em; }
+h1 { font-size: 1.55em; margin: 0 0 .3em; }
+h2 { font-size: 1.2em; margin: 1.6em 0 .5em; padding-bottom: .15em; border-bottom: 1px solid #999; }
+h3 { font-size: 1em; margin: 1em 0 .35em; }
+h2, h3 { break-after: avoid; page-break-after: avoid; }
+p { margin: .35em 0; }
+.meta { color: #333; font-size: .92em; }
+code { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .92em; overflow-wrap: anywhere; }
+nav ul { margin: .3em 0; padding-left: 1.2em; columns: 2; }
+.glance { border: 1px solid #999; padding: .2em .9em .4em; margin: 1em 0; }
+.glance h2 { margin-top: .4em; border: none; }
+.glance dt { font-weight: bold; }
+.glance dd { margin: 0 0 .4em 1em; }
+table { border-collapse: collapse; margin: .4em 0 .9em; font-variant-numeric: tabular-nums; }
+th, td { padding: .18em .55em; border-bottom: 1px solid #d4d4d4; text-align: left; vertical-align: top; }
+td { overflow-wrap: anywhere; }
+thead th { border-bottom: 2px solid #444; vertical-align: bottom; }
+th.n, td.n { text-align: right; white-space: nowrap; }
+td.best { font-weight: bold; }
+td .lab { display: block; font-size: .8em; color: #444; font-weight: normal; white-space: normal; }
+tr.sum td { border-top: 2px solid #444; }
+tr.part td:first-child { padding-left: 1.4em; }
+.pooled { color: #555; }
+.note { font-size: .9em; color: #333; }
+figure { margin: .6em 0 1.2em; }
+figure svg { display: block; max-width: 100%; height: auto; }
+figcaption { font-size: .9em; color: #333; margin-top: .3em; }
+.keep { break-inside: avoid; page-break-inside: avoid; }
+thead { display: table-header-group; }
+tr { break-inside: avoid; page-break-inside: avoid; }
+.big { font-size: 1.3em; font-weight: bold; }
+footer { margin-top: 2em; border-top: 1px solid #999; padding-top: .4em; }
+@media print {
+  @page { margin: 14mm 13mm; }
+  body { font-size: 9.5pt; max-width: none; margin: 0; padding: 0; }
+  nav { display: none; }
+  h2 { margin-top: 1.1em; }
+  a { color: inherit; text-decoration: none; }
+  figure svg { max-height: 225mm; width: auto; }
+}
+)";
+
+struct Html {
+    std::string out;
+    Html& operator+=(const std::string& s) {
+        out += s;
+        return *this;
+    }
+};
+
+std::string th(const std::string& text, bool numeric = false) {
+    return fmt::format("<th{} scope=\"col\">{}</th>", numeric ? " class=\"n\"" : "", text);
+}
+std::string td(const std::string& text, const std::string& cls = "") {
+    return cls.empty() ? "<td>" + text + "</td>" : fmt::format("<td class=\"{}\">{}</td>", cls, text);
+}
+std::string tdNum(const std::string& text) { return td(text, "n"); }
+
+std::string responseDescription(const Experiment& e, const Results& r) {
+    const std::string reps = fmt::format("{} replicate{} ({})", r.replicates.size(),
+                                         r.replicates.size() == 1 ? "" : "s", h(joinNames(r.replicates)));
+    switch (e.response) {
+        case Response::Mean:
+            return fmt::format("the mean of {} per run; goal: {}", reps,
+                               e.goal == Goal::Maximize ? "maximise" : "minimise");
+        case Response::LargerTheBetter:
+            return fmt::format("S/N ratio, larger-the-better: \u221210 log<sub>10</sub>(mean(1/y<sup>2</sup>)) in dB, "
+                               "of {}; maximised",
+                               reps);
+        case Response::SmallerTheBetter:
+            return fmt::format("S/N ratio, smaller-the-better: \u221210 log<sub>10</sub>(mean(y<sup>2</sup>)) in dB, "
+                               "of {}; maximised",
+                               reps);
+        case Response::NominalTheBest:
+            return fmt::format("S/N ratio, nominal-the-best: 10 log<sub>10</sub>(mean<sup>2</sup>/s<sup>2</sup>) in "
+                               "dB, of {}; maximised",
+                               reps);
+    }
+    return {};
+}
+
+// "the mean lap-shear strength (MPa)" or "the S/N ratio (dB)".
+std::string responsePhrase(const Experiment& e) {
+    std::string t = responseAxisTitle(e);
+    if (!t.empty() && t[0] == 'M') t[0] = 'm';
+    return "the " + t;
+}
+
+std::string joinWith(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+    return out;
+}
+
+bool factorPooled(const Analysis& a, int factor) {
+    for (const AnovaRow& row : a.anova.rows)
+        if (!row.term.interaction && row.term.index == factor) return row.pooled;
+    return false;
+}
+
+std::string criticalCell(const std::optional<double>& c) { return c ? tableValue(*c) : ""; }
+
+void glance(Html& o, const Experiment& e, const Analysis& a) {
+    const PredictionModel& m = a.model;
+    o += "<section class=\"glance keep\" id=\"glance\">\n<h2>At a glance</h2>\n<dl>\n";
+    std::vector<std::string> settings;
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        settings.push_back(fmt::format("{} <strong>{}</strong>{}", h(f.name),
+                                       h(f.labels[static_cast<std::size_t>(fe.best)]),
+                                       factorPooled(a, fe.factor) && !a.model.inModel(fe.factor) ? " (pooled)" : ""));
+    }
+    o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
+                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximising" : "minimising",
+                     responsePhrase(e), joinNames(settings));
+    std::string predicted = "<span class=\"big\">" + n(m.bestPrediction()) + "</span>";
+    if (a.interval)
+        predicted += fmt::format(" &plusmn; {} ({} % interval on the mean{})", n(a.interval->mean),
+                                 a.interval->confidence,
+                                 a.interval->confirmationRuns > 0
+                                     ? fmt::format("; &plusmn; {} for the mean of {} confirmation {}",
+                                                   n(a.interval->confirmation), a.interval->confirmationRuns,
+                                                   a.anova.replicateError ? "values" : "runs")
+                                     : std::string());
+    o += fmt::format("<dt>Predicted at the best settings</dt><dd>{}</dd>\n", predicted);
+    std::vector<std::string> strong[4];
+    for (const AnovaRow& row : a.anova.rows)
+        if (!row.pooled && row.grade >= 1 && row.grade <= 3)
+            strong[row.grade].push_back(fmt::format("{} {}", h(row.source), gradeMark(row.grade)));
+    std::vector<std::string> evidence;
+    const char* levels[] = {"", "at 10 %", "at 5 %", "at 1 %"};
+    for (int g = 3; g >= 1; --g)
+        if (!strong[g].empty()) evidence.push_back(fmt::format("{}: {}", levels[g], joinNames(strong[g])));
+    o += fmt::format("<dt>Significant terms</dt><dd>{}</dd>\n",
+                     evidence.empty() ? (a.anova.error ? "none reaches the 10 % critical F"
+                                                       : "none can be tested: the error has no degrees of freedom")
+                                      : joinWith(evidence, "; "));
+    o += "</dl>\n</section>\n";
+}
+
+void experimentSection(Html& o, const Experiment& e, const Results& r, const Analysis& a) {
+    o += "<section id=\"experiment\">\n<div class=\"keep\">\n<h2>The experiment</h2>\n<table>\n<tbody>\n";
+    if (!e.title.empty()) o += "<tr><th scope=\"row\">Title</th>" + td(h(e.title)) + "</tr>\n";
+    o += fmt::format("<tr><th scope=\"row\">Array</th><td>{}: {} runs, {} levels, {} columns</td></tr>\n", h(e.array),
+                     a.shape.runs, a.shape.levels, a.shape.columns);
+    o += "<tr><th scope=\"row\">Response</th>" + td(responseDescription(e, r)) + "</tr>\n";
+    std::vector<std::string> pooled;
+    for (const AnovaRow& row : a.anova.rows)
+        if (row.pooled) pooled.push_back(h(row.source));
+    if (!pooled.empty()) o += "<tr><th scope=\"row\">Pooled into the error</th>" + td(joinNames(pooled)) + "</tr>\n";
+    if (!a.anova.freeColumns.empty()) {
+        std::vector<std::string> cols;
+        for (int c : a.anova.freeColumns) cols.push_back(std::to_string(c));
+        o += "<tr><th scope=\"row\">Free columns</th>" + td(joinNames(cols)) + "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n";
+
+    o += "<h3>Factors</h3>\n<table>\n<thead><tr>" + th("Factor") + th("Column", true);
+    std::size_t levels = 0;
+    for (const Factor& f : e.factors) levels = std::max(levels, f.labels.size());
+    for (std::size_t l = 1; l <= levels; ++l) o += th(fmt::format("Level {}", l));
+    o += "</tr></thead>\n<tbody>\n";
+    for (const Factor& f : e.factors) {
+        o += "<tr>" + td(h(f.name)) + tdNum(std::to_string(f.column));
+        for (std::size_t l = 0; l < levels; ++l) o += td(l < f.labels.size() ? h(f.labels[l]) : "");
+        o += "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n";
+    if (!e.interactions.empty()) {
+        o += "<h3>Interactions studied</h3>\n<table>\n<thead><tr>" + th("Interaction") + th("Columns") +
+             "</tr></thead>\n<tbody>\n";
+        for (const Interaction& in : e.interactions) {
+            std::vector<std::string> cols;
+            for (int c : in.columns) cols.push_back(std::to_string(c));
+            o += "<tr>" + td(h(e.interactionName(in))) +
+                 td(cols.empty() ? "none (its table is shown; it takes no part in the analysis of variance)"
+                                 : joinNames(cols)) +
+                 "</tr>\n";
+        }
+        o += "</tbody>\n</table>\n";
+    }
+    o += "</div>\n</section>\n";
+}
+
+void planSection(Html& o, const Experiment& e, const PlanTable& plan) {
+    const bool shortTable = plan.rows.size() <= 30;
+    o += std::string("<section id=\"plan\">\n<div") + (shortTable ? " class=\"keep\"" : "") + ">\n<h2>The plan</h2>\n";
+    o += fmt::format("<p>{} runs, in the order the array lists them. Each row is one run: the level of every factor.</p>\n",
+                     plan.rows.size());
+    o += "<table>\n<thead><tr>" + th("Run", true);
+    for (const Factor& f : e.factors) o += th(h(f.name));
+    o += "</tr></thead>\n<tbody>\n";
+    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
+        o += "<tr>" + tdNum(std::to_string(j + 1));
+        for (const auto& label : plan.rows[j]) o += td(h(label));
+        o += "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
+void resultsSection(Html& o, const Experiment& e, const Results& r, const Analysis& a) {
+    const bool shortTable = r.values.size() <= 30;
+    o += std::string("<section id=\"results\">\n<div") + (shortTable ? " class=\"keep\"" : "") +
+         ">\n<h2>The results</h2>\n";
+    o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
+                     isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
+                                                 : "the replicates and their mean");
+    o += "<table>\n<thead><tr>" + th("Run", true);
+    for (const auto& rep : r.replicates) o += th(h(rep), true);
+    o += th(isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", true) + "</tr></thead>\n<tbody>\n";
+    // The values as typed, as far as a number keeps that: every value with the decimals of
+    // the longest (17.0 beside 15.1, not 17).
+    int decimals = 0;
+    for (const auto& run : r.values)
+        for (double v : run) {
+            const std::string s = fmt::format("{}", v);
+            const auto point = s.find('.');
+            if (point != std::string::npos && s.find_first_of("eE") == std::string::npos)
+                decimals = std::max(decimals, static_cast<int>(s.size() - point - 1));
+        }
+    decimals = std::min(decimals, 6);
+    for (std::size_t j = 0; j < r.values.size(); ++j) {
+        o += "<tr>" + tdNum(std::to_string(j + 1));
+        for (double v : r.values[j]) o += tdNum(n(v, decimals));
+        o += tdNum(j < a.response.size() ? n(a.response[j]) : "") + "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
+void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
+    o += "<section id=\"effects\">\n<div class=\"keep\">\n<h2>Main effects</h2>\n";
+    o += fmt::format("<p>The response table: {} at each level of each factor; grand mean {}. The best level is in bold.</p>\n",
+                     responsePhrase(e), n(a.grandMean));
+    std::size_t levels = 0;
+    for (const FactorEffect& fe : a.effects) levels = std::max(levels, fe.means.size());
+    o += "<table>\n<thead><tr>" + th("Factor") + th("Col", true);
+    for (std::size_t l = 1; l <= levels; ++l) o += th(fmt::format("Level {}", l), true);
+    o += th("Delta", true) + th("Rank", true) + "</tr></thead>\n<tbody>\n";
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        const bool pooled = factorPooled(a, fe.factor);
+        o += std::string(pooled ? "<tr class=\"pooled\">" : "<tr>") +
+             td(h(f.name) + (pooled ? " (pooled)" : "")) + tdNum(std::to_string(f.column));
+        for (std::size_t l = 0; l < levels; ++l) {
+            if (l >= fe.means.size()) {
+                o += td("");
+                continue;
+            }
+            const bool best = static_cast<int>(l) == fe.best;
+            o += td(n(fe.means[l]) + "<span class=\"lab\">" + h(f.labels[l]) + "</span>", best ? "n best" : "n");
+        }
+        o += tdNum(n(fe.delta)) + tdNum(std::to_string(fe.rank)) + "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n</div>\n";
+    if (!plots.empty())
+        o += "<figure class=\"keep\">\n" + plots[0].svg + "<figcaption>Figure 1. " + h(plots[0].caption) +
+             "</figcaption>\n</figure>\n";
+    o += "</section>\n";
+}
+
+void interactionsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
+    if (a.interactions.empty()) return;
+    o += "<section id=\"interactions\">\n";
+    std::size_t figure = 2;
+    for (std::size_t k = 0; k < a.interactions.size(); ++k) {
+        const InteractionTable& it = a.interactions[k];
+        const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+        const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
+        const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
+        o += std::string("<div class=\"keep\">\n") + (k == 0 ? "<h2>Interactions</h2>\n" : "") + "<h3>" +
+             h(e.interactionName(in)) + "</h3>\n";
+        o += fmt::format("<p>{} at each pair of levels: rows {}, columns {}.</p>\n", responsePhrase(e), h(f1.name),
+                         h(f2.name));
+        o += "<table>\n<thead><tr>" + th(h(f1.name) + " \\ " + h(f2.name));
+        for (const auto& label : f2.labels) o += th(h(label), true);
+        o += "</tr></thead>\n<tbody>\n";
+        for (std::size_t l1 = 0; l1 < it.means.size(); ++l1) {
+            o += "<tr>" + td(h(l1 < f1.labels.size() ? f1.labels[l1] : ""));
+            for (double m : it.means[l1]) o += tdNum(n(m));
+            o += "</tr>\n";
+        }
+        o += "</tbody>\n</table>\n</div>\n";
+        if (k + 1 < plots.size()) {
+            const Plot& p = plots[k + 1];
+            o += fmt::format("<figure class=\"keep\">\n{}<figcaption>Figure {}. {}</figcaption>\n</figure>\n", p.svg,
+                             figure++, h(p.caption));
+        }
+    }
+    o += "</section>\n";
+}
+
+void anovaSection(Html& o, const Experiment& e, const Analysis& a) {
+    const AnovaTable& t = a.anova;
+    o += "<section id=\"anova\">\n";
+    const std::string heading = "<h2>Analysis of variance</h2>\n";
+    const Pooling& p = t.pooling;
+    if (p.rule != PoolRule::None) {
+        o += "<div class=\"keep\">\n" + heading;
+        o += p.rule == PoolRule::Half
+                 ? std::string("<h3>Pooling by the half rule</h3>\n<p>The weakest terms are pooled until about half "
+                               "of the terms' degrees of freedom are pooled.</p>\n")
+                 : fmt::format("<h3>Pooling up</h3>\n<p>The weakest term is pooled while its F against the error is "
+                               "below {}.</p>\n",
+                               n(p.threshold, 2));
+        if (p.steps.empty()) {
+            o += "<p>Nothing to pool: one term is left.</p>\n";
+        } else {
+            o += "<table>\n<thead><tr>" + th("Step", true) + th("Term") + th("df", true) + th("V", true) +
+                 th("Error V", true) + th("Error df", true) + th("F", true) + th("Decision") +
+                 "</tr></thead>\n<tbody>\n";
+            int k = 0;
+            for (const PoolingStep& s : p.steps)
+                o += "<tr>" + tdNum(std::to_string(++k)) + td(h(s.term)) + tdNum(std::to_string(s.df)) +
+                     tdNum(n(s.v)) + tdNum(s.errorDf > 0 ? n(s.errorV) : "") + tdNum(std::to_string(s.errorDf)) +
+                     tdNum(s.f ? n(*s.f, 2) : "") + td((s.pooled ? "pooled; " : "kept; ") + h(s.reason)) + "</tr>\n";
+            o += "</tbody>\n</table>\n";
+        }
+        o += "</div>\n";
+    }
+
+    std::vector<std::string> errorParts;
+    if (!t.freeColumns.empty()) {
+        std::vector<std::string> cols;
+        for (int c : t.freeColumns) cols.push_back(std::to_string(c));
+        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
+    }
+    std::vector<std::string> pooled;
+    for (const auto& row : t.rows)
+        if (row.pooled) pooled.push_back(h(row.source));
+    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
+    if (t.replicateError) errorParts.push_back("the replicates within runs");
+
+    bool pure = t.error && t.error->pureContribution.has_value(), critical = false;
+    for (const AnovaRow& row : t.rows) {
+        pure = pure || row.pureContribution.has_value();
+        for (const auto& c : row.critical) critical = critical || c.has_value();
+    }
+
+    o += "<div class=\"keep\">\n" + (p.rule == PoolRule::None ? heading : std::string());
+    if (!errorParts.empty()) o += "<p>Error: " + joinNames(errorParts) + ".</p>\n";
+    if (t.replicateError)
+        o += fmt::format("<p>All {} values are analysed, not only the run means: e1 is the variation between runs "
+                         "that no term claims, e2 the variation within runs.</p>\n",
+                         t.dataPoints);
+    o += "<table>\n<thead><tr>" + th("Source") + th("df", true) + th("S", true) + th("V", true) + th("F", true) +
+         th("Sig") + th("&rho; %", true);
+    if (pure) o += th("&rho;&prime; %", true);
+    if (critical) o += th("F 10 %", true) + th("F 5 %", true) + th("F 1 %", true);
+    o += "</tr></thead>\n<tbody>\n";
+    const std::size_t tail = (pure ? 1 : 0) + (critical ? 3 : 0);
+    auto blanks = [](std::size_t k) {
+        std::string s;
+        for (std::size_t i = 0; i < k; ++i) s += "<td></td>";
+        return s;
+    };
+    for (const AnovaRow& row : t.rows) {
+        o += std::string(row.pooled ? "<tr class=\"pooled\">" : "<tr>") + td(h(row.source) + (row.pooled ? " (pooled)" : "")) +
+             tdNum(std::to_string(row.df)) + tdNum(n(row.s)) + tdNum(n(row.v)) + tdNum(row.f ? n(*row.f, 2) : "") +
+             td(gradeMark(row.grade)) +
+             tdNum(row.pooled ? "(" + n(row.contribution, 1) + ")" : n(row.contribution, 1));
+        if (pure) o += tdNum(row.pureContribution ? n(*row.pureContribution, 1) : "");
+        if (critical)
+            for (const auto& c : row.critical) o += tdNum(criticalCell(c));
+        o += "</tr>\n";
+    }
+    if (t.error) {
+        o += "<tr>" + td("Error") + tdNum(std::to_string(t.error->df)) + tdNum(n(t.error->s)) + tdNum(n(t.error->v)) +
+             "<td></td><td></td>" + tdNum(n(t.error->contribution, 1));
+        if (pure) o += tdNum(t.error->pureContribution ? n(*t.error->pureContribution, 1) : "");
+        o += blanks(critical ? 3 : 0) + "</tr>\n";
+        for (const ErrorPart& part : t.errorParts) {
+            const bool e1 = part.name == "e1";
+            o += "<tr class=\"part\">" + td(h(part.name) + (e1 ? " (between runs)" : " (within runs)")) +
+                 tdNum(std::to_string(part.df)) + tdNum(n(part.s)) + tdNum(part.df > 0 ? n(part.v) : "") +
+                 tdNum(e1 && t.e1OverE2 ? n(*t.e1OverE2, 2) : "") + "<td></td><td></td>" + blanks(tail) + "</tr>\n";
+        }
+    }
+    o += "<tr class=\"sum\">" + td("Total") + tdNum(std::to_string(t.totalDf)) + tdNum(n(t.totalS)) +
+         "<td></td><td></td><td></td>" + tdNum(t.totalS > 0 ? "100.0" : "");
+    if (pure) o += tdNum(t.error && t.error->pureContribution ? "100.0" : "");
+    o += blanks(critical ? 3 : 0) + "</tr>\n</tbody>\n</table>\n";
+    if (!t.note.empty()) {
+        o += "<p class=\"note\">Note: " + h(t.note) + ".</p>\n";
+    } else {
+        o += "<p class=\"note\">Sig: * reaches the 10 % critical F, ** the 5 %, *** the 1 %";
+        o += critical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
+                        "columns)."
+                      : ".";
+        o += " &rho;: share of the total S; a pooled term's (in parentheses) is part of the error's.";
+        if (pure)
+            o += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error taking "
+                 "back df &times; V<sub>e</sub> of each term.";
+        o += "</p>\n";
+    }
+    if (t.e1OverE2) o += "<p class=\"note\">e1 against e2: the F of e1 in the F column.</p>\n";
+    o += "</div>\n</section>\n";
+    (void)e;
+}
+
+void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
+    const PredictionModel& m = a.model;
+    o += "<section id=\"prediction\">\n<div class=\"keep\">\n<h2>Best settings and prediction</h2>\n";
+    o += fmt::format("<p>The settings that {} {}.</p>\n",
+                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximise" : "minimise",
+                     responsePhrase(e));
+    o += "<table>\n<thead><tr>" + th("Factor") + th("Level", true) + th("Label") + th("Mean at that level", true) +
+         "</tr></thead>\n<tbody>\n";
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        const bool pooled = factorPooled(a, fe.factor);
+        const std::string mark =
+            !pooled ? "" : m.inModel(fe.factor) ? " (pooled; kept for its interaction)" : " (pooled)";
+        o += std::string(pooled ? "<tr class=\"pooled\">" : "<tr>") + td(h(f.name) + mark) +
+             tdNum(std::to_string(fe.best + 1)) + td(h(f.labels[static_cast<std::size_t>(fe.best)])) +
+             tdNum(n(fe.means[static_cast<std::size_t>(fe.best)])) + "</tr>\n";
+    }
+    o += "</tbody>\n</table>\n</div>\n<div class=\"keep\">\n";
+    o += fmt::format("<p>Predicted response at the best settings: <span class=\"big\">{}</span></p>\n",
+                     n(m.bestPrediction()));
+    if (m.terms().empty()) {
+        o += fmt::format("<p>= the grand mean {}: no term is left in the model.</p>\n", n(m.grandMean()));
+    } else {
+        o += fmt::format("<p>= the grand mean {} + the effects of the model's terms at these settings:</p>\n",
+                         n(m.grandMean()));
+        o += "<table>\n<thead><tr>" + th("Term") + th("df", true) + th("Effect", true) + "</tr></thead>\n<tbody>\n";
+        for (const ModelTerm& term : m.terms())
+            o += "<tr>" + td(h(term.name) + (term.byHierarchy ? " (kept for its interaction)" : "")) +
+                 tdNum(std::to_string(term.df)) + tdNum(n(term.effect)) + "</tr>\n";
+        o += "</tbody>\n</table>\n";
+    }
+    if (const auto& pi = a.interval) {
+        const char* alpha = pi->confidence == 90 ? "10" : pi->confidence == 99 ? "1" : "5";
+        o += "<table>\n<thead><tr>" + th("Interval") + th("Prediction", true) + th("Half width", true) +
+             "</tr></thead>\n<tbody>\n";
+        o += "<tr>" + td(fmt::format("{} % interval on the predicted mean", pi->confidence)) +
+             tdNum(n(m.bestPrediction())) + tdNum("&plusmn; " + n(pi->mean)) + "</tr>\n";
+        if (pi->confirmationRuns > 0)
+            o += "<tr>" +
+                 td(fmt::format("{} % interval for the mean of {} confirmation {}", pi->confidence,
+                                pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")) +
+                 tdNum(n(m.bestPrediction())) + tdNum("&plusmn; " + n(pi->confirmation)) + "</tr>\n";
+        o += "</tbody>\n</table>\n";
+        o += fmt::format("<p class=\"note\">F(1, {}) = {} from the {} % table, V<sub>e</sub> = {}, n<sub>e</sub> = {} "
+                         "by {}'s formula.</p>\n",
+                         pi->errorDf, tableValue(pi->critical), alpha, n(pi->errorV), n(pi->effectiveReplications),
+                         pi->formula == EffectiveReplications::Ina ? "Ina" : "Taguchi");
+    } else {
+        o += "<p class=\"note\">No interval can be given: the error term has no degrees of freedom or no "
+             "variance.</p>\n";
+    }
+    o += "</div>\n</section>\n";
+}
+
+}  // namespace
+
+std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
+                       const ReportSources& sources) {
+    const std::vector<Plot> plots = plotList(e, a);
+    const std::string heading = e.title.empty() ? "Experiment " + sources.experiment : e.title;
+    Html o;
+    o += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    o += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n";
+    o += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    o += std::string(kGenerator) + h(oaVersion()) + "\">\n";
+    o += "<title>" + h(heading) + " \u2014 oa report</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    o += "<header>\n<h1>" + h(heading) + "</h1>\n";
+    o += fmt::format("<p class=\"meta\">The analysis of <code>{}</code> with the results in <code>{}</code>, made by "
+                     "oa {}.</p>\n</header>\n",
+                     h(sources.experiment), h(sources.results), h(oaVersion()));
+    o += "<nav>\n<ul>\n<li><a href=\"#glance\">At a glance</a></li>\n<li><a href=\"#experiment\">The experiment</a></li>\n"
+         "<li><a href=\"#plan\">The plan</a></li>\n<li><a href=\"#results\">The results</a></li>\n"
+         "<li><a href=\"#effects\">Main effects</a></li>\n";
+    if (!a.interactions.empty()) o += "<li><a href=\"#interactions\">Interactions</a></li>\n";
+    o += "<li><a href=\"#anova\">Analysis of variance</a></li>\n"
+         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n</ul>\n</nav>\n<main>\n";
+    glance(o, e, a);
+    experimentSection(o, e, r, a);
+    planSection(o, e, plan);
+    resultsSection(o, e, r, a);
+    effectsSection(o, e, a, plots);
+    interactionsSection(o, e, a, plots);
+    anovaSection(o, e, a);
+    predictionSection(o, e, a);
+    o += "</main>\n<footer class=\"meta\">\n";
+    o += fmt::format("<p>Made by oa {} from <code>{}</code> and <code>{}</code>. Level means and sums of squares "
+                     "come from the design library, critical values and significance grades from the F tables.</p>\n",
+                     h(oaVersion()), h(sources.experiment), h(sources.results));
+    o += "</footer>\n</body>\n</html>\n";
+    return o.out;
+}
+
+void checkReportTarget(const std::string& path, const std::vector<std::string>& inputs) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty()) throw InputError("--report: give the name of the HTML file to write, like report.html");
+    if (fs::is_directory(path, error))
+        throw InputError(fmt::format("{}: is a folder; give the report a file name, like {}",
+                                     path, (fs::path(path) / "report.html").string()));
+    if (!fs::exists(path, error)) return;
+    for (const auto& input : inputs)
+        if (fs::equivalent(path, input, error))
+            throw InputError(fmt::format("{}: is one of the input files; give the report another name, like "
+                                         "report.html",
+                                         path));
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.find(kGenerator) == std::string::npos)
+        throw InputError(fmt::format("{}: exists and is not a report oa wrote; give the report another name or "
+                                     "remove that file first",
+                                     path));
+}
+
+void writeReport(const std::string& path, const std::string& html, const std::vector<std::string>& inputs) {
+    checkReportTarget(path, inputs);
+    writeFile(path, html);
+}
+
+}  // namespace oa
