@@ -115,7 +115,7 @@ Response parseResponse(const Reader& r, const toml::node& node) {
     if (v == "mean") return Response::Mean;
     if (v == "larger-the-better") return Response::LargerTheBetter;
     if (v == "smaller-the-better") return Response::SmallerTheBetter;
-    if (v == "nominal-the-best") return Response::NominalTheBest;
+    if (v == "nominal-the-best" || v == "nominal") return Response::NominalTheBest;
     r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
                            "\"smaller-the-better\" or \"nominal-the-best\"", v));
 }
@@ -140,7 +140,8 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     Experiment e;
     e.fileName = fileName;
     const Reader r{fileName};
-    r.onlyKeys(root, {"title", "array", "response", "goal", "pool", "results", "outer", "factors", "interactions"},
+    r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "results", "outer", "factors",
+                      "interactions"},
                "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
@@ -151,6 +152,35 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     }
 
     if (const auto* n = root.get("response")) e.response = parseResponse(r, *n);
+    if (const auto* n = root.get("responses")) {
+        if (const auto* one = root.get("response"))
+            r.at(*one, "the file has both response and responses; keep responses = [...] (its first is the "
+                       "main response) or response = \"...\"");
+        e.responsesLine = lineOf(*n);
+        for (const auto& item : r.array(*n, "responses")) {
+            const Response kind = parseResponse(r, item);
+            if (std::find(e.responses.begin(), e.responses.end(), kind) != e.responses.end())
+                r.at(item, fmt::format("response \"{}\" is listed twice; name each response once", responseName(kind)));
+            e.responses.push_back(kind);
+        }
+        if (e.responses.empty())
+            r.at(*n, "responses is empty; list them, such as responses = [\"nominal-the-best\", \"mean\"]");
+        e.response = e.responses.front();
+    }
+    if (const auto* n = root.get("target")) {
+        e.targetLine = lineOf(*n);
+        const auto* v = n->as_floating_point();
+        const auto* i = n->as_integer();
+        if (v == nullptr && i == nullptr) r.at(*n, "target must be a number, such as target = 12.0");
+        e.target = v ? v->get() : static_cast<double>(i->get());
+        if (!std::isfinite(*e.target)) r.at(*n, "target must be a finite number");
+        const bool hasMean = e.responses.empty()
+                                 ? e.response == Response::Mean
+                                 : std::find(e.responses.begin(), e.responses.end(), Response::Mean) != e.responses.end();
+        if (!hasMean)
+            r.at(*n, "a target is for the mean, and the file names no mean response; list it, such as "
+                     "responses = [\"nominal-the-best\", \"mean\"], or remove the target");
+    }
     if (const auto* n = root.get("goal")) {
         const std::string v = lower(r.text(*n, "goal"));
         if (v == "maximize" || v == "maximise") e.goal = Goal::Maximize;

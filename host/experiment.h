@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ struct Experiment {
     bool columnsChosen = false;  // the file gave no columns: oa assigned them
     Response response = Response::Mean;
     Goal goal = Goal::Maximize;  // S/N ratios are always maximised
+    // Several responses of the same runs (responses = [...]): the first is `response`, the
+    // analysis shows each and the two-step recommendation. Empty when the file names one.
+    std::vector<Response> responses;
+    long responsesLine = 0;
+    // The mean's target (target = 12.0) for the two-step recommendation; needs a mean response.
+    std::optional<double> target;
+    long targetLine = 0;
     std::vector<Factor> factors;
     std::vector<Interaction> interactions;
     std::vector<std::string> pool;  // factor names pooled into error

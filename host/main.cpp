@@ -16,6 +16,7 @@
 #include "cli_errors.h"
 #include "critical_lookup.h"
 #include "analysis/noise.h"
+#include "analysis/two_step.h"
 #include "demo_data.h"
 #include "experiment.h"
 #include "libraries.h"
@@ -27,6 +28,7 @@
 #include "output/plan_help.h"
 #include "output/noise_report.h"
 #include "output/plots.h"
+#include "output/two_step_report.h"
 #include "plan/outer.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
@@ -172,12 +174,16 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
             for (const auto& f : files) written->push_back(f.first);
     }
     const std::optional<NoiseAnalysis> noise = analyseNoise(libs, l.experiment, r);
+    const std::vector<ResponseAnalysis> responses = analyseResponses(libs, l.experiment, l.shape, r, a);
+    const std::optional<TwoStep> steps = twoStep(responses);
     if (o.format == Format::Json) {
         auto json = analysisJson(l.experiment, r, a);
         if (noise) json["noise"] = noiseJson(l.experiment, *noise);
+        if (responses.size() > 1) json.update(responsesJson(responses, steps));
         return json.dump(2) + "\n";
     }
-    return analysisText(l.experiment, r, a) + (noise ? noiseText(l.experiment, *noise) : "");
+    return analysisText(l.experiment, r, a) + (noise ? noiseText(l.experiment, *noise) : "") +
+           responsesText(responses, steps);
 }
 
 // A critical value as the tables hold it: three significant digits, trailing zeros kept

@@ -1,0 +1,161 @@
+// Several responses and the two-step recommendation.
+
+#include "analysis/two_step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace oa {
+
+namespace {
+
+// The analysis is moving to one prediction model object (terms, best settings, predictions
+// at any settings). These two helpers ask it when the analysis has one and otherwise work
+// from the response and interaction tables by the same additive model, so this file builds
+// on either.
+template <class A>
+const auto& anovaRows(const A& a) {
+    if constexpr (requires { a.anova.rows; }) return a.anova.rows;
+    else return a.anova;
+}
+
+// The prediction at `levels` (from 0, one per factor): the grand mean plus each unpooled
+// factor's level mean less the grand mean, plus each interaction term's cell mean less its
+// two level means plus the grand mean.
+template <class A>
+double predictAt(const A& a, const Experiment& e, const std::vector<int>& levels) {
+    if constexpr (requires { a.model.predict(levels); }) {
+        return a.model.predict(levels);
+    } else {
+        const auto& rows = anovaRows(a);
+        const double g = a.grandMean;
+        double p = g;
+        for (std::size_t i = 0; i < e.factors.size(); ++i)
+            if (!rows[i].pooled) p += a.effects[i].means[static_cast<std::size_t>(levels[i])] - g;
+        for (const InteractionTable& t : a.interactions) {
+            const Interaction& in = e.interactions[static_cast<std::size_t>(t.interaction)];
+            const auto f1 = static_cast<std::size_t>(in.first), f2 = static_cast<std::size_t>(in.second);
+            if (in.columns.empty() || rows[f1].pooled || rows[f2].pooled) continue;
+            const auto l1 = static_cast<std::size_t>(levels[f1]), l2 = static_cast<std::size_t>(levels[f2]);
+            p += t.means[l1][l2] - a.effects[f1].means[l1] - a.effects[f2].means[l2] + g;
+        }
+        return p;
+    }
+}
+
+bool matters(int grade, double rho) { return grade >= kSignificantGrade || rho >= kLargeRho; }
+
+}  // namespace
+
+const char* twoStepRoleName(TwoStepRole role) {
+    switch (role) {
+        case TwoStepRole::SignalToNoise: return "S/N";
+        case TwoStepRole::Adjustment: return "adjustment";
+        case TwoStepRole::Free: return "free";
+    }
+    return "free";
+}
+
+std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                                               const Results& results, const Analysis& first) {
+    std::vector<ResponseAnalysis> out;
+    out.push_back({e, results, first});
+    for (std::size_t k = 1; k < e.responses.size(); ++k) {
+        ResponseAnalysis ra{e, results, {}};
+        ra.experiment.response = e.responses[k];
+        ra.experiment.goal = isSignalToNoise(ra.experiment.response) ? Goal::Maximize : e.goal;
+        if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
+            fail(results.fileName, 0, "nominal-the-best needs at least two replicates per run; add a second result "
+                                      "column (y2)");
+        for (std::size_t j = 0; j < results.values.size(); ++j)
+            ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName, 0,
+                                                 fmt::format("run {} ({} response)", j + 1,
+                                                             responseName(ra.experiment.response)));
+        ra.analysis = analyse(libs, ra.experiment, shape, ra.results);
+        out.push_back(std::move(ra));
+    }
+    return out;
+}
+
+std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
+    TwoStep ts;
+    int sn = -1, mean = -1;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        const Response r = responses[k].experiment.response;
+        if (isSignalToNoise(r) && sn < 0) sn = static_cast<int>(k);
+        if (r == Response::Mean && mean < 0) mean = static_cast<int>(k);
+    }
+    if (sn < 0 || mean < 0) return std::nullopt;
+    ts.snResponse = sn;
+    ts.meanResponse = mean;
+    const ResponseAnalysis& s = responses[static_cast<std::size_t>(sn)];
+    const ResponseAnalysis& m = responses[static_cast<std::size_t>(mean)];
+    const Experiment& e = s.experiment;
+    ts.target = e.target;
+    const auto& snRows = anovaRows(s.analysis);
+    const auto& meanRows = anovaRows(m.analysis);
+
+    // Step 1: every factor at its best S/N level; the factors that matter for the S/N stay there.
+    for (std::size_t i = 0; i < e.factors.size(); ++i) {
+        TwoStepFactor f;
+        f.factor = static_cast<int>(i);
+        f.snRho = snRows[i].contribution;
+        f.snGrade = snRows[i].pooled ? 0 : snRows[i].grade;
+        f.meanRho = meanRows[i].contribution;
+        f.meanGrade = meanRows[i].pooled ? 0 : meanRows[i].grade;
+        f.snMatters = !snRows[i].pooled && matters(f.snGrade, f.snRho);
+        f.meanMatters = matters(f.meanGrade, f.meanRho);
+        for (const Interaction& in : e.interactions)
+            if (!in.columns.empty() && (in.first == f.factor || in.second == f.factor)) f.inInteraction = true;
+        f.role = f.snMatters ? TwoStepRole::SignalToNoise : TwoStepRole::Free;
+        f.level = s.analysis.effects[i].best;
+        ts.settings.push_back(f.level);
+        ts.factors.push_back(f);
+    }
+
+    // Step 2: the adjustment factor, the candidate that moves the mean most.
+    std::vector<int> candidates;
+    for (const TwoStepFactor& f : ts.factors)
+        if (!f.snMatters && f.meanMatters && !f.inInteraction) candidates.push_back(f.factor);
+    std::stable_sort(candidates.begin(), candidates.end(), [&](int p, int q) {
+        return ts.factors[static_cast<std::size_t>(p)].meanRho > ts.factors[static_cast<std::size_t>(q)].meanRho;
+    });
+    if (!candidates.empty()) {
+        ts.adjustment = candidates.front();
+        ts.otherCandidates.assign(candidates.begin() + 1, candidates.end());
+        const auto adj = static_cast<std::size_t>(*ts.adjustment);
+        ts.factors[adj].role = TwoStepRole::Adjustment;
+        std::vector<int> at = ts.settings;
+        const std::size_t levels = s.analysis.effects[adj].means.size();
+        for (std::size_t l = 0; l < levels; ++l) {
+            at[adj] = static_cast<int>(l);
+            ts.meanAtLevel.push_back(predictAt(m.analysis, m.experiment, at));
+            ts.snAtLevel.push_back(predictAt(s.analysis, e, at));
+        }
+        if (ts.target) {
+            const double t = *ts.target;
+            std::size_t best = 0;
+            for (std::size_t l = 1; l < levels; ++l)
+                if (std::abs(ts.meanAtLevel[l] - t) < std::abs(ts.meanAtLevel[best] - t)) best = l;
+            ts.settings[adj] = ts.factors[adj].level = static_cast<int>(best);
+            const auto [lo, hi] = std::minmax_element(ts.meanAtLevel.begin(), ts.meanAtLevel.end());
+            ts.targetOutOfReach = t < *lo || t > *hi;
+            if (!ts.targetOutOfReach && ts.meanAtLevel[best] != t)
+                for (std::size_t l = 0; l + 1 < levels; ++l) {
+                    const double a = ts.meanAtLevel[l], b = ts.meanAtLevel[l + 1];
+                    if (a != b && (t - a) * (t - b) <= 0.0) {
+                        ts.between = TwoStep::Between{static_cast<int>(l), (t - a) / (b - a)};
+                        break;
+                    }
+                }
+        }
+    }
+    ts.predictedSn = predictAt(s.analysis, e, ts.settings);
+    ts.predictedMean = predictAt(m.analysis, m.experiment, ts.settings);
+    if (ts.target) ts.gap = ts.predictedMean - *ts.target;
+    return ts;
+}
+
+}  // namespace oa

@@ -1,0 +1,24 @@
+// The further responses of a file that lists several, and the two-step recommendation, as
+// text and JSON.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/two_step.h"
+
+namespace oa {
+
+// The analyses of the responses after the first, each under its heading, then the two-step
+// recommendation. Empty for a file with one response.
+std::string responsesText(const std::vector<ResponseAnalysis>& responses, const std::optional<TwoStep>& twoStep);
+
+// {"responses": [{response, analysis}, ...], "twoStep": {...} or null}, to merge into the
+// analysis JSON; the first response's analysis is the document itself and is not repeated.
+nlohmann::ordered_json responsesJson(const std::vector<ResponseAnalysis>& responses,
+                                     const std::optional<TwoStep>& twoStep);
+
+}  // namespace oa

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Several responses in one experiment file and the two-step recommendation. Every figure is
+worked out here from the raw results and the L8 level matrix: the per-run S/N ratios and means,
+level means, sums of squares, F ratios against the free columns, rho, the additive predictions,
+the adjustment factor's level and the interpolation. Means are exact (fractions).
+
+Usage: test_two_step.py PATH/TO/oa [unittest options]
+"""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from fractions import Fraction
+
+OA = None
+
+L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
+      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+# name, column (from 0), labels
+FACTORS = [("Spray distance", 0, ["near", "far"]), ("Viscosity", 1, ["low", "high"]),
+           ("Line speed", 3, ["fast", "slow"]), ("Nozzle", 6, ["round", "flat"])]
+USED = {c for _, c, _ in FACTORS}
+# F(1, 3) at 10 %, 5 % and 1 %, from the printed tables.
+CRITICAL_1_3 = [5.54, 10.1, 34.1]
+LARGE_RHO = 10
+
+
+def toml(responses='responses = ["nominal-the-best", "mean"]', target="target = 12.0"):
+    text = f'title = "Coating thickness"\narray = "L8_2_7"\n{responses}\n{target}\n'
+    for name, col, labels in FACTORS:
+        text += f'[[factors]]\nname = "{name}"\ncolumn = {col + 1}\nlevels = ["{labels[0]}", "{labels[1]}"]\n'
+    return text
+
+
+def values(spread):
+    """Three results per run: the line speed sets the mean; spray distance and viscosity set the
+    spread, in proportion to the mean ("relative") or not ("absolute")."""
+    rows = []
+    for j, r in enumerate(L8):
+        a, b, c, d = (r[col] - 1 for _, col, _ in FACTORS)
+        m = 10 + 3 * c + 0.1 * d + 0.05 * (j % 3)
+        s = m * (0.02 + 0.05 * a + 0.02 * b) if spread == "relative" else 10 * (0.02 + 0.01 * a + 0.005 * b)
+        rows.append([f"{m + s * t:.2f}" for t in (-1.0, 0.1, 0.9)])
+    return rows
+
+
+def sheet(rows):
+    out = "run," + ",".join(n for n, _, _ in FACTORS) + ",y1,y2,y3\n"
+    for j, (r, y) in enumerate(zip(L8, rows)):
+        out += ",".join([str(j + 1)] + [labels[r[col] - 1] for _, col, labels in FACTORS] + y) + "\n"
+    return out
+
+
+def mean_of(run):
+    return sum(Fraction(v) for v in run) / len(run)
+
+
+def nominal(run):
+    m = mean_of(run)
+    var = sum((Fraction(v) - m) ** 2 for v in run) / (len(run) - 1)
+    return 10 * math.log10(m * m / var)
+
+
+def analysis(y):
+    """Level means, rho, grade (0..3) of every factor; the grand mean."""
+    n = len(y)
+    g = sum(y) / n
+    means = {}
+    s_col = []
+    for col in range(7):
+        lv = [sum(v for v, r in zip(y, L8) if r[col] == level) / (n / 2) for level in (1, 2)]
+        s_col.append(sum((n / 2) * (m - g) ** 2 for m in lv))
+        means[col] = lv
+    total = sum((v - g) ** 2 for v in y)
+    error = sum(s for col, s in enumerate(s_col) if col not in USED)
+    ve = error / (7 - len(USED))
+    out = {}
+    for name, col, _ in FACTORS:
+        f = s_col[col] / ve
+        out[name] = {"means": means[col], "rho": 100 * s_col[col] / total,
+                     "grade": sum(f >= c for c in CRITICAL_1_3)}
+    return g, out
+
+
+def predict(g, table, settings):
+    return g + sum(table[name]["means"][settings[name]] - g for name, _, _ in FACTORS)
+
+
+def expected(rows, target):
+    sn_g, sn = analysis([nominal(r) for r in rows])
+    mean_g, mean = analysis([mean_of(r) for r in rows])
+    matters = lambda t: t["grade"] >= 1 or t["rho"] >= LARGE_RHO
+    settings = {name: max((0, 1), key=lambda l: (sn[name]["means"][l], -l)) for name, _, _ in FACTORS}
+    roles = {name: "S/N" if matters(sn[name]) else "free" for name, _, _ in FACTORS}
+    candidates = sorted((name for name, _, _ in FACTORS if not matters(sn[name]) and matters(mean[name])),
+                        key=lambda name: -mean[name]["rho"])
+    adjustment = candidates[0] if candidates else None
+    at_levels, interpolation, out_of_reach = None, None, False
+    if adjustment:
+        roles[adjustment] = "adjustment"
+        at_levels = [predict(mean_g, mean, {**settings, adjustment: l}) for l in (0, 1)]
+        if target is not None:
+            settings[adjustment] = min((0, 1), key=lambda l: (abs(at_levels[l] - target), l))
+            out_of_reach = not min(at_levels) <= target <= max(at_levels)
+            if not out_of_reach and at_levels[settings[adjustment]] != target:
+                interpolation = (target - at_levels[0]) / (at_levels[1] - at_levels[0])
+    return {"roles": roles, "adjustment": adjustment, "others": candidates[1:], "settings": settings,
+            "at_levels": at_levels, "sn": predict(sn_g, sn, settings), "mean": predict(mean_g, mean, settings),
+            "out_of_reach": out_of_reach, "interpolation": interpolation, "mean_table": mean}
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w", newline="") as out:
+        out.write(text)
+    return path
+
+
+class TwoStep(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def test_recommendation(self):
+        # spread, target line, target, the adjustment factor the data were built to have
+        cases = [
+            ("relative", "target = 12.0", Fraction(12), "Line speed"),   # between the levels
+            ("relative", "target = 20", Fraction(20), "Line speed"),     # beyond the slow level
+            ("relative", "", None, "Line speed"),                        # no target: named only
+            ("absolute", "target = 12.0", Fraction(12), "Nozzle"),       # line speed moves the S/N too
+        ]
+        for spread, target_line, target, adjustment in cases:
+            with self.subTest(spread=spread, target=target_line):
+                rows = values(spread)
+                exp = write(self.dir.name, "exp.toml", toml(target=target_line))
+                res = write(self.dir.name, "res.csv", sheet(rows))
+                code, out, err = run(["analyse", exp, res, "--format", "json"])
+                self.assertEqual(code, 0, err)
+                js = json.loads(out)
+                want = expected(rows, target)
+                self.assertEqual(want["adjustment"], adjustment)  # the data do what they were built for
+
+                # The first response is the document; the mean is the second.
+                self.assertEqual(js["response"], "nominal-the-best")
+                self.assertEqual([r["response"] for r in js["responses"]], ["mean"])
+                second = js["responses"][0]["analysis"]
+                for got, r in zip(second["runs"], rows):
+                    self.assertAlmostEqual(got["response"], float(mean_of(r)), places=10)
+                for t in second["responseTable"]:
+                    for got, m in zip(t["levels"], want["mean_table"][t["factor"]]["means"]):
+                        self.assertAlmostEqual(got["mean"], float(m), places=10)
+
+                ts = js["twoStep"]
+                self.assertEqual({f["factor"]: f["role"] for f in ts["factors"]}, want["roles"])
+                labels = {name: lab for name, _, lab in FACTORS}
+                self.assertEqual({s["factor"]: s["label"] for s in ts["settings"]},
+                                 {n: labels[n][l] for n, l in want["settings"].items()})
+                self.assertAlmostEqual(ts["predictedSn"], want["sn"], places=9)
+                self.assertAlmostEqual(ts["predictedMean"], float(want["mean"]), places=9)
+                self.assertEqual(ts["adjustment"]["factor"], adjustment)
+                self.assertEqual(ts["adjustment"]["otherCandidates"], want["others"])
+                for got, m in zip(ts["adjustment"]["levels"], want["at_levels"]):
+                    self.assertAlmostEqual(got["predictedMean"], float(m), places=9)
+                if target is None:
+                    self.assertIsNone(ts["target"])
+                    self.assertIsNone(ts["gap"])
+                else:
+                    self.assertAlmostEqual(ts["gap"], float(want["mean"] - target), places=9)
+                self.assertEqual(ts["targetOutOfReach"], want["out_of_reach"])
+                if want["interpolation"] is None:
+                    self.assertIsNone(ts["interpolation"])
+                else:
+                    self.assertAlmostEqual(ts["interpolation"]["fraction"], float(want["interpolation"]), places=9)
+
+                code, text, err = run(["analyse", exp, res])
+                self.assertEqual(code, 0, err)
+                self.assertIn("Response 2 of 2: mean", text)
+                self.assertIn(f"Adjustment factor: {adjustment}", text)
+                self.assertIn(f"Predicted S/N ratio   {want['sn']:.4f} dB", text)
+                self.assertIn(f"Predicted mean        {float(want['mean']):.4f}", text)
+                if want["out_of_reach"]:
+                    self.assertIn("beyond what the levels of", text)
+                if want["interpolation"] is not None:
+                    self.assertIn(f"{float(want['interpolation']):.3f} of the way", text)
+
+    def test_one_response_unchanged(self):
+        rows = values("relative")
+        exp = write(self.dir.name, "exp.toml", toml(responses='response = "nominal-the-best"', target=""))
+        res = write(self.dir.name, "res.csv", sheet(rows))
+        code, out, err = run(["analyse", exp, res, "--format", "json"])
+        self.assertEqual(code, 0, err)
+        js = json.loads(out)
+        self.assertNotIn("twoStep", js)
+        self.assertNotIn("responses", js)
+        code, text, _ = run(["analyse", exp, res])
+        self.assertNotIn("Two-step", text)
+
+    def test_bad_input(self):
+        cases = [
+            ("target without a mean", 'responses = ["nominal-the-best", "larger-the-better"]', "target = 12.0",
+             "exp.toml:4: a target is for the mean"),
+            ("target with one S/N", 'response = "nominal-the-best"', "target = 12.0", "names no mean response"),
+            ("unknown kind", 'responses = ["nominal-the-best", "average"]', "", 'response "average" is not known'),
+            ("both keys", 'response = "mean"\nresponses = ["mean"]', "", "both response and responses"),
+            ("listed twice", 'responses = ["mean", "mean"]', "", "listed twice"),
+            ("empty list", "responses = []", "", "responses is empty"),
+            ("target not a number", 'responses = ["nominal-the-best", "mean"]', 'target = "twelve"',
+             "target must be a number"),
+        ]
+        res = write(self.dir.name, "res.csv", sheet(values("relative")))
+        for case, responses, target, expected_text in cases:
+            with self.subTest(case=case):
+                exp = write(self.dir.name, "exp.toml", toml(responses, target))
+                code, out, err = run(["analyse", exp, res])
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
+                self.assertIn(expected_text, err)
+
+    def test_nominal_second_needs_replicates(self):
+        exp = write(self.dir.name, "exp.toml", toml('responses = ["mean", "nominal-the-best"]', ""))
+        one = "".join(",".join(line.split(",")[:6]) + "\n" for line in sheet(values("relative")).splitlines())
+        code, out, err = run(["analyse", exp, write(self.dir.name, "res.csv", one)])
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertTrue(err.startswith("oa: ") and "at least two replicates" in err, err)
+
+
+if __name__ == "__main__":
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
