@@ -86,17 +86,21 @@ def analysis_numbers(node, key=None, out=None):
 
 def example_figures():
     """The example's grand mean, the factors' level means and the sums of squares, worked out
-    here from the results sheet and the L8 matrix."""
+    here from the results sheet and the L8 matrix. The sums of squares are those of all
+    sixteen values (the default analysis of a mean response with replicates)."""
     with open(EXAMPLE_RESULTS) as f:
-        lines = f.read().split("\n")[1:]
-    y = [sum(float(c) for c in line.split(",")[-2:]) / 2 for line in lines if line.strip()]
-    n = len(y)
+        lines = [line.split(",") for line in f.read().split("\n")[1:] if line.strip()]
+    values = [[float(c) for c in line[-2:]] for line in lines]
+    y = [sum(v) / len(v) for v in values]
+    n, total = len(y), sum(sum(v) for v in values)
+    count = sum(len(v) for v in values)
     figures = [sum(y) / n]
     for name, column in EXAMPLE_COLUMNS.items():
         totals = [sum(v for v, r in zip(y, L8) if r[column - 1] == level) for level in (1, 2)]
         if " x " not in name:
             figures += [t / (n / 2) for t in totals]
-        figures.append(sum(t * t for t in totals) / (n / 2) - sum(y) ** 2 / n)
+        raw = [sum(sum(v) for v, r in zip(values, L8) if r[column - 1] == level) for level in (1, 2)]
+        figures.append(sum(t * t for t in raw) / (count / 2) - total ** 2 / count)
     return figures
 
 
