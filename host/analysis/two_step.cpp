@@ -11,39 +11,8 @@ namespace oa {
 
 namespace {
 
-// The analysis is moving to one prediction model object (terms, best settings, predictions
-// at any settings). These two helpers ask it when the analysis has one and otherwise work
-// from the response and interaction tables by the same additive model, so this file builds
-// on either.
-template <class A>
-const auto& anovaRows(const A& a) {
-    if constexpr (requires { a.anova.rows; }) return a.anova.rows;
-    else return a.anova;
-}
-
-// The prediction at `levels` (from 0, one per factor): the grand mean plus each unpooled
-// factor's level mean less the grand mean, plus each interaction term's cell mean less its
-// two level means plus the grand mean.
-template <class A>
-double predictAt(const A& a, const Experiment& e, const std::vector<int>& levels) {
-    if constexpr (requires { a.model.predict(levels); }) {
-        return a.model.predict(levels);
-    } else {
-        const auto& rows = anovaRows(a);
-        const double g = a.grandMean;
-        double p = g;
-        for (std::size_t i = 0; i < e.factors.size(); ++i)
-            if (!rows[i].pooled) p += a.effects[i].means[static_cast<std::size_t>(levels[i])] - g;
-        for (const InteractionTable& t : a.interactions) {
-            const Interaction& in = e.interactions[static_cast<std::size_t>(t.interaction)];
-            const auto f1 = static_cast<std::size_t>(in.first), f2 = static_cast<std::size_t>(in.second);
-            if (in.columns.empty() || rows[f1].pooled || rows[f2].pooled) continue;
-            const auto l1 = static_cast<std::size_t>(levels[f1]), l2 = static_cast<std::size_t>(levels[f2]);
-            p += t.means[l1][l2] - a.effects[f1].means[l1] - a.effects[f2].means[l2] + g;
-        }
-        return p;
-    }
-}
+// The prediction at `levels` (from 0, one per factor), from the response's prediction model.
+double predictAt(const Analysis& a, const std::vector<int>& levels) { return a.model.predict(levels); }
 
 bool matters(int grade, double rho) { return grade >= kSignificantGrade || rho >= kLargeRho; }
 
@@ -94,8 +63,8 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
     const ResponseAnalysis& m = responses[static_cast<std::size_t>(mean)];
     const Experiment& e = s.experiment;
     ts.target = e.target;
-    const auto& snRows = anovaRows(s.analysis);
-    const auto& meanRows = anovaRows(m.analysis);
+    const auto& snRows = s.analysis.anova.rows;
+    const auto& meanRows = m.analysis.anova.rows;
 
     // Step 1: every factor at its best S/N level; the factors that matter for the S/N stay there.
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
@@ -131,8 +100,8 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
         const std::size_t levels = s.analysis.effects[adj].means.size();
         for (std::size_t l = 0; l < levels; ++l) {
             at[adj] = static_cast<int>(l);
-            ts.meanAtLevel.push_back(predictAt(m.analysis, m.experiment, at));
-            ts.snAtLevel.push_back(predictAt(s.analysis, e, at));
+            ts.meanAtLevel.push_back(predictAt(m.analysis, at));
+            ts.snAtLevel.push_back(predictAt(s.analysis, at));
         }
         if (ts.target) {
             const double t = *ts.target;
@@ -152,8 +121,8 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
                 }
         }
     }
-    ts.predictedSn = predictAt(s.analysis, e, ts.settings);
-    ts.predictedMean = predictAt(m.analysis, m.experiment, ts.settings);
+    ts.predictedSn = predictAt(s.analysis, ts.settings);
+    ts.predictedMean = predictAt(m.analysis, ts.settings);
     if (ts.target) ts.gap = ts.predictedMean - *ts.target;
     return ts;
 }
