@@ -153,9 +153,6 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     const Results r = resultsText.empty() ? readResults(resultsPath, l.experiment, l.plan.plan)
                                           : parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
     const Analysis a = analyse(libs, l.experiment, l.shape, r);
-    if (!o.reportPath.empty())
-        writeReport(o.reportPath, htmlReport(l.experiment, l.plan, r, a, {experimentPath, resultsPath}),
-                    {experimentPath, resultsPath});
     if (!o.plotDir.empty()) {
         std::error_code error;
         const bool created = std::filesystem::create_directories(o.plotDir, error);
@@ -176,6 +173,21 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     const std::optional<NoiseAnalysis> noise = analyseNoise(libs, l.experiment, r);
     const std::vector<ResponseAnalysis> responses = analyseResponses(libs, l.experiment, l.shape, r, a);
     const std::optional<TwoStep> steps = twoStep(responses);
+    if (!o.reportPath.empty()) {
+        // After the main response: the others with their plots and the two-step recommendation,
+        // and the noise factors, as the text gives them.
+        std::vector<ReportSection> more;
+        if (responses.size() > 1) {
+            ReportSection s{"responses", "Several responses and the two-step recommendation",
+                            responsesText(responses, steps), {}};
+            for (std::size_t k = 1; k < responses.size(); ++k)
+                for (Plot& p : plotList(responses[k].experiment, responses[k].analysis)) s.plots.push_back(std::move(p));
+            more.push_back(std::move(s));
+        }
+        if (noise) more.push_back({"noise", "Noise factors", noiseText(l.experiment, *noise), {}});
+        writeReport(o.reportPath, htmlReport(l.experiment, l.plan, r, a, {experimentPath, resultsPath}, more),
+                    {experimentPath, resultsPath});
+    }
     if (o.format == Format::Json) {
         auto json = analysisJson(l.experiment, r, a);
         if (noise) json["noise"] = noiseJson(l.experiment, *noise);

@@ -35,7 +35,8 @@ namespace {
 // The mark that identifies a report of ours, so that an earlier report may be replaced.
 constexpr const char* kGenerator = "<meta name=\"generator\" content=\"oa ";
 
-// Text made safe for HTML content and attribute values; control characters become spaces.
+// Text made safe for HTML content and attribute values; control characters other than a line
+// break become spaces.
 std::string h(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -47,7 +48,7 @@ std::string h(const std::string& s) {
             case '"': out += "&quot;"; break;
             case '\'': out += "&#39;"; break;
             default:
-                out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F ? ' ' : c;
         }
     }
     return out;
@@ -94,6 +95,8 @@ figcaption { font-size: .9em; color: #333; margin-top: .3em; }
 thead { display: table-header-group; }
 tr { break-inside: avoid; page-break-inside: avoid; }
 .big { font-size: 1.3em; font-weight: bold; }
+pre { font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: .8em; white-space: pre-wrap;
+      overflow-wrap: anywhere; margin: .4em 0 .9em; }
 footer { margin-top: 2em; border-top: 1px solid #999; padding-top: .4em; }
 @media print {
   @page { margin: 14mm 13mm; }
@@ -519,7 +522,7 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
 }  // namespace
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources) {
+                       const ReportSources& sources, const std::vector<ReportSection>& more) {
     const std::vector<Plot> plots = plotList(e, a);
     const std::string heading = e.title.empty() ? "Experiment " + sources.experiment : e.title;
     Html o;
@@ -546,6 +549,15 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
     interactionsSection(o, e, a, plots);
     anovaSection(o, e, a);
     predictionSection(o, e, a);
+    std::size_t figure = plots.size() + 1;
+    for (const ReportSection& s : more) {
+        o += "<section id=\"" + h(s.id) + "\">\n<h2>" + h(s.heading) + "</h2>\n";
+        if (!s.text.empty()) o += "<pre>" + h(s.text) + "</pre>\n";
+        for (const Plot& p : s.plots)
+            o += fmt::format("<figure class=\"keep\">\n{}<figcaption>Figure {}. {}</figcaption>\n</figure>\n", p.svg,
+                             figure++, h(p.caption));
+        o += "</section>\n";
+    }
     o += "</main>\n<footer class=\"meta\">\n";
     o += fmt::format("<p>Made by oa {} from <code>{}</code> and <code>{}</code>. Level means and sums of squares "
                      "come from the design library, critical values and significance grades from the F tables.</p>\n",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "output/plots.h"
 #include "plan/layout.h"
 #include "results.h"
 
@@ -17,11 +18,19 @@ struct ReportSources {
     std::string results;
 };
 
+// A further part of the analysis, shown after the main one: its text as oa analyse prints it
+// and its plots (the other responses and the two-step recommendation, the noise factors).
+struct ReportSection {
+    std::string id, heading;
+    std::string text;
+    std::vector<Plot> plots;
+};
+
 // The version of oa that writes the report.
 const char* oaVersion();
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources);
+                       const ReportSources& sources, const std::vector<ReportSection>& more = {});
 
 // Checks that the report may be written to `path`: not a folder, not one of the input files,
 // and, when the file exists, a report oa wrote earlier (anything else the user may have typed
