@@ -1,6 +1,7 @@
 // The analysis of variance, the error term and the pooling rules.
 
 #include "analysis/anova.h"
+#include "analysis/uneven_levels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,12 +179,13 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         const Factor& f = e.factors[i];
-        used[static_cast<std::size_t>(f.column - 1)] = true;
+        for (int c : f.merged.empty() ? std::vector<int>{f.column} : f.merged) used[static_cast<std::size_t>(c - 1)] = true;
         AnovaRow row;
         row.source = f.name;
         row.term = {false, static_cast<int>(i)};
-        row.df = levels - 1;
-        row.s = clean(s[static_cast<std::size_t>(f.column - 1)]);
+        const TermSize size = factorTerm(libs, e, shape, f, s, y.values, r);  // dummy levels, merged columns
+        row.df = size.df;
+        row.s = clean(size.s);
         row.pooled = std::find(e.pool.begin(), e.pool.end(), f.name) != e.pool.end();
         if (row.pooled) t.pooling.named.push_back(f.name);
         t.rows.push_back(std::move(row));

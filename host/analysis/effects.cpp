@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "analysis/numeric.h"
+#include "analysis/uneven_levels.h"
 #include "library_calls.h"
 
 namespace oa {
@@ -51,6 +52,7 @@ ResponseTables responseTables(const Libraries& libs, const Experiment& e, const 
             fe.means.push_back(y.shift + m);
             fe.effects.push_back(m - y.mean);
         }
+        if (unevenLevels(e.factors[i])) ownLevelMeans(libs, e, shape, e.factors[i], y, fe.means, fe.effects);
         const auto [lo, hi] = std::minmax_element(fe.effects.begin(), fe.effects.end());
         fe.delta = *hi - *lo;
         fe.best = static_cast<int>((maximise ? hi : lo) - fe.effects.begin());

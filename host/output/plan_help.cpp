@@ -2,6 +2,8 @@
 
 #include "output/plan_help.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -183,7 +185,10 @@ std::string suggestReport(const Experiment& e, const std::vector<Suggestion>& su
     for (const Suggestion& s : suggestions) out += "\n" + assignmentText(e, s.array, s.shape, s.assignment);
     if (own) {
         out += fmt::format("\nThe file's array, {}: ", own->array);
-        if (own->assignment) out += "fits\n" + assignmentText(e, own->array, own->shape, *own->assignment);
+        if (own->assignment && std::find(names.begin(), names.end(), own->array) != names.end())
+            out += "fits, with the assignment above\n";
+        else if (own->assignment)
+            out += "fits\n" + assignmentText(e, own->array, own->shape, *own->assignment);
         else out += fmt::format("does not fit: {}\n", own->why);
     }
     out += "\nCopy an assignment into the file (column = N, columns = [...]), or leave the columns out and\n"

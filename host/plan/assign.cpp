@@ -112,7 +112,7 @@ std::optional<Assignment> assignColumns(const AssignmentRequest& request, const 
     for (std::size_t i = 0; i < n; ++i) {
         const auto p = placementFor(request.levels[i], t);
         if (!p) return std::nullopt;
-        if (*p == Placement::Merged && degree[i] > 0) return std::nullopt;
+        if (*p != Placement::Column && degree[i] > 0) return std::nullopt;
         s.a.placements.push_back(*p);
         columnsNeeded += *p == Placement::Merged ? t.shape.levels + 1 : 1;
     }

@@ -36,7 +36,8 @@ struct Assignment {
 
 // The first assignment found, trying columns in ascending order, or none: a factor whose
 // levels fit no column, a studied interaction in an array that cannot carry one or that
-// involves a merged factor, or more factors and interactions than the columns hold.
+// involves a factor with dummy levels or merged columns, or more factors and interactions
+// than the columns hold.
 std::optional<Assignment> assignColumns(const AssignmentRequest& request, const ColumnInteractions& t);
 
 }  // namespace oa

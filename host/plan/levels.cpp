@@ -98,6 +98,21 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
                              f.name, k, f.dummy));
         }
         if (n <= k) mapLevels(f);
+        if (f.levelOf.empty()) continue;
+        const auto fitted = ownLevels(f);
+        if (!std::equal(fitted.begin(), fitted.end(), f.labels.begin()))
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" repeats a level before listing all its levels; list each level once, "
+                             "then the repeated (dummy) ones, such as levels = [\"{}\", ..., \"{}\"]",
+                             f.name, fitted.front(), fitted.front()));
+        for (const Interaction& in : e.interactions)
+            if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
+                &e.factors[static_cast<std::size_t>(in.second)] == &f)
+                fail(e.fileName, in.line,
+                     fmt::format("the interaction {} involves \"{}\", which has dummy levels; oa studies "
+                                 "interactions of factors whose levels fill their columns: remove the interaction "
+                                 "or give \"{}\" {} levels",
+                                 e.interactionName(in), f.name, f.name, k));
     }
 }
 

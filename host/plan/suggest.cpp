@@ -41,12 +41,13 @@ std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request,
         if (!p)
             return fmt::format("factor \"{}\" has {} levels, which no column or merged columns of {} ({} levels) take",
                                e.factors[i].name, request.levels[i], e.array, k);
-        if (*p == Placement::Merged)
+        if (*p != Placement::Column)
             for (const auto& [x, y] : request.interactions)
                 if (x == static_cast<int>(i) || y == static_cast<int>(i))
-                    return fmt::format("factor \"{}\" needs merged columns in {}, and oa does not study an "
-                                       "interaction of a merged factor; remove that interaction",
-                                       e.factors[i].name, e.array);
+                    return fmt::format("factor \"{}\" needs {} in {}, and oa studies interactions only of factors "
+                                       "whose levels fill their columns; remove that interaction",
+                                       e.factors[i].name, *p == Placement::Merged ? "merged columns" : "dummy levels",
+                                       e.array);
     }
     if (!request.interactions.empty() && !t.assignable)
         return fmt::format("in {} interactions are spread over the columns and cannot be given columns", e.array);

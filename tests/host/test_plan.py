@@ -145,7 +145,7 @@ def brute_fit(title, levels, inters, budget=200000):
         return False
     if inters and not assignable(title):
         return False
-    if any(kinds[i] == "merged" for pair in inters for i in pair):
+    if any(kinds[i] != "column" for pair in inters for i in pair):
         return False
     lone = [i for i in range(len(levels)) if kinds[i] != "merged" and all(i not in p for p in inters)]
     order = [i for i in range(len(levels)) if i not in lone] + lone
@@ -424,6 +424,171 @@ class RunOrder(unittest.TestCase):
                     self.assertEqual((code, out), (2, ""))
                     for t in expected:
                         self.assertIn(t, err)
+
+
+def analyse_json(folder, toml, y):
+    exp = write(folder, "u.toml", toml)
+    res = write(folder, "u.csv", "run,y1\n" + "".join(f"{j + 1},{v}\n" for j, v in enumerate(y)))
+    code, out, err = run(["analyse", exp, res, "--format", "json"])
+    assert code == 0, err
+    return json.loads(out)
+
+
+def between_levels(y, level):
+    """S between the groups of runs sharing a level: sum of n (group mean - grand mean)^2."""
+    grand = sum(y) / len(y)
+    out = 0.0
+    for l in set(level):
+        group = [v for v, g in zip(y, level) if g == l]
+        out += len(group) * (sum(group) / len(group) - grand) ** 2
+    return out
+
+
+class UnevenLevels(unittest.TestCase):
+    def check(self, j, y, own_levels, expected_df):
+        """own_levels: factor -> its own level (from 0) in every run."""
+        total = sum((v - sum(y) / len(y)) ** 2 for v in y)
+        rows = {r["source"]: r for r in j["anova"]["rows"]}
+        table = {t["factor"]: t for t in j["responseTable"]}
+        claimed_s, claimed_df = 0.0, 0
+        for name, level in own_levels.items():
+            means = [sum(v for v, g in zip(y, level) if g == l) / level.count(l) for l in range(max(level) + 1)]
+            got = [lv["mean"] for lv in table[name]["levels"]]
+            self.assertEqual(len(got), len(means), name)
+            for a, b in zip(got, means):
+                self.assertAlmostEqual(a, b, places=10)
+            self.assertAlmostEqual(table[name]["delta"], max(means) - min(means), places=10)
+            self.assertEqual(rows[name]["df"], expected_df[name])
+            self.assertAlmostEqual(rows[name]["S"], between_levels(y, level), places=9)
+            claimed_s += between_levels(y, level)
+            claimed_df += expected_df[name]
+        error = j["anova"]["error"]
+        self.assertEqual(error["df"], len(y) - 1 - claimed_df)
+        self.assertAlmostEqual(error["S"], total - claimed_s, places=9)
+
+    def test_dummy_levels(self):
+        # A 2-level factor in a 3-level column (its first level fills the third) and a
+        # 3-level column holding a factor whose labels repeat: both get real df and the S of
+        # their unequal groups; the column's other degree of freedom goes to the error.
+        toml = """array = "L9_3_4"
+[[factors]]
+name = "A"
+column = 1
+levels = ["a1", "a2"]
+[[factors]]
+name = "B"
+column = 2
+levels = ["b1", "b2", "b3"]
+[[factors]]
+name = "C"
+column = 4
+levels = ["c1", "c2", "c2"]
+[[factors]]
+name = "D"
+column = 3
+levels = ["d1", "d2"]
+dummy = "d2"
+"""
+        m = ARRAYS["L9_3_4"]["matrix"]
+        y = [10.0, 12.5, 15.25, 11.0, 16.5, 13.0, 19.75, 14.0, 17.5]
+        with tempfile.TemporaryDirectory() as folder:
+            j = analyse_json(folder, toml, y)
+            own = {"A": [[0, 1, 0][r[0] - 1] for r in m], "B": [r[1] - 1 for r in m],
+                   "C": [[0, 1, 1][r[3] - 1] for r in m], "D": [[0, 1, 1][r[2] - 1] for r in m]}
+            self.check(j, y, own, {"A": 1, "B": 2, "C": 1, "D": 1})
+            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
+            self.assertEqual(code, 0, err)
+            plan = csv_rows(out)[1:]
+            self.assertEqual([r[1] for r in plan], [["a1", "a2", "a1"][r[0] - 1] for r in m])
+            self.assertEqual([r[4] for r in plan], [["d1", "d2", "d2"][r[2] - 1] for r in m])
+
+    def test_merged_columns(self):
+        # A 4-level factor on columns 1, 2 and 3 of L8: level (a, b) of columns 1 and 2; its S
+        # is the sum of the three columns' S, which equals the S between its four groups.
+        toml = """array = "L8_2_7"
+[[factors]]
+name = "M"
+columns = [1, 2, 3]
+levels = ["m1", "m2", "m3", "m4"]
+[[factors]]
+name = "B"
+column = 4
+levels = ["b1", "b2"]
+[[factors]]
+name = "C"
+column = 7
+levels = ["c1", "c2"]
+"""
+        m = ARRAYS["L8_2_7"]["matrix"]
+        y = [21.0, 23.5, 19.0, 26.25, 24.0, 22.75, 28.5, 25.0]
+        with tempfile.TemporaryDirectory() as folder:
+            j = analyse_json(folder, toml, y)
+            merged = [(r[0] - 1) * 2 + (r[1] - 1) for r in m]
+            self.check(j, y, {"M": merged, "B": [r[3] - 1 for r in m], "C": [r[6] - 1 for r in m]},
+                       {"M": 3, "B": 1, "C": 1})
+            n = len(y)
+
+            def column_s(c):
+                return between_levels(y, [r[c] for r in m])
+            self.assertAlmostEqual(sum(column_s(c) for c in range(3)), between_levels(y, merged), places=9)
+            self.assertEqual(j["anova"]["freeColumns"], [5, 6])
+            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
+            self.assertEqual(code, 0, err)
+            self.assertEqual([r[1] for r in csv_rows(out)[1:]], [f"m{l + 1}" for l in merged])
+            code, out, err = run(["plan", os.path.join(folder, "u.toml")])
+            self.assertIn("M [1, 2 and 3]", out)
+            # oa plan merges the same way when the file gives no columns.
+            code, out, err = run(["plan", write(folder, "auto.toml", request_toml([4, 2, 2], [], "L8_2_7")),
+                                  "--format", "json"])
+            self.assertEqual(code, 0, err)
+            factors = json.loads(out)["factors"]
+            self.assertEqual(sorted(factors[0]["columns"][2:]), [c + 1 for c in carriers("L8_2_7", factors[0]["columns"][0] - 1, factors[0]["columns"][1] - 1)])
+
+    def test_refusals(self):
+        two = """array = "L8_2_7"
+[[factors]]
+name = "A"
+column = 1
+levels = ["a1", "a2"]
+"""
+        nine = """array = "L9_3_4"
+[[factors]]
+name = "A"
+column = 1
+levels = ["a1", "a2"]
+[[factors]]
+name = "B"
+column = 2
+levels = ["b1", "b2", "b3"]
+"""
+        cases = [
+            ("dummy in a 2-level column", two + 'dummy = "a1"\n',
+             ['factor "A" has as many levels as its column (2)', "remove dummy"]),
+            ("a single level", two.replace('["a1", "a2"]', '["a1", "a1"]'), ['factor "A" has only one level']),
+            ("merge that is no interaction set", two.replace("column = 1", "columns = [1, 2, 4]").replace(
+                '["a1", "a2"]', '["a1", "a2", "a3", "a4"]'),
+             ["do not form an interaction set", "write columns = [1, 2, 3]"]),
+            ("merge with the wrong number of levels", two.replace("column = 1", "columns = [1, 2, 3]"),
+             ["give 4 different labels"]),
+            ("merge in a spread array", two.replace("L8_2_7", "L12_2_11").replace("column = 1", "columns = [1, 2, 3]")
+             .replace('["a1", "a2"]', '["a1", "a2", "a3", "a4"]'), ["interactions are spread over the columns"]),
+            ("four levels in one 2-level column", two.replace('["a1", "a2"]', '["a1", "a2", "a3", "a4"]'),
+             ["merge a column pair and its interaction column(s)"]),
+            ("dummy not a level", nine + 'dummy = "a9"\n', ['the dummy level "a9"', "not one of its levels"]),
+            ("repeat before all levels", nine.replace('["a1", "a2"]', '["a1", "a1", "a2"]'),
+             ["list each level once, then the repeated (dummy) ones"]),
+            ("interaction of a dummy factor", nine + '[[interactions]]\nfactors = ["A", "B"]\n',
+             ["involves \"A\", which has dummy levels"]),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for case, toml, expected in cases:
+                with self.subTest(case=case):
+                    code, out, err = run(["plan", write(folder, "bad.toml", toml)])
+                    self.assertEqual((code, out), (2, ""))
+                    self.assertEqual(len(err.splitlines()), 1)
+                    self.assertTrue(err.startswith("oa: "))
+                    for text in expected:
+                        self.assertIn(text, err)
 
 
 if __name__ == "__main__":

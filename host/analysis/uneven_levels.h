@@ -1,0 +1,35 @@
+// Factors whose levels differ from their column's: dummy levels (a level repeated in the
+// column's extra levels, so the levels are run unequally often) and merged columns (k * k
+// levels from a column pair and the columns carrying its interaction).
+#pragma once
+
+#include <vector>
+
+#include "analysis/effects.h"
+#include "experiment.h"
+#include "libraries.h"
+
+namespace oa {
+
+inline bool unevenLevels(const Factor& f) { return !f.levelOf.empty() || !f.merged.empty(); }
+
+// The factor's own level means (and effects: mean minus grand mean, on the shifted values).
+// Dummy levels: the mean of the runs at each own level, from the per-run responses. Merged:
+// the two-column cell means of its column pair (getInteractValue); cell (a, b) is level a*k+b.
+void ownLevelMeans(const Libraries& libs, const Experiment& e, const ArrayShape& shape, const Factor& f,
+                   const ShiftedResponse& y, std::vector<double>& means, std::vector<double>& effects);
+
+struct TermSize {
+    int df = 0;
+    double s = 0.0;
+};
+
+// A factor's degrees of freedom and S. One column: its S (columnS, from getSValue). Merged:
+// k*k - 1 df and the sum of its columns' S. Dummy levels: own levels - 1 df and the S between
+// its own levels with their unequal counts, sum of n_l (mean_l - mean)^2 over the per-run
+// values, times `weight` (the replicates per run when every value is analysed); the rest of
+// the column's S stays in the error term.
+TermSize factorTerm(const Libraries& libs, const Experiment& e, const ArrayShape& shape, const Factor& f,
+                    const std::vector<double>& columnS, const std::vector<double>& runValues, double weight);
+
+}  // namespace oa
