@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "analysis/analysis.h"
+#include "analysis/options.h"
 #include "cli_errors.h"
 #include "critical_lookup.h"
 #include "analysis/noise.h"
@@ -142,6 +143,7 @@ struct AnalyseOptions {
     Format format = Format::Text;
     std::string plotDir;
     std::vector<std::string> pool;
+    AnalysisChoices choices;  // pooling rule, intervals, error source
     std::string reportPath;  // the HTML report, when asked for
 };
 
@@ -152,7 +154,7 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     // No text in hand: the file is read piece by piece (a simulation study's file can be large).
     const Results r = resultsText.empty() ? readResults(resultsPath, l.experiment, l.plan.plan)
                                           : parseResults(resultsText, resultsPath, l.experiment, l.plan.plan);
-    const Analysis a = analyse(libs, l.experiment, l.shape, r);
+    const Analysis a = analyse(libs, l.experiment, l.shape, r, analysisOptions(o.choices));
     if (!o.plotDir.empty()) {
         std::error_code error;
         const bool created = std::filesystem::create_directories(o.plotDir, error);
@@ -312,6 +314,17 @@ int main(int argc, char** argv) {
            "give the folder for the plots");
     expect(analyse->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
            "give a factor's name as the experiment file spells it");
+    analyse->add_option("--pool-rule", options.choices.poolRule, "pool by a rule as well: half or pool-up");
+    analyse->add_option("--pool-threshold", options.choices.poolThreshold,
+                        "pool-up: pool the weakest term while its F is below this (default 2)");
+    analyse->add_option("--confidence", options.choices.confidence,
+                        "the intervals' confidence in percent: 90, 95 (default) or 99");
+    analyse->add_option("--ne", options.choices.effectiveReplications,
+                        "the effective number of replications by taguchi's formula (default) or ina's");
+    analyse->add_option("--confirmation-runs", options.choices.confirmationRuns,
+                        "the interval for the mean of this many confirmation runs (default 3)");
+    analyse->add_flag("--per-run", options.choices.perRun,
+                      "replicates of a mean response: analyse the run means only (default: all values, with the error from the replicates)");
     expect(analyse->add_option("--report", options.reportPath, "also write the report: one HTML page with the plots"),
            "give the report's file name, like report.html");
     analyse->footer("Examples:\n  oa analyse experiment.toml results.csv\n"

@@ -21,7 +21,7 @@
 namespace oa {
 
 struct AnalysisOptions {
-    bool perRun = true;  // a mean response with replicates: analyse the run means only
+    bool perRun = false;  // a mean response with replicates: analyse the run means only
     PoolRule poolRule = PoolRule::None;
     double poolThreshold = 2.0;
     int confidence = 95;  // 90, 95 or 99

@@ -256,7 +256,8 @@ class Analyses(unittest.TestCase):
         toml = THREE_LEVEL_TOML.replace('response = "larger-the-better"', 'goal = "minimize"') + \
             '[[factors]]\nname = "Tool"\ncolumn = 4\nlevels = ["T1", "T2", "T3"]\n'
         csv = three_level_results()
-        text, js = self.analyse(toml, csv)
+        # The run means alone (--per-run): the replicates would give an error term of their own.
+        text, js = self.analyse(toml, csv, "--per-run")
         self.assertIsNone(js["anova"]["error"])
         self.assertTrue(all(r["F"] is None for r in js["anova"]["rows"]))
         self.assertIn("no degrees of freedom are left for the error term", text)
@@ -266,7 +267,7 @@ class Analyses(unittest.TestCase):
             means = level_means(y, L9, e["column"] - 1, 3)
             self.assertEqual(e["best"]["level"], means.index(min(means)) + 1)
 
-        _, js = self.analyse(toml, csv, "--pool", "Tool")
+        _, js = self.analyse(toml, csv, "--pool", "Tool", "--per-run")
         s_tool = column_s(y, L9, 3, 3)
         self.assertEqual(js["anova"]["error"]["df"], 2)
         self.assertAlmostEqual(js["anova"]["error"]["S"], s_tool, places=9)

@@ -211,7 +211,7 @@ class SharedOffset(Workspace):
         self.check_offsets(True)
 
 
-PER_RUN = []
+PER_RUN = ["--per-run"]
 
 
 class NoErrorVariance(Workspace):

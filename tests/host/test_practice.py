@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""What a practitioner asks of `oa analyse` after the table: the interval on the prediction,
+the error from the replicates, the pure contribution and the pooling rules. Every figure is
+recomputed here with exact fractions from the raw values (as read) and textbook critical F.
+
+Usage: test_practice.py PATH/TO/oa [unittest options]
+"""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from fractions import Fraction
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_trust as trust  # noqa: E402  (shared: the L8 matrix, the bonding design, exact ANOVA)
+
+OA = None
+EXAMPLE = os.path.join(trust.EXAMPLES, "bonding.toml")
+RESULTS = os.path.join(trust.EXAMPLES, "bonding-results.csv")
+POOLED = ("Clamp pressure",)
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def analyse(*args):
+    code, out, err = run(["analyse", EXAMPLE, RESULTS, "--format", "json"] + list(args))
+    assert code == 0, err
+    code, text, err = run(["analyse", EXAMPLE, RESULTS] + list(args))
+    assert code == 0, err
+    return json.loads(out), text
+
+
+def values():
+    return [[trust.as_read(c) for c in r] for r in trust.bonding_cells()]
+
+
+def least_squares_residual(x_rows, y):
+    """Residual sum of squares of the least-squares fit of y on the columns of x, by the
+    normal equations solved exactly."""
+    k = len(x_rows[0])
+    a = [[sum(r[i] * r[j] for r in x_rows) for j in range(k)] + [sum(r[i] * v for r, v in zip(x_rows, y))]
+         for i in range(k)]
+    for i in range(k):
+        p = next(r for r in range(i, k) if a[r][i] != 0)
+        a[i], a[p] = a[p], a[i]
+        for r in range(k):
+            if r != i and a[r][i] != 0:
+                f = a[r][i] / a[i][i]
+                a[r] = [u - f * w for u, w in zip(a[r], a[i])]
+    beta = [a[i][k] / a[i][i] for i in range(k)]
+    return sum((v - sum(b * xi for b, xi in zip(beta, r))) ** 2 for r, v in zip(x_rows, y))
+
+
+class Intervals(unittest.TestCase):
+    def check_interval(self, js, text, ve, error_df, n_points, critical):
+        terms_df = 5  # Cure temperature, Cure time, Surface preparation, Bond line thickness, the interaction
+        ne = Fraction(n_points, 1 + terms_df)
+        pi = js["prediction"]["interval"]
+        self.assertAlmostEqual(pi["criticalF"], critical, delta=0.005 * critical)
+        self.assertEqual(pi["errorDf"], error_df)
+        self.assertAlmostEqual(pi["effectiveReplications"], float(ne), places=12)
+        half = math.sqrt(pi["criticalF"] * float(ve) / float(ne))
+        conf = math.sqrt(pi["criticalF"] * float(ve) * (1 / float(ne) + 1 / 3))
+        self.assertAlmostEqual(pi["halfWidth"], half, places=9)
+        self.assertAlmostEqual(pi["confirmationHalfWidth"], conf, places=9)
+        self.assertIn(f"+- {half:.4f}", text)
+        self.assertIn(f"+- {conf:.4f}", text)
+        return half, conf
+
+    def test_per_run_analysis(self):
+        js, text = analyse("--per-run")
+        exact = trust.exact_analysis(trust.BONDING, values(), POOLED)
+        ve = exact["error"][0] / exact["error"][1]
+        self.assertAlmostEqual(float(ve), 0.1606, places=4)
+        half, conf = self.check_interval(js, text, ve, 2, 8, 18.5)
+        self.assertEqual((round(half, 2), round(conf, 2)), (1.49, 1.79))
+        self.assertEqual(js["anova"]["errorSource"], "run means")
+        self.assertAlmostEqual(js["prediction"]["value"], 23.1875, places=9)
+        # rho' on the example: cure temperature 48.2 beside rho 48.5.
+        temp = next(r for r in js["anova"]["rows"] if r["source"] == "Cure temperature")
+        self.assertEqual((round(temp["contribution"], 1), round(temp["pureContribution"], 1)), (48.5, 48.2))
+
+    def test_confidence_and_ina(self):
+        exact = trust.exact_analysis(trust.BONDING, values(), POOLED)
+        ve = exact["error"][0] / exact["error"][1]
+        for confidence, critical in (("90", 8.53), ("99", 98.5)):
+            with self.subTest(confidence=confidence):
+                js, text = analyse("--per-run", "--confidence", confidence)
+                self.check_interval(js, text, ve, 2, 8, critical)
+                self.assertIn(f"{confidence} % interval on the predicted mean", text)
+        # Ina: 1/n_e = 1/2 (the interaction's cell) + 1/4 + 1/4 (two level means) - 2/8 (grand mean twice).
+        js, _ = analyse("--per-run", "--ne", "ina")
+        self.assertAlmostEqual(js["prediction"]["interval"]["effectiveReplications"], 1 / (0.5 + 0.25 + 0.25 - 0.25))
+
+    def test_replicate_error_is_the_default(self):
+        js, text = analyse()
+        raw = values()
+        exact = trust.exact_analysis(trust.BONDING, raw, POOLED, replicate_error=True)
+        # The error from an independent least-squares fit on all sixteen values: intercept and
+        # one +-1 contrast per unpooled term's column.
+        cols = [0, 1, 3, 4, 2]  # the five unpooled terms' columns
+        x, y = [], []
+        for j, reps in enumerate(raw):
+            for v in reps:
+                x.append([1] + [1 if trust.L8[j][c] == 1 else -1 for c in cols])
+                y.append(v)
+        residual = least_squares_residual(x, y)
+        self.assertEqual(residual, exact["error"][0])
+        self.assertTrue(trust.close(js["anova"]["error"]["S"], float(residual)))
+        self.assertEqual(js["anova"]["error"]["df"], 16 - 1 - 5)
+        self.assertEqual(js["anova"]["errorSource"], "replicates")
+        self.assertEqual(js["anova"]["dataPoints"], 16)
+        within = sum((v - sum(r) / len(r)) ** 2 for r in raw for v in r)
+        parts = {p["name"]: p for p in js["anova"]["error"]["parts"]}
+        self.assertTrue(trust.close(parts["e2"]["S"], float(within)))
+        self.assertEqual((parts["e1"]["df"], parts["e2"]["df"]), (2, 8))
+        self.assertTrue(trust.close(parts["e1"]["S"], float(residual - within)))
+        self.assertTrue(trust.close(js["anova"]["error"]["e1OverE2"], float(((residual - within) / 2) / (within / 8))))
+        rows = {r["source"]: r for r in js["anova"]["rows"]}
+        for name, want in exact["terms"].items():
+            for key, js_key in (("S", "S"), ("F", "F"), ("rho'", "pureContribution")):
+                if key in want:
+                    self.assertTrue(trust.close(rows[name][js_key], float(want[key])), (name, key))
+        # Bond line thickness and the interaction move from 10 % to 1 % significance.
+        self.assertEqual(rows["Bond line thickness"]["mark"], "***")
+        self.assertEqual(rows["Cure temperature x Cure time"]["mark"], "***")
+        ve = exact["error"][0] / exact["error"][1]
+        self.check_interval(js, text, ve, 10, 16, 4.96)
+        self.assertIn("All 16 values analysed", text)
+        self.assertIn("confirmation values", text)
+
+
+class Pooling(unittest.TestCase):
+    def exact_rows(self):
+        exact = trust.exact_analysis(trust.BONDING, values(), ())
+        return exact, {k: v["S"] / v["df"] for k, v in exact["terms"].items()}
+
+    def test_pool_up(self):
+        js, text = analyse("--per-run", "--pool-rule", "pool-up", "--pool-threshold", "2")
+        exact, v = self.exact_rows()
+        pooled = set(POOLED)
+        steps = []
+        while len(pooled) < len(v) - 1:
+            weakest = min((k for k in v if k not in pooled), key=lambda k: v[k])
+            err_s = exact["total"] - sum(s["S"] for k, s in exact["terms"].items() if k not in pooled)
+            err_df = 7 - sum(1 for k in v if k not in pooled)
+            f = v[weakest] / (err_s / err_df)
+            steps.append((weakest, f < 2, float(f)))
+            if f >= 2:
+                break
+            pooled.add(weakest)
+        got = js["anova"]["pooling"]["steps"]
+        self.assertEqual([(s["term"], s["pooled"]) for s in got], [(t, p) for t, p, _ in steps])
+        for s, (_, _, f) in zip(got, steps):
+            self.assertTrue(trust.close(s["F"], f))
+        self.assertEqual({r["source"] for r in js["anova"]["rows"] if r["pooled"]}, pooled)
+        self.assertIn("Pooling up", text)
+
+    def test_half_rule(self):
+        js, text = analyse("--per-run", "--pool-rule", "half")
+        _, v = self.exact_rows()
+        # Six terms of one df each: the three weakest are pooled, Clamp pressure by name first.
+        want = set(POOLED) | set(sorted((k for k in v if k not in POOLED), key=lambda k: v[k])[:2])
+        self.assertEqual({r["source"] for r in js["anova"]["rows"] if r["pooled"]}, want)
+        self.assertEqual(js["anova"]["pooling"]["rule"], "half")
+        self.assertIn("half rule", text)
+
+
+class BadOptions(unittest.TestCase):
+    def test_each_refused_with_one_line(self):
+        for args, words in ((["--confidence", "97"], "90, 95 or 99"),
+                            (["--pool-rule", "magic"], "half"),
+                            (["--ne", "guess"], "ina"),
+                            (["--confirmation-runs", "0"], "1 or more"),
+                            (["--pool-rule", "pool-up", "--pool-threshold", "-1"], "above 0")):
+            with self.subTest(args=args):
+                code, out, err = run(["analyse", EXAMPLE, RESULTS] + args)
+                self.assertEqual(code, 2)
+                self.assertEqual(out, "")
+                self.assertEqual(len(err.strip().splitlines()), 1, err)
+                self.assertTrue(err.startswith("oa: "), err)
+                self.assertIn(words, err)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
