@@ -374,6 +374,18 @@ int main(int argc, char** argv) {
            "give the report's file name, like report.html");
     expect(report->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
            "give a factor's name as the experiment file spells it");
+    // The analysis's choices, as oa analyse takes them.
+    report->add_option("--pool-rule", options.choices.poolRule, "pool by a rule as well: half or pool-up");
+    report->add_option("--pool-threshold", options.choices.poolThreshold,
+                       "pool-up: pool the weakest term while its F is below this (default 2)");
+    report->add_option("--confidence", options.choices.confidence,
+                       "the intervals' confidence in percent: 90, 95 (default) or 99");
+    report->add_option("--ne", options.choices.effectiveReplications,
+                       "the effective number of replications by taguchi's formula (default) or ina's");
+    report->add_option("--confirmation-runs", options.choices.confirmationRuns,
+                       "the interval for the mean of this many confirmation runs (default 3)");
+    report->add_flag("--per-run", options.choices.perRun,
+                     "replicates of a mean response: analyse the run means only");
     report->footer("Examples:\n  oa report experiment.toml results.csv\n"
                    "  oa report experiment.toml results.csv -o review.html --pool \"Clamp pressure\"");
 
