@@ -33,10 +33,10 @@
 #include "plan/outer.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
-#include "platform_io.h"
 #include "plan/levels.h"
 #include "plan/run_order.h"
 #include "plan/suggest.h"
+#include "platform_io.h"
 #include "results.h"
 
 namespace {
@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file");
     plan->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
     expect(plan->add_option("--format", format, "text, csv, markdown or json")->check(CLI::IsMember({"text", "csv", "markdown", "json"})),
-           "use text, csv or markdown");
+           "use text, csv, markdown or json");
     expect(plan->add_option("--template", templatePath, "also write a results sheet (CSV) to fill in"),
            "give the new results sheet's file name");
     bool replaceSheet = false;
