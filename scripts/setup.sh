@@ -22,13 +22,13 @@ PRODUCT_PACKAGES=(
 
 # scripts/run-tests.sh on every target: GoogleTest, 32-bit Linux (multilib, qemu-i386), the
 # MinGW-w64 cross compilers, wine64, 32-bit Wine (run under qemu-i386), and the browser check
-# of the HTML report (chromium, pdftotext). A package named <name>:i386 adds the i386
+# of the HTML report (chromium, pdftotext); zip and unzip for the Windows packages. A package named <name>:i386 adds the i386
 # architecture first.
 TESTS_PACKAGES=(
     binutils libgtest-dev libgmock-dev googletest
     g++-multilib qemu-user
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 wine32:i386
-    chromium poppler-utils
+    chromium poppler-utils zip unzip
 )
 
 # CI besides: the F table generator (Boost.Math), the benchmarks, the sanitizer, valgrind and
