@@ -42,7 +42,7 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
             ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName, 0,
                                                  fmt::format("run {} ({} response)", j + 1,
                                                              responseName(ra.experiment.response)));
-        ra.analysis = analyse(libs, ra.experiment, shape, ra.results);
+        ra.analysis = analyse(libs, ra.experiment, shape, ra.results, first.options);
         out.push_back(std::move(ra));
     }
     return out;

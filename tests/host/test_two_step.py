@@ -112,6 +112,8 @@ def expected(rows, target):
             "out_of_reach": out_of_reach, "interpolation": interpolation, "mean_table": mean}
 
 
+# The figures here are worked out from each run's mean (the per-run analysis), so every
+# analysis below asks for it with --per-run; the further responses follow the main one's options.
 def run(args):
     p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
     return p.returncode, p.stdout, p.stderr
@@ -142,7 +144,7 @@ class TwoStep(unittest.TestCase):
                 rows = values(spread)
                 exp = write(self.dir.name, "exp.toml", toml(target=target_line))
                 res = write(self.dir.name, "res.csv", sheet(rows))
-                code, out, err = run(["analyse", exp, res, "--format", "json"])
+                code, out, err = run(["analyse", exp, res, "--per-run", "--format", "json"])
                 self.assertEqual(code, 0, err)
                 js = json.loads(out)
                 want = expected(rows, target)
@@ -180,7 +182,7 @@ class TwoStep(unittest.TestCase):
                 else:
                     self.assertAlmostEqual(ts["interpolation"]["fraction"], float(want["interpolation"]), places=9)
 
-                code, text, err = run(["analyse", exp, res])
+                code, text, err = run(["analyse", exp, res, "--per-run"])
                 self.assertEqual(code, 0, err)
                 self.assertIn("Response 2 of 2: mean", text)
                 self.assertIn(f"Adjustment factor: {adjustment}", text)
@@ -195,12 +197,12 @@ class TwoStep(unittest.TestCase):
         rows = values("relative")
         exp = write(self.dir.name, "exp.toml", toml(responses='response = "nominal-the-best"', target=""))
         res = write(self.dir.name, "res.csv", sheet(rows))
-        code, out, err = run(["analyse", exp, res, "--format", "json"])
+        code, out, err = run(["analyse", exp, res, "--per-run", "--format", "json"])
         self.assertEqual(code, 0, err)
         js = json.loads(out)
         self.assertNotIn("twoStep", js)
         self.assertNotIn("responses", js)
-        code, text, _ = run(["analyse", exp, res])
+        code, text, _ = run(["analyse", exp, res, "--per-run"])
         self.assertNotIn("Two-step", text)
 
     def test_bad_input(self):
@@ -219,7 +221,7 @@ class TwoStep(unittest.TestCase):
         for case, responses, target, expected_text in cases:
             with self.subTest(case=case):
                 exp = write(self.dir.name, "exp.toml", toml(responses, target))
-                code, out, err = run(["analyse", exp, res])
+                code, out, err = run(["analyse", exp, res, "--per-run"])
                 self.assertEqual((code, out), (2, ""), err)
                 self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
                 self.assertIn(expected_text, err)
