@@ -17,6 +17,7 @@
 #include "cli_errors.h"
 #include "critical_lookup.h"
 #include "analysis/noise.h"
+#include "analysis/confirmation.h"
 #include "analysis/two_step.h"
 #include "demo_data.h"
 #include "experiment.h"
@@ -29,6 +30,7 @@
 #include "output/plan_help.h"
 #include "output/noise_report.h"
 #include "output/plots.h"
+#include "output/confirmation_report.h"
 #include "output/two_step_report.h"
 #include "plan/outer.h"
 #include "plan/interactions.h"
@@ -258,6 +260,18 @@ int demoCommand(const Libraries& libs) {
     return 0;
 }
 
+// The confirmation runs against the prediction model of the experiment's analysis.
+std::string confirmText(const Libraries& libs, const std::string& experimentPath, const std::string& resultsPath,
+                        const std::string& confirmationPath, const AnalyseOptions& o) {
+    const Loaded l = loadExperiment(libs, readFile(experimentPath), experimentPath, o.pool);
+    const Results r = readResults(resultsPath, l.experiment, l.plan.plan);
+    const Analysis a = analyse(libs, l.experiment, l.shape, r, analysisOptions(o.choices));
+    const Confirmation c = parseConfirmation(readFile(confirmationPath), confirmationPath, l.experiment);
+    const ConfirmationCheck k = checkConfirmation(libs, l.experiment, a, c);
+    if (o.format == Format::Json) return confirmationJson(l.experiment, r, c, k).dump(2) + "\n";
+    return confirmationText(l.experiment, r, c, k);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -389,6 +403,30 @@ int main(int argc, char** argv) {
     report->footer("Examples:\n  oa report experiment.toml results.csv\n"
                    "  oa report experiment.toml results.csv -o review.html --pool \"Clamp pressure\"");
 
+    std::string confirmationPath, confirmFormat = "text";
+    auto* confirm = app.add_subcommand("confirm", "check confirmation runs against the prediction at their "
+                                                  "settings");
+    confirm->add_option("experiment", experimentPath, "the experiment file (TOML)")->required();
+    confirm->add_option("results", resultsPath, "the experiment's results (CSV)")->required();
+    confirm->add_option("confirmation", confirmationPath,
+                        "the confirmation runs (CSV): the factors' level labels and y1, y2, ... per run")
+        ->required();
+    expect(confirm->add_option("--format", confirmFormat, "text or json")->check(CLI::IsMember({"text", "json"})),
+           "use text or json");
+    expect(confirm->add_option("--pool", options.pool, "pool this factor into the error term (repeatable)"),
+           "give a factor's name as the experiment file spells it");
+    confirm->add_option("--pool-rule", options.choices.poolRule, "pool by a rule as well: half or pool-up");
+    confirm->add_option("--pool-threshold", options.choices.poolThreshold,
+                        "pool-up: pool the weakest term while its F is below this (default 2)");
+    confirm->add_option("--confidence", options.choices.confidence,
+                        "the interval's confidence in percent: 90, 95 (default) or 99");
+    confirm->add_option("--ne", options.choices.effectiveReplications,
+                        "the effective number of replications by taguchi's formula (default) or ina's");
+    confirm->add_flag("--per-run", options.choices.perRun,
+                      "replicates of a mean response: analyse the run means only");
+    confirm->footer("Example:\n  oa confirm experiment.toml results.csv confirmation.csv\n"
+                    "Exit code 0 whether the runs fall inside the interval or outside it.");
+
     auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
     demo->footer("Example:\n  oa demo");
 
@@ -420,6 +458,11 @@ int main(int argc, char** argv) {
                                  : std::filesystem::path(experimentPath).stem().string() + "-report.html";
             analyseText(libs, readFile(experimentPath), experimentPath, {}, resultsPath, options);
             std::cerr << "report written to " << options.reportPath << "\n";
+            return 0;
+        }
+        if (*confirm) {
+            options.format = formatNamed(confirmFormat);
+            std::cout << confirmText(libs, experimentPath, resultsPath, confirmationPath, options);
             return 0;
         }
         if (*critical) return criticalCommand(libs, key, df1, df2);

@@ -602,6 +602,77 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
     return value;
 }
 
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment) {
+    CsvReader in(text, fileName);
+    Confirmation out;
+    out.fileName = fileName;
+    Record record;
+    if (!in.next(record))
+        fail(fileName, 0, "the file is empty; it needs a header row (the factors and y1, ...) and one row per "
+                          "confirmation run");
+    Results scratch;
+    const Columns columns = readHeader(record, fileName, experiment, scratch);
+    out.replicates = scratch.replicates;
+    for (std::size_t i = 0; i < experiment.factors.size(); ++i)
+        if (columns.factor[i] < 0)
+            fail(fileName, columns.line,
+                 fmt::format("no column for the factor {}; give every factor's level label in each row",
+                             experiment.factors[i].name));
+    const bool decimalComma = in.separator() != ',';
+    while (in.next(record)) {
+        auto cell = [&](int column) -> std::string_view {
+            return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
+                                                                  : std::string_view();
+        };
+        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
+            if (!record.cells[k].empty())
+                fail(fileName, record.line,
+                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
+                                 "column", columns.count));
+        std::vector<int> settings;
+        for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
+            const Factor& f = experiment.factors[i];
+            const std::string_view got = cell(columns.factor[i]);
+            const auto at = std::find(f.labels.begin(), f.labels.end(), got);
+            if (at == f.labels.end()) {
+                std::string labels;
+                for (const auto& l : f.labels)
+                    if (labels.find("\"" + l + "\"") == std::string::npos)
+                        labels += (labels.empty() ? "" : ", ") + ("\"" + l + "\"");
+                fail(fileName, record.line,
+                     fmt::format("{} is \"{}\", which is not one of its levels; use one of {}", f.name, shown(got),
+                                 labels));
+            }
+            settings.push_back(static_cast<int>(at - f.labels.begin()));
+        }
+        if (out.values.empty()) {
+            out.settings = settings;
+        } else if (settings != out.settings) {
+            fail(fileName, record.line,
+                 fmt::format("this run's settings differ from the first run's (line {}); confirm one setting per "
+                             "file", out.lines.front()));
+        }
+        std::vector<double> values;
+        for (std::size_t r = 0; r < columns.replicate.size(); ++r) {
+            const std::string_view text = cell(columns.replicate[r]);
+            const std::string& name = out.replicates[r];
+            double v = 0.0;
+            if (text.empty())
+                fail(fileName, record.line, fmt::format("no value under {}; fill it in or delete the column", name));
+            if (!parseNumber(text, decimalComma, v) || !std::isfinite(v))
+                fail(fileName, record.line,
+                     fmt::format("{}: \"{}\" is not a finite number; write it like {}", name, shown(text),
+                                 decimalComma ? "12,5 or 12.5" : "12.5 or 1.2e3"));
+            values.push_back(v);
+        }
+        out.values.push_back(std::move(values));
+        out.lines.push_back(record.line);
+    }
+    if (out.values.empty())
+        fail(fileName, 0, "no confirmation runs: add one row per run below the header");
+    return out;
+}
+
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan) {
     CsvReader in(text, fileName);

@@ -30,6 +30,19 @@ struct Results {
 };
 
 // The results in `text` (the whole file), named fileName in complaints.
+// The confirmation runs: one row per run at the settings used (every factor's column, its
+// level label), with result columns headed as in the results sheet. A `run` column may be
+// present and is ignored.
+struct Confirmation {
+    std::string fileName;
+    std::vector<std::string> replicates;      // the result columns' headers
+    std::vector<int> settings;                // per factor: the level (from 0) every row uses
+    std::vector<std::vector<double>> values;  // [row][replicate]
+    std::vector<long> lines;                  // each row's line in the file
+};
+
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment);
+
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan);
 

@@ -1,0 +1,45 @@
+// The confirmation check. The observed figure is formed on the same footing as the analysis:
+// single values when it analysed every replicate of a mean response, otherwise each run's
+// response (its mean or S/N ratio) averaged over the runs; the interval is for the mean of
+// that many of them.
+
+#include "analysis/confirmation.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace oa {
+
+ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, const Analysis& a,
+                                    const Confirmation& c) {
+    ConfirmationCheck out;
+    out.settings = c.settings;
+    out.predicted = a.model.predict(c.settings);
+    out.perValue = e.response == Response::Mean && a.anova.dataPoints > a.shape.runs;
+
+    // Differences from the first value, then shifted back: a shared offset costs no digits.
+    const double origin = c.values.front().front();
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+        if (out.perValue) {
+            for (double v : c.values[k]) sum += v - origin, ++count;
+        } else {
+            sum += runResponse(e.response, c.values[k], c.fileName, c.lines[k], fmt::format("confirmation run {}", k + 1)) -
+                   (e.response == Response::Mean ? origin : 0.0);
+            ++count;
+        }
+    }
+    out.count = count;
+    const bool shifted = out.perValue || e.response == Response::Mean;
+    out.observed = (shifted ? origin : 0.0) + sum / count;
+
+    if (a.anova.error && a.anova.error->s > 0.0)
+        out.interval = a.model.interval(libs, a.options.confidence, a.options.formula, a.anova.error->df,
+                                        a.anova.error->v, count);
+    if (out.interval) out.inside = std::abs(out.observed - out.predicted) <= out.interval->confirmation;
+    return out;
+}
+
+}  // namespace oa

@@ -1,0 +1,91 @@
+// The confirmation check: the settings, the prediction with its interval, the observed
+// figure and the verdict.
+
+#include "output/confirmation_report.h"
+
+#include <fmt/format.h>
+
+#include "output/table.h"
+#include "output/text_util.h"
+
+namespace oa {
+
+namespace {
+
+std::string what(const Experiment& e) {
+    return isSignalToNoise(e.response) ? "S/N ratio (dB)" : "mean response";
+}
+
+std::string observedOf(const ConfirmationCheck& k, const Confirmation& c) {
+    if (k.perValue) return fmt::format("the mean of {} value{} from {} run{}", k.count, k.count == 1 ? "" : "s",
+                                       c.values.size(), c.values.size() == 1 ? "" : "s");
+    return fmt::format("the mean over {} run{}", k.count, k.count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k) {
+    std::string out;
+    out += fmt::format("Experiment    {}{}\n", e.fileName, e.title.empty() ? "" : ": " + e.title);
+    out += fmt::format("Results       {}\n", r.fileName);
+    out += fmt::format("Confirmation  {}: {} run{}\n", c.fileName, c.values.size(), c.values.size() == 1 ? "" : "s");
+    out += "\nSettings of the confirmation runs\n";
+    Table t{{"Factor", "Level", "Label"}, {}, {false, true, false}};
+    for (std::size_t i = 0; i < e.factors.size(); ++i)
+        t.rows.push_back({e.factors[i].name, std::to_string(k.settings[i] + 1),
+                          e.factors[i].labels[static_cast<std::size_t>(k.settings[i])]});
+    out += render(t, Format::Text, "  ");
+    out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), num(k.predicted));
+    out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed), observedOf(k, c));
+    if (!k.interval) {
+        out += "\nNo interval can be given: the analysis leaves no error variance, so the verdict cannot be "
+               "judged.\n";
+        return out;
+    }
+    const PredictionInterval& in = *k.interval;
+    out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, num(k.predicted),
+                       num(in.confirmation), num(k.predicted - in.confirmation), num(k.predicted + in.confirmation));
+    out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
+                       fmt::format("{:.3g}", in.critical), 100 - in.confidence, num(in.errorV),
+                       num(in.effectiveReplications), in.confirmationRuns);
+    out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
+                     : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "
+                       "factor, or a wrong assumption).\n";
+    return out;
+}
+
+nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
+                                        const ConfirmationCheck& k) {
+    using json = nlohmann::ordered_json;
+    json j;
+    j["experiment"] = e.fileName;
+    j["results"] = r.fileName;
+    j["confirmation"] = c.fileName;
+    j["response"] = responseName(e.response);
+    json settings = json::array();
+    for (std::size_t i = 0; i < e.factors.size(); ++i)
+        settings.push_back({{"factor", e.factors[i].name},
+                            {"level", k.settings[i] + 1},
+                            {"label", e.factors[i].labels[static_cast<std::size_t>(k.settings[i])]}});
+    j["settings"] = settings;
+    j["runs"] = c.values.size();
+    j["predicted"] = k.predicted;
+    j["observed"] = k.observed;
+    j["count"] = k.count;
+    j["unit"] = k.perValue ? "value" : "run";
+    if (k.interval) {
+        const PredictionInterval& in = *k.interval;
+        j["interval"] = {{"confidence", in.confidence},        {"critical", in.critical},
+                         {"errorDf", in.errorDf},              {"errorV", in.errorV},
+                         {"effectiveReplications", in.effectiveReplications},
+                         {"halfWidth", in.confirmation},       {"low", k.predicted - in.confirmation},
+                         {"high", k.predicted + in.confirmation}};
+        j["verdict"] = *k.inside ? "inside" : "outside";
+    } else {
+        j["interval"] = nullptr;
+        j["verdict"] = nullptr;
+    }
+    return j;
+}
+
+}  // namespace oa

@@ -1,0 +1,16 @@
+// The confirmation check as text and as JSON.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/confirmation.h"
+
+namespace oa {
+
+std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k);
+nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
+                                        const ConfirmationCheck& k);
+
+}  // namespace oa

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""oa confirm: the prediction at the confirmation runs' settings, its interval and the verdict,
+worked out here from the bundled example's results and the L8 matrix.
+
+Usage: test_confirm.py PATH/TO/oa [unittest options]
+"""
+import csv
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OA = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLE = os.path.join(HERE, "..", "..", "examples")
+EXPERIMENT = os.path.join(EXAMPLE, "bonding.toml")
+RESULTS = os.path.join(EXAMPLE, "bonding-results.csv")
+
+L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
+      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+# Factor columns (from 0) of the example: temperature, time, preparation, thickness, pressure;
+# the interaction of temperature and time in column 2; pressure pooled, column 6 free.
+A, B, C, D, P, AB, FREE = 0, 1, 3, 4, 5, 2, 6
+HEADER = "Cure temperature,Cure time,Surface preparation,Bond line thickness,Clamp pressure"
+BEST = "150 C,90 min,grit blast,0.1 mm,0.2 MPa"
+# The tables' critical F at 5 % (three significant digits, as the tables hold them).
+F_1_2, F_1_10 = 18.5, 4.96
+
+
+def run(args):
+    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def example():
+    with open(RESULTS) as f:
+        rows = list(csv.DictReader(f))
+    return [[float(r["y1"]), float(r["y2"])] for r in rows]
+
+
+def column_s(y, col, weight=1):
+    n = len(y)
+    totals = [sum(v for v, r in zip(y, L8) if r[col] == l) for l in (1, 2)]
+    return weight * (sum(t * t for t in totals) / (n / 2) - sum(y) ** 2 / n)
+
+
+def prediction(y, levels):
+    """Grand mean + main effects of A, B, C, D + the A x B effect, at levels (1 or 2) of A, B, C, D."""
+    g = sum(y) / len(y)
+    mean = lambda col, l: sum(v for v, r in zip(y, L8) if r[col] == l) / (len(y) / 2)
+    cell = sum(v for v, r in zip(y, L8) if r[A] == levels[0] and r[B] == levels[1]) / (len(y) / 4)
+    mains = sum(mean(col, l) - g for col, l in zip((A, B, C, D), levels))
+    return g + mains + (cell - mean(A, levels[0]) - mean(B, levels[1]) + g)
+
+
+class Confirm(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.values = example()
+        self.means = [sum(v) / 2 for v in self.values]
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def sheet(self, rows, name="confirmation.csv", header=HEADER + ",y1,y2"):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w") as f:
+            f.write(header + "\n" + "".join(r + "\n" for r in rows))
+        return path
+
+    def confirm(self, path, *options):
+        code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
+        self.assertEqual(code, 0, err)
+        return json.loads(out)
+
+    def test_per_run_analysis(self):
+        # Error: the free column and pooled clamp pressure, 2 df; n_e = 8 / (1 + 5 terms' df).
+        y = self.means
+        v_e = (column_s(y, FREE) + column_s(y, P)) / 2
+        runs = [(23.0, 23.4), (22.9, 23.2), (23.3, 23.1)]
+        got = self.confirm(self.sheet([f"{BEST},{a},{b}" for a, b in runs]), "--per-run")
+        predicted = prediction(y, (2, 2, 2, 1))
+        observed = sum((a + b) / 2 for a, b in runs) / len(runs)
+        half = math.sqrt(F_1_2 * v_e * (6 / 8 + 1 / len(runs)))
+        self.assertAlmostEqual(got["predicted"], predicted, delta=1e-9 * abs(predicted))
+        self.assertAlmostEqual(got["observed"], observed, delta=1e-12 * abs(observed))
+        self.assertAlmostEqual(got["interval"]["halfWidth"], half, delta=1e-9 * half)
+        self.assertEqual((got["unit"], got["count"]), ("run", 3))
+        self.assertEqual(got["verdict"], "inside" if abs(observed - predicted) <= half else "outside")
+
+    def test_replicate_error_and_verdicts(self):
+        # Every value analysed: terms' S from the run means times 2, error 10 df, n_e = 16 / 6.
+        flat = [v for pair in self.values for v in pair]
+        g = sum(flat) / 16
+        total = sum((v - g) ** 2 for v in flat)
+        terms = sum(column_s(self.means, col, 2) for col in (A, B, C, D, AB))
+        v_e = (total - terms) / 10
+        predicted = prediction(self.means, (2, 2, 2, 1))
+        for values, verdict in (((23.0, 23.4), "inside"), ((25.5, 25.9), "outside")):
+            with self.subTest(values=values):
+                got = self.confirm(self.sheet([f"{BEST},{values[0]},{values[1]}"]))
+                half = math.sqrt(F_1_10 * v_e * (6 / 16 + 1 / 2))
+                self.assertEqual((got["unit"], got["count"]), ("value", 2))
+                self.assertAlmostEqual(got["interval"]["halfWidth"], half, delta=1e-9 * half)
+                self.assertEqual(got["verdict"], verdict)
+                self.assertEqual(abs(sum(values) / 2 - predicted) <= half, verdict == "inside")
+        code, out, _ = run(["confirm", EXPERIMENT, RESULTS, self.sheet([f"{BEST},25.5,25.9"])])
+        self.assertEqual(code, 0)
+        self.assertIn("Verdict: outside", out)
+
+    def test_other_settings_use_the_model(self):
+        got = self.confirm(self.sheet(["120 C,60 min,solvent wipe,0.3 mm,0.5 MPa,14.0,14.4"]), "--per-run")
+        predicted = prediction(self.means, (1, 1, 1, 2))
+        self.assertAlmostEqual(got["predicted"], predicted, delta=1e-9 * abs(predicted))
+
+    def test_bad_input(self):
+        cases = [
+            ("a label that is not a level", [f"150 C,99 min,grit blast,0.1 mm,0.2 MPa,23,23"], HEADER + ",y1,y2", [],
+             "99 min"),
+            ("runs at two settings", [f"{BEST},23,23", "120 C,90 min,grit blast,0.1 mm,0.2 MPa,20,20"],
+             HEADER + ",y1,y2", [], "settings differ"),
+            ("a factor missing", ["150 C,90 min,grit blast,0.1 mm,23,23"],
+             "Cure temperature,Cure time,Surface preparation,Bond line thickness,y1,y2", [], "Clamp pressure"),
+            ("a value that is not a number", [f"{BEST},23,abc"], HEADER + ",y1,y2", [], "abc"),
+            ("no runs", [], HEADER + ",y1,y2", [], "no confirmation runs"),
+            ("confidence 97", [f"{BEST},23,23"], HEADER + ",y1,y2", ["--confidence", "97"], "97"),
+        ]
+        for name, rows, header, options, needle in cases:
+            with self.subTest(name):
+                path = self.sheet(rows, header=header)
+                code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, *options])
+                self.assertEqual(code, 2, out + err)
+                self.assertEqual(len(err.strip().splitlines()), 1, err)
+                self.assertTrue(err.startswith("oa: "), err)
+                self.assertIn(needle, err)
+
+
+if __name__ == "__main__":
+    OA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
