@@ -36,9 +36,7 @@ std::string poolingText(const Pooling& p) {
 
 }  // namespace
 
-std::string anovaText(const Experiment& e, const Analysis& a) {
-    const AnovaTable& t = a.anova;
-    std::string out = poolingText(t.pooling);
+std::string errorSources(const AnovaTable& t) {
     std::vector<std::string> errorParts;
     if (!t.freeColumns.empty()) {
         std::vector<std::string> cols;
@@ -50,8 +48,15 @@ std::string anovaText(const Experiment& e, const Analysis& a) {
         if (row.pooled) pooled.push_back(row.source);
     if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
     if (t.replicateError) errorParts.push_back("the replicates within runs");
+    return joinNames(errorParts);
+}
+
+std::string anovaText(const Experiment& e, const Analysis& a) {
+    const AnovaTable& t = a.anova;
+    std::string out = poolingText(t.pooling);
+    const std::string sources = errorSources(t);
     out += fmt::format("\nAnalysis of variance{}\n",
-                       errorParts.empty() ? "" : " (error: " + joinNames(errorParts) + ")");
+                       sources.empty() ? "" : " (error: " + sources + ")");
     if (t.replicateError)
         out += fmt::format("  All {} values analysed, not only the run means: e1 is the variation between runs that no "
                            "term claims, e2 the variation within runs (--per-run analyses the run means alone)\n",

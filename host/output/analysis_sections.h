@@ -9,6 +9,8 @@
 
 namespace oa {
 
+// What the error term gathers: "free column 7, pooled A and the replicates within runs".
+std::string errorSources(const AnovaTable& t);
 std::string anovaText(const Experiment& e, const Analysis& a);
 std::string predictionText(const Experiment& e, const Analysis& a);
 

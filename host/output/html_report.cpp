@@ -386,17 +386,7 @@ void anovaSection(Html& o, const Experiment& e, const Analysis& a) {
         o += "</div>\n";
     }
 
-    std::vector<std::string> errorParts;
-    if (!t.freeColumns.empty()) {
-        std::vector<std::string> cols;
-        for (int c : t.freeColumns) cols.push_back(std::to_string(c));
-        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
-    }
-    std::vector<std::string> pooled;
-    for (const auto& row : t.rows)
-        if (row.pooled) pooled.push_back(h(row.source));
-    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
-    if (t.replicateError) errorParts.push_back("the replicates within runs");
+    const std::string errorText = h(errorSources(t));
 
     bool pure = t.error && t.error->pureContribution.has_value(), critical = false;
     for (const AnovaRow& row : t.rows) {
@@ -405,7 +395,7 @@ void anovaSection(Html& o, const Experiment& e, const Analysis& a) {
     }
 
     o += "<div class=\"keep\">\n" + (p.rule == PoolRule::None ? heading : std::string());
-    if (!errorParts.empty()) o += "<p>Error: " + joinNames(errorParts) + ".</p>\n";
+    if (!errorText.empty()) o += "<p>Error: " + errorText + ".</p>\n";
     if (t.replicateError)
         o += fmt::format("<p>All {} values are analysed, not only the run means: e1 is the variation between runs "
                          "that no term claims, e2 the variation within runs.</p>\n",
