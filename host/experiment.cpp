@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "plan/interactions.h"
 #include "text.h"
 #include <toml++/toml.h>
 
@@ -358,65 +357,6 @@ void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCo
                  fmt::format("cannot pool \"{}\": there is no such factor; the factors are {}", name, known));
         }
         if (std::find(e.pool.begin(), e.pool.end(), name) == e.pool.end()) e.pool.push_back(name);
-    }
-}
-
-void checkExperiment(const Experiment& e, const ArrayShape& shape) {
-    for (const Factor& f : e.factors) {
-        for (int c : f.merged)
-            if (c > shape.columns)
-                fail(e.fileName, f.line,
-                     fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
-                                 f.name, c, e.array, shape.columns));
-        if (!f.merged.empty()) continue;  // its levels are checked with its columns (plan/levels)
-        if (f.column > shape.columns)
-            fail(e.fileName, f.line,
-                 fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
-                             f.name, f.column, e.array, shape.columns));
-        if (static_cast<int>(f.labels.size()) != shape.levels)
-            fail(e.fileName, f.line,
-                 fmt::format("factor \"{}\" has {} level labels, but {} has {} levels per column; give {} labels",
-                             f.name, f.labels.size(), e.array, shape.levels, shape.levels));
-    }
-    for (const Interaction& in : e.interactions) {
-        for (int c : in.columns)
-            if (c > shape.columns)
-                fail(e.fileName, in.line,
-                     fmt::format("interaction {} is given column {}, but {} has columns 1 to {}",
-                                 e.interactionName(in), c, e.array, shape.columns));
-        if (!in.columns.empty() && static_cast<int>(in.columns.size()) != shape.levels - 1)
-            fail(e.fileName, in.line,
-                 fmt::format("the interaction {} of two {}-level factors takes {} column(s) of {}; "
-                             "give columns = [...] with that many, or leave columns out",
-                             e.interactionName(in), shape.levels, shape.levels - 1, e.array));
-    }
-}
-
-void checkInteractionColumns(const Experiment& e, const ArrayShape& shape, const std::vector<int>& m) {
-    if (static_cast<long>(m.size()) != static_cast<long>(shape.runs) * shape.columns) return;
-    for (const Interaction& in : e.interactions) {
-        if (in.columns.empty()) continue;
-        const int a = e.factors.at(static_cast<std::size_t>(in.first)).column - 1;
-        const int b = e.factors.at(static_cast<std::size_t>(in.second)).column - 1;
-        // Columns beyond the array are checkExperiment's complaint; never read past the matrix.
-        if (a >= shape.columns || b >= shape.columns ||
-            std::any_of(in.columns.begin(), in.columns.end(), [&](int c) { return c > shape.columns; }))
-            checkExperiment(e, shape);
-        std::string right;
-        for (int x = 0; x < shape.columns; ++x)
-            if (x != a && x != b && carries(shape, m, a, b, x))
-                right += (right.empty() ? "" : ", ") + std::to_string(x + 1);
-        for (int c : in.columns) {
-            if (c - 1 == a || c - 1 == b || !carries(shape, m, a, b, c - 1))
-                fail(e.fileName, in.line,
-                     right.empty()
-                         ? fmt::format("in {} no column carries the interaction of columns {} and {} ({}); "
-                                       "remove columns = [...] (the interaction then stays in the error term)",
-                                       e.array, a + 1, b + 1, e.interactionName(in))
-                         : fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
-                                       "it lives in column(s) {}",
-                                       e.array, c, e.interactionName(in), a + 1, b + 1, right));
-        }
     }
 }
 

@@ -1,8 +1,8 @@
 // The experiment file: which array, which factor sits in which column, the level labels,
 // the interactions to study, the response and the factors pooled into the error term.
 //
-// Parsing needs no library: the array's shape (columns, levels) is checked separately by
-// checkExperiment once the host has asked the design library for it.
+// Parsing needs no library: the factors are checked against the array's shape when the study
+// is prepared (plan/study.h), once the host has asked the design library for it.
 #pragma once
 
 #include <memory>
@@ -100,17 +100,6 @@ struct ArrayShape {
     int levels = 0;
     int runs = 0;
 };
-
-// Checks the factors and interactions against the array: columns within 1..columns and
-// one label per level. Throws InputError naming the line.
-void checkExperiment(const Experiment& experiment, const ArrayShape& shape);
-
-// Checks that each interaction's columns carry that interaction in the Level matrix
-// (runs x columns, run by run, levels from 1): a column carries the interaction of columns a
-// and b when its level in every run is fixed by the levels of a and b together. Names the
-// columns that do when the user's choice is wrong.
-void checkInteractionColumns(const Experiment& experiment, const ArrayShape& shape,
-                             const std::vector<int>& matrix);
 
 // Adds pooled factor names, checking each exists; `fromCommandLine` names --pool rather
 // than the file's pool line in the complaint.

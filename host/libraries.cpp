@@ -77,6 +77,12 @@ Libraries::Libraries(const std::string& libDir) {
     evidence = resolve<halvex::EvidenceFn>(halvexLib, halvex::evidenceName);
 }
 
+Libraries::Libraries(const LibraryFunctions& functions) : LibraryFunctions(functions) {
+    if (!listTableTitle || !getProperty || !getTable || !getPlanTable || !getAverage || !getSValue ||
+        !getInteractValue || !find || !evidence)
+        throw LibraryError("a library function was not given");
+}
+
 std::vector<std::string> Libraries::titles() const {
     std::vector<char*> raw(orvane::tableCount + 5, nullptr);
     const int n = listTableTitle(raw.data());

@@ -34,9 +34,9 @@ private:
     std::string path_;
 };
 
-struct Libraries {
-    SharedLibrary orvaneLib, halvexLib;
-
+// The nine functions the host calls, wherever they come from: the loaded libraries' exports,
+// or (in unit tests and fuzz targets) the modules' own functions linked in.
+struct LibraryFunctions {
     orvane::ListTableTitleFn listTableTitle = nullptr;
     orvane::GetPropertyFn getProperty = nullptr;
     orvane::GetTableFn getTable = nullptr;
@@ -46,6 +46,13 @@ struct Libraries {
     orvane::GetInteractValueFn getInteractValue = nullptr;
     halvex::FindFn find = nullptr;
     halvex::EvidenceFn evidence = nullptr;
+};
+
+struct Libraries : LibraryFunctions {
+    SharedLibrary orvaneLib, halvexLib;
+
+    // The given functions; no library is loaded. Throws LibraryError if one is missing.
+    explicit Libraries(const LibraryFunctions& functions);
 
     // libDir empty: the installed layout (<bin>/../lib/orvane), then the executable's parent
     // folder (a build tree's root), then the executable's own folder (a Windows package).

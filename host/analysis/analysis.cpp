@@ -21,11 +21,7 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
     const ShiftedResponse y = shiftedResponse(e, results);
     ResponseTables tables = responseTables(libs, e, shape, y, maximise);
 
-    AnovaOptions ao;
-    ao.replicateError = !options.perRun;
-    ao.rule = options.poolRule;
-    ao.threshold = options.poolThreshold;
-    a.anova = analysisOfVariance(libs, e, shape, results, y, ao);
+    a.anova = analysisOfVariance(libs, e, shape, results, y, options);
 
     a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints);
     for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];

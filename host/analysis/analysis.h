@@ -12,6 +12,7 @@
 
 #include "analysis/anova.h"
 #include "analysis/effects.h"
+#include "analysis/options.h"
 #include "analysis/prediction.h"
 #include "experiment.h"
 #include "libraries.h"
@@ -19,15 +20,6 @@
 #include "results.h"
 
 namespace oa {
-
-struct AnalysisOptions {
-    bool perRun = false;  // a mean response with replicates: analyse the run means only
-    PoolRule poolRule = PoolRule::None;
-    double poolThreshold = 2.0;
-    int confidence = 95;  // 90, 95 or 99
-    EffectiveReplications formula = EffectiveReplications::Taguchi;
-    int confirmationRuns = 3;
-};
 
 struct Analysis {
     ArrayShape shape;

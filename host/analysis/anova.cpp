@@ -130,11 +130,11 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
 }  // namespace
 
 AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
-                              const Results& results, const ShiftedResponse& y, const AnovaOptions& options) {
+                              const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
     AnovaTable t;
     const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
     const int replicates = results.values.empty() ? 1 : static_cast<int>(results.values[0].size());
-    t.replicateError = options.replicateError && e.response == Response::Mean && replicates > 1;
+    t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
     const double r = t.replicateError ? replicates : 1.0;
 
     // Totals of the host's own, on the shifted values: two passes, compensated.
@@ -217,8 +217,8 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     ErrorTerm rest{std::max(0.0, clean(betweenRuns - claimed.value())), runs - 1 - claimedDf};
     const ErrorModel em(rest, within);
 
-    t.pooling.rule = options.rule;
-    t.pooling.threshold = options.threshold;
+    t.pooling.rule = options.poolRule;
+    t.pooling.threshold = options.poolThreshold;
     applyRule(t, em, zero);
 
     for (AnovaRow& row : t.rows) row.contribution = t.totalS > 0.0 ? 100.0 * row.s / t.totalS : 0.0;

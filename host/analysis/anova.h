@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/effects.h"
+#include "analysis/options.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "results.h"
@@ -47,7 +48,6 @@ struct ErrorPart {
     double v = 0.0;
 };
 
-enum class PoolRule { None, Half, PoolUp };
 const char* poolRuleName(PoolRule rule);
 
 struct PoolingStep {
@@ -68,12 +68,6 @@ struct Pooling {
     std::vector<PoolingStep> steps;
 };
 
-struct AnovaOptions {
-    bool replicateError = false;  // analyse all N x r values: error e1 + e2
-    PoolRule rule = PoolRule::None;
-    double threshold = 2.0;
-};
-
 struct AnovaTable {
     std::vector<AnovaRow> rows;     // factors, then interactions that have columns
     std::optional<AnovaRow> error;  // absent when no degrees of freedom remain
@@ -89,6 +83,6 @@ struct AnovaTable {
 };
 
 AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
-                              const Results& results, const ShiftedResponse& y, const AnovaOptions& options);
+                              const Results& results, const ShiftedResponse& y, const AnalysisOptions& options);
 
 }  // namespace oa

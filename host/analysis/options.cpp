@@ -6,42 +6,49 @@
 
 #include <fmt/format.h>
 
+#include "experiment.h"
 #include "text.h"
 
 namespace oa {
 
-AnalysisOptions analysisOptions(const AnalysisChoices& c) {
-    AnalysisOptions o;
-    const std::string rule = lower(trim(c.poolRule));
-    if (rule.empty() || rule == "none") o.poolRule = PoolRule::None;
-    else if (rule == "half") o.poolRule = PoolRule::Half;
-    else if (rule == "pool-up" || rule == "poolup") o.poolRule = PoolRule::PoolUp;
-    else
-        throw InputError(fmt::format("--pool-rule {}: no such pooling rule; the rules are half (the weakest terms "
-                                     "until about half of the terms' df are pooled) and pool-up (the weakest term "
-                                     "while its F is below --pool-threshold, default 2)",
-                                     c.poolRule));
-    if (!std::isfinite(c.poolThreshold) || c.poolThreshold <= 0.0)
-        throw InputError(fmt::format("--pool-threshold {}: give an F ratio above 0, for instance 2", c.poolThreshold));
-    o.poolThreshold = c.poolThreshold;
-    if (c.confidence != 90 && c.confidence != 95 && c.confidence != 99)
+PoolRule poolRuleNamed(const std::string& name) {
+    const std::string rule = lower(trim(name));
+    if (rule.empty() || rule == "none") return PoolRule::None;
+    if (rule == "half") return PoolRule::Half;
+    if (rule == "pool-up" || rule == "poolup") return PoolRule::PoolUp;
+    throw InputError(fmt::format("--pool-rule {}: no such pooling rule; the rules are half (the weakest terms "
+                                 "until about half of the terms' df are pooled) and pool-up (the weakest term "
+                                 "while its F is below --pool-threshold, default 2)",
+                                 name));
+}
+
+double checkedPoolThreshold(double threshold) {
+    if (!std::isfinite(threshold) || threshold <= 0.0)
+        throw InputError(fmt::format("--pool-threshold {}: give an F ratio above 0, for instance 2", threshold));
+    return threshold;
+}
+
+int checkedConfidence(int confidence) {
+    if (confidence != 90 && confidence != 95 && confidence != 99)
         throw InputError(fmt::format("--confidence {}: the critical-value tables give 90, 95 or 99 % (the 10, 5 and "
                                      "1 % tables); use one of these",
-                                     c.confidence));
-    o.confidence = c.confidence;
-    const std::string ne = lower(trim(c.effectiveReplications));
-    if (ne == "taguchi") o.formula = EffectiveReplications::Taguchi;
-    else if (ne == "ina") o.formula = EffectiveReplications::Ina;
-    else
-        throw InputError(fmt::format("--ne {}: the formulas for the effective number of replications are taguchi "
-                                     "(the default) and ina",
-                                     c.effectiveReplications));
-    if (c.confirmationRuns < 1)
-        throw InputError(fmt::format("--confirmation-runs {}: give the number of confirmation runs, 1 or more",
-                                     c.confirmationRuns));
-    o.confirmationRuns = c.confirmationRuns;
-    o.perRun = c.perRun;
-    return o;
+                                     confidence));
+    return confidence;
+}
+
+EffectiveReplications effectiveReplicationsNamed(const std::string& name) {
+    const std::string ne = lower(trim(name));
+    if (ne == "taguchi") return EffectiveReplications::Taguchi;
+    if (ne == "ina") return EffectiveReplications::Ina;
+    throw InputError(fmt::format("--ne {}: the formulas for the effective number of replications are taguchi "
+                                 "(the default) and ina",
+                                 name));
+}
+
+int checkedConfirmationRuns(int runs) {
+    if (runs < 1)
+        throw InputError(fmt::format("--confirmation-runs {}: give the number of confirmation runs, 1 or more", runs));
+    return runs;
 }
 
 }  // namespace oa

@@ -1,23 +1,31 @@
-// The analysis options as the command line gives them, checked: the pooling rule, the
-// confidence, the formula for n_e, per-run or replicate error, confirmation runs.
+// The analysis options: the one type the command line fills in and the analysis reads. Each
+// option has one checking function, which the command line calls as it reads the option.
 #pragma once
 
 #include <string>
 
-#include "analysis/analysis.h"
-
 namespace oa {
 
-struct AnalysisChoices {
-    std::string poolRule;          // "", "half", "pool-up"
-    double poolThreshold = 2.0;    // pool-up: pool while F is below this
-    int confidence = 95;           // 90, 95 or 99
-    std::string effectiveReplications = "taguchi";  // or "ina"
-    bool perRun = false;           // a mean response with replicates: the run means only
-    int confirmationRuns = 3;
+// Pooling by a rule, besides pooling by name: none, the half rule, pool-up.
+enum class PoolRule { None, Half, PoolUp };
+
+// The effective number of replications of a prediction: Taguchi's formula or Ina's.
+enum class EffectiveReplications { Taguchi, Ina };
+
+struct AnalysisOptions {
+    bool perRun = false;  // a mean response with replicates: analyse the run means only
+    PoolRule poolRule = PoolRule::None;
+    double poolThreshold = 2.0;  // pool-up: pool the weakest term while its F is below this
+    int confidence = 95;         // of the intervals: 90, 95 or 99 (the 10, 5 and 1 % tables)
+    EffectiveReplications formula = EffectiveReplications::Taguchi;
+    int confirmationRuns = 3;  // the interval for the mean of this many confirmation values
 };
 
-// Throws InputError naming the option and what it takes.
-AnalysisOptions analysisOptions(const AnalysisChoices& choices);
+// Each throws InputError naming the option and what it takes.
+PoolRule poolRuleNamed(const std::string& name);                    // --pool-rule
+double checkedPoolThreshold(double threshold);                      // --pool-threshold
+int checkedConfidence(int confidence);                              // --confidence
+EffectiveReplications effectiveReplicationsNamed(const std::string& name);  // --ne
+int checkedConfirmationRuns(int runs);                              // --confirmation-runs
 
 }  // namespace oa

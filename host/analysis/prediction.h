@@ -30,7 +30,6 @@ struct ModelTerm {
     double effect = 0.0;       // its part of the prediction at the best settings
 };
 
-enum class EffectiveReplications { Taguchi, Ina };
 const char* effectiveReplicationsName(EffectiveReplications formula);
 
 // The interval on a prediction: +- sqrt(F(1, f_e) V_e / n_e) on the mean and

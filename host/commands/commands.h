@@ -1,0 +1,84 @@
+// The commands of oa: each is an options struct, filled in by the command line (commands/cli.cpp),
+// and a run() in a file of its own (commands/<name>.cpp) that returns the exit code. A run()
+// throws InputError (bad input, exit 2) with the one line to print.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "analysis/options.h"
+#include "libraries.h"
+#include "output/table.h"
+#include "plan/study.h"
+
+namespace oa {
+
+struct ArraysCommand {
+    Format format = Format::Text;
+};
+
+struct PlanCommand {
+    std::string experiment;
+    Format format = Format::Text;
+    std::string sheet;  // --template: the results sheet to write, if any
+    bool force = false;  // the sheet may replace a file
+    int replicates = 1;  // result columns in the sheet
+    StudyRequest study;  // the run order
+};
+
+struct SuggestCommand {
+    std::string experiment;
+    Format format = Format::Text;
+};
+
+struct InteractionsCommand {
+    std::string array;
+    Format format = Format::Text;
+};
+
+// oa analyse and oa report: the analysis, printed (analyse) and written as a report and plots.
+struct AnalyseCommand {
+    std::string experiment, results;
+    Format format = Format::Text;
+    std::string plotDir;     // --plots
+    std::string reportPath;  // --report, or oa report's page
+    bool printAnalysis = true;  // false for oa report: only the page is written
+    StudyRequest study;      // --pool
+    AnalysisOptions options;
+};
+
+struct ConfirmCommand {
+    std::string experiment, results, confirmation;
+    Format format = Format::Text;
+    StudyRequest study;
+    AnalysisOptions options;
+};
+
+struct CriticalCommand {
+    std::string key;
+    int df1 = 0, df2 = 0;
+};
+
+struct GradeCommand {
+    int df1 = 0, df2 = 0;
+    double ratio = 0.0;
+};
+
+struct DemoCommand {};
+
+using Command = std::variant<ArraysCommand, PlanCommand, SuggestCommand, InteractionsCommand, AnalyseCommand,
+                             ConfirmCommand, CriticalCommand, GradeCommand, DemoCommand>;
+
+int run(const ArraysCommand& command, const Libraries& libs);
+int run(const PlanCommand& command, const Libraries& libs);
+int run(const SuggestCommand& command, const Libraries& libs);
+int run(const InteractionsCommand& command, const Libraries& libs);
+int run(const AnalyseCommand& command, const Libraries& libs);
+int run(const ConfirmCommand& command, const Libraries& libs);
+int run(const CriticalCommand& command, const Libraries& libs);
+int run(const GradeCommand& command, const Libraries& libs);
+int run(const DemoCommand& command, const Libraries& libs);
+
+}  // namespace oa

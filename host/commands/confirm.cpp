@@ -1,0 +1,23 @@
+// oa confirm: confirmation runs against the prediction model at their settings.
+
+#include "analysis/study_analysis.h"
+#include "commands/commands.h"
+#include "commands/support.h"
+#include "output/confirmation_report.h"
+
+namespace oa {
+
+int run(const ConfirmCommand& command, const Libraries& libs) {
+    const Study study = prepareStudy(libs, readFile(command.experiment), command.experiment, command.study);
+    const Experiment& e = study.experiment;
+    Results results = readResults(command.results, e, study.plan.plan);
+    Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
+    const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
+    if (command.format == Format::Json)
+        printOut(confirmationJson(e, a.results, *a.confirmation, *a.confirmationCheck).dump(2) + "\n");
+    else
+        printOut(confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck));
+    return 0;
+}
+
+}  // namespace oa

@@ -1,0 +1,19 @@
+// oa critical: a critical F value as the significance library's tables hold it.
+
+#include "commands/commands.h"
+#include "commands/support.h"
+#include "critical_lookup.h"
+#include "experiment.h"
+#include "output/analysis_sections.h"
+
+namespace oa {
+
+int run(const CriticalCommand& command, const Libraries& libs) {
+    std::string key = command.key;
+    const double value = libs.find(key.data(), command.df1, command.df2);
+    if (value < 0.0) throw InputError(missingCriticalValue(libs, key, command.df1, command.df2));
+    printOut(tableValue(value) + "\n");
+    return 0;
+}
+
+}  // namespace oa

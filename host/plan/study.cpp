@@ -1,0 +1,89 @@
+// Preparing a study: the experiment's array, columns, levels and outer array, checked and laid
+// out by the design library.
+
+#include "plan/study.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "plan/checks.h"
+#include "plan/levels.h"
+#include "plan/outer.h"
+#include "plan/run_order.h"
+#include "plan/suggest.h"
+
+namespace oa {
+
+namespace {
+
+// The array's part of the preparation, the same for the inner and the outer array: shape,
+// Level matrix, columns (chosen when the file gives none), levels fitted to the columns, every
+// check, and the plan as the design library lays it out.
+struct Placed {
+    ArrayShape shape;
+    std::vector<int> matrix;
+    ColumnInteractions interactions;
+    PlanTable plan;
+};
+
+Placed place(const Libraries& libs, Experiment& e) {
+    Placed p;
+    p.shape = arrayShape(libs, e);
+    p.matrix = levelMatrix(libs, e.array, p.shape);
+    p.interactions = columnInteractions(p.shape, p.matrix);
+    chooseColumns(e, p.interactions);
+    fitLevels(e, p.interactions);
+    checkExperiment(e, p.shape);
+    checkInteractionColumns(e, p.shape, p.matrix);
+    p.plan = layOutPlan(libs, e, p.shape);
+    return p;
+}
+
+// The outer array: a noise factor without a column takes the next free one, in the order given;
+// then it is placed as the inner array is. Its runs' headings become the result columns.
+void prepareOuter(const Libraries& libs, Experiment& e) {
+    if (!e.outer) return;
+    if (!e.resultColumns.empty())
+        fail(e.fileName, e.resultsLine,
+             "results = [...] and [outer] both name the result columns; remove results = [...] (the sheet gets "
+             "one column per outer run)");
+    Experiment outer = *e.outer;
+    std::set<int> taken;
+    for (const Factor& f : outer.factors) taken.insert(f.column);
+    int next = 1;
+    for (Factor& f : outer.factors)
+        if (f.column == 0 && f.merged.empty()) {
+            while (taken.count(next)) ++next;
+            f.column = next;
+            taken.insert(next);
+        }
+    const Placed p = place(libs, outer);
+    outer.runLabels = p.plan.rows;
+    for (std::size_t k = 0; k < outer.runLabels.size(); ++k) e.resultColumns.push_back(outerHeading(outer, k));
+    e.outer = std::make_shared<const Experiment>(std::move(outer));
+}
+
+}  // namespace
+
+Study prepareStudy(const Libraries& libs, const std::string& text, const std::string& path,
+                   const StudyRequest& request) {
+    Study s;
+    s.experiment = parseExperiment(text, path);
+    addPooled(s.experiment, request.pool, true);
+    Placed p = place(libs, s.experiment);
+    s.shape = p.shape;
+    s.matrix = std::move(p.matrix);
+    s.interactions = std::move(p.interactions);
+    s.plan = std::move(p.plan);
+    if (request.randomize || request.seed) {
+        s.plan.seed = request.seed ? *request.seed : freshSeed();
+        s.plan.order = randomRunOrder(s.shape.runs, s.plan.seed);
+    }
+    prepareOuter(libs, s.experiment);
+    return s;
+}
+
+}  // namespace oa
