@@ -1,0 +1,87 @@
+// The host's pipeline without a subprocess: a study prepared and analysed with the design and
+// significance modules linked in. The figures are worked out here from the example's values.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/study_analysis.h"
+#include "linked_libraries.h"
+#include "plan/study.h"
+#include "results.h"
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const oa::Libraries& libs() {
+    static const oa::Libraries linked(oa::linkedFunctions());
+    return linked;
+}
+
+TEST(Study, TheExampleAnalysedInProcess) {
+    const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
+    const std::string csv = fileText(OA_EXAMPLES "/bonding-results.csv");
+    const oa::Study study = oa::prepareStudy(libs(), experiment, "bonding.toml");
+    ASSERT_EQ(study.shape.runs, 8);
+    ASSERT_EQ(study.plan.rows.size(), 8u);
+
+    // The level means of the cure temperature, from the sheet's own rows.
+    std::map<std::string, std::pair<double, int>> byLevel;
+    double sum = 0.0;
+    int count = 0;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        for (std::size_t k = 6; k < cells.size(); ++k) {
+            const double v = std::stod(cells[k]);
+            sum += v, ++count;
+            byLevel[cells[1]].first += v, ++byLevel[cells[1]].second;
+        }
+    }
+    oa::Results results = oa::parseResults(csv, "bonding-results.csv", study.experiment, study.plan.plan);
+    const oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {});
+    EXPECT_NEAR(a.main.grandMean, sum / count, 1e-12);
+    const oa::FactorEffect& temperature = a.main.effects.at(0);
+    EXPECT_NEAR(temperature.means.at(0), byLevel["120 C"].first / byLevel["120 C"].second, 1e-12);
+    EXPECT_NEAR(temperature.means.at(1), byLevel["150 C"].first / byLevel["150 C"].second, 1e-12);
+    EXPECT_EQ(a.responses.size(), 1u);
+    EXPECT_FALSE(a.noise);
+    EXPECT_FALSE(a.twoStep);
+}
+
+// Noise factors get the checks control factors get: each of these outer arrays is refused with
+// a line of the file, never accepted or ended by an internal error.
+TEST(Study, NoiseFactorsAreCheckedLikeControlFactors) {
+    const std::string inner = "title = \"t\"\narray = \"L4_2_3\"\nresponse = \"smaller-the-better\"\n"
+                              "[[factors]]\nname = \"A\"\ncolumn = 1\nlevels = [\"a1\", \"a2\"]\n";
+    const std::vector<std::string> outers = {
+        "array = \"L8_2_7\"\n[[outer.factors]]\nname = \"N\"\ncolumns = [1, 2, 4]\nlevels = [\"a\", \"b\", \"c\", \"d\"]\n",
+        "array = \"L8_2_7\"\n[[outer.factors]]\nname = \"N\"\ncolumns = [1, 2, 4]\nlevels = [\"a\", \"b\", \"c\"]\n",
+        "array = \"L12_2_11\"\n[[outer.factors]]\nname = \"N\"\ncolumns = [1, 2, 3]\nlevels = [\"a\", \"b\", \"c\", \"d\"]\n",
+        "array = \"L4_2_3\"\n[[outer.factors]]\nname = \"N\"\ncolumn = 1\nlevels = [\"a\", \"b\", \"c\"]\n",
+    };
+    for (const std::string& outer : outers) {
+        try {
+            (void)oa::prepareStudy(libs(), inner + "[outer]\n" + outer, "noise.toml");
+            ADD_FAILURE() << "accepted:\n" << outer;
+        } catch (const oa::InputError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("noise.toml:", 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
