@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const oa::Plan& plan = study->plan.plan;
+    const oa::Plan& plan = study->plan;
     try {
         const oa::Results results = oa::parseResults(text, "fuzz.csv", study->experiment, plan);
         FUZZ_CHECK(static_cast<int>(results.response.size()) == plan.runs);

@@ -10,7 +10,7 @@ namespace oa {
 int run(const ConfirmCommand& command, const Libraries& libs) {
     const Study study = prepareStudy(libs, readFile(command.experiment), command.experiment, command.study);
     const Experiment& e = study.experiment;
-    Results results = readResults(command.results, e, study.plan.plan);
+    Results results = readResults(command.results, e, study.plan);
     Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)

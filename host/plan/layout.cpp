@@ -61,8 +61,8 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
         libraryFailed("getPlanTable", e.array);
 
     PlanTable out;
-    out.plan.runs = shape.runs;
-    out.plan.levels.assign(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(shape.runs), 0));
+    out.runs = shape.runs;
+    out.levels.assign(static_cast<std::size_t>(n), std::vector<int>(static_cast<std::size_t>(shape.runs), 0));
     for (int j = 0; j < shape.runs; ++j) {
         std::vector<std::string> row;
         for (int i = 0; i < n; ++i) {
@@ -72,7 +72,7 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
             for (int l = 0; l < shape.levels; ++l)
                 if (cell == grid[static_cast<std::size_t>((l + 2) * n + i)]) level = l;
             if (level < 0) libraryFailed("a plan cell outside the level labels", e.array);
-            out.plan.levels[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = level;
+            out.levels[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = level;
             row.emplace_back(cell);
         }
         out.rows.push_back(std::move(row));
@@ -88,7 +88,7 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
         const std::vector<int> levels = ownLevelPerRun(whole, shape, matrix);
         for (int j = 0; j < shape.runs; ++j) {
             const int level = levels[static_cast<std::size_t>(j)];
-            out.plan.levels[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = level;
+            out.levels[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = level;
             out.rows[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] = f.labels.at(static_cast<std::size_t>(level));
         }
     }

@@ -21,8 +21,8 @@ ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title);
 std::vector<int> levelMatrix(const Libraries& libs, const std::string& array, const ArrayShape& shape);
 
 // The run-by-run plan as laid out by the design library's getPlanTable.
-struct PlanTable {
-    Plan plan;                                   // level indices, for checking results
+// The level indices (Plan: runs, levels[factor][run]) are its base, for checking results.
+struct PlanTable : Plan {
     std::vector<std::vector<std::string>> rows;  // rows[j][i]: label of factor i in run j
     // The runs (from 0) in the order they are carried out; empty for the standard order.
     std::vector<int> order;

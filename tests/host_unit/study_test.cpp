@@ -52,7 +52,7 @@ TEST(Study, TheExampleAnalysedInProcess) {
             byLevel[cells[1]].first += v, ++byLevel[cells[1]].second;
         }
     }
-    oa::Results results = oa::parseResults(csv, "bonding-results.csv", study.experiment, study.plan.plan);
+    oa::Results results = oa::parseResults(csv, "bonding-results.csv", study.experiment, study.plan);
     const oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {});
     EXPECT_NEAR(a.main.grandMean, sum / count, 1e-12);
     const oa::FactorEffect& temperature = a.main.effects.at(0);
