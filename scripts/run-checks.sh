@@ -7,8 +7,8 @@
 # Every step must end without a single report. Not run under the sanitizers, having nothing
 # instrumented to run: ftables_generated_matches_committed (the F table generator, slow when
 # instrumented), elf_export_rename (Python and a small library built with plain flags) and
-# oa_plan (it loads the design library into Python with ctypes, and an instrumented library
-# cannot load into an uninstrumented interpreter; the plain builds run it).
+# oa_planning_aids (it loads the design library into Python with ctypes, and an instrumented
+# library cannot load into an uninstrumented interpreter; the plain builds run it).
 # Run only under ASan+UBSan unless FULL=1: Evidence.WhereAllThreeValuesExistItIsThePlainChain,
 # a million single-threaded lookups over the same code paths as the other Halvex cases, which
 # takes many minutes under ThreadSanitizer and memcheck; and Find.EqualsTheLiteralScansForEveryPair,
@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 CHECKS=${CHECKS:-"asan tsan valgrind fuzz"}
 JOBS=${JOBS:-2}
-SLOW_TESTS='^(ftables_generated_matches_committed|elf_export_rename|oa_plan)$'
+SLOW_TESTS='^(ftables_generated_matches_committed|elf_export_rename|oa_planning_aids)$'
 MILLION=Evidence.WhereAllThreeValuesExistItIsThePlainChain
 EVERY_PAIR=Find.EqualsTheLiteralScansForEveryPair
 if [ "${FULL:-0}" = 1 ]; then

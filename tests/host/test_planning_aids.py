@@ -3,19 +3,19 @@
 run order, dummy levels and merged columns). Every expectation is worked out here from the
 arrays' Level matrices, read straight from the design library through ctypes, by brute force.
 
-Usage: test_plan.py PATH/TO/oa [unittest options]
+Usage: test_planning_aids.py PATH/TO/oa [unittest options]
 """
 import ctypes
 import itertools
 import json
 import os
 import random
-import subprocess
-import sys
 import tempfile
 import unittest
 
-OA = None
+import oa_run
+from oa_run import run, write
+
 ARRAYS = {}  # title -> {"runs", "levels", "columns", "matrix"} in catalogue order
 
 
@@ -39,18 +39,6 @@ def load_arrays(oa):
         c, r = columns.value, runs.value
         ARRAYS[title.decode()] = {"runs": r, "levels": levels.value, "columns": c,
                                   "matrix": [[cells[j * c + i] for i in range(c)] for j in range(r)]}
-
-
-def run(args, cwd=None):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, cwd=cwd, timeout=120)
-    return p.returncode, p.stdout, p.stderr
-
-
-def write(folder, name, text):
-    path = os.path.join(folder, name)
-    with open(path, "w") as out:
-        out.write(text)
-    return path
 
 
 def carriers(title, a, b):
@@ -294,7 +282,7 @@ class Suggestions(unittest.TestCase):
             self.assertIn("need 8 columns and L8_2_7 has 7", own["reason"])
 
 
-class ChosenColumns(unittest.TestCase):
+class ChosenColumns(oa_run.Suite):
     def test_plan_assigns_like_suggest_and_follows_the_matrix(self):
         with tempfile.TemporaryDirectory() as folder:
             levels, inters = [2, 2, 2, 2], [(0, 1), (0, 2)]
@@ -331,16 +319,11 @@ class ChosenColumns(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             for case, toml, expected in cases:
                 with self.subTest(case=case):
-                    code, out, err = run(["plan", write(folder, "p.toml", toml)])
-                    self.assertEqual((code, out), (2, ""))
-                    self.assertEqual(len(err.splitlines()), 1)
-                    for text in expected:
-                        self.assertIn(text, err)
+                    self.assertRefused(run(["plan", write(folder, "p.toml", toml)]), *expected)
 
 
 # The example experiment of the oa guide: five factors and one interaction on L8_2_7.
-HERE = os.path.dirname(os.path.abspath(__file__))
-BONDING = os.path.join(HERE, "..", "..", "examples", "bonding.toml")
+BONDING = oa_run.BONDING
 
 
 def csv_rows(text):
@@ -444,7 +427,7 @@ def between_levels(y, level):
     return out
 
 
-class UnevenLevels(unittest.TestCase):
+class UnevenLevels(oa_run.Suite):
     def check(self, j, y, own_levels, expected_df):
         """own_levels: factor -> its own level (from 0) in every run."""
         total = sum((v - sum(y) / len(y)) ** 2 for v in y)
@@ -526,7 +509,6 @@ levels = ["c1", "c2"]
             merged = [(r[0] - 1) * 2 + (r[1] - 1) for r in m]
             self.check(j, y, {"M": merged, "B": [r[3] - 1 for r in m], "C": [r[6] - 1 for r in m]},
                        {"M": 3, "B": 1, "C": 1})
-            n = len(y)
 
             def column_s(c):
                 return between_levels(y, [r[c] for r in m])
@@ -583,15 +565,8 @@ levels = ["b1", "b2", "b3"]
         with tempfile.TemporaryDirectory() as folder:
             for case, toml, expected in cases:
                 with self.subTest(case=case):
-                    code, out, err = run(["plan", write(folder, "bad.toml", toml)])
-                    self.assertEqual((code, out), (2, ""))
-                    self.assertEqual(len(err.splitlines()), 1)
-                    self.assertTrue(err.startswith("oa: "))
-                    for text in expected:
-                        self.assertIn(text, err)
+                    self.assertRefused(run(["plan", write(folder, "bad.toml", toml)]), *expected)
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    load_arrays(OA)
-    unittest.main()
+    oa_run.main(prepare=load_arrays)

@@ -2,25 +2,17 @@
 """oa confirm: the prediction at the confirmation runs' settings, its interval and the verdict,
 worked out here from the bundled example's results and the L8 matrix.
 
-Usage: test_confirm.py PATH/TO/oa [unittest options]
+Usage: test_confirmation.py PATH/TO/oa [unittest options]
 """
 import csv
 import json
 import math
-import os
-import subprocess
-import sys
-import tempfile
-import unittest
 
-OA = None
-HERE = os.path.dirname(os.path.abspath(__file__))
-EXAMPLE = os.path.join(HERE, "..", "..", "examples")
-EXPERIMENT = os.path.join(EXAMPLE, "bonding.toml")
-RESULTS = os.path.join(EXAMPLE, "bonding-results.csv")
+import oa_run
+from oa_run import L8, run
 
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+EXPERIMENT = oa_run.BONDING
+RESULTS = oa_run.BONDING_RESULTS
 # Factor columns (from 0) of the example: temperature, time, preparation, thickness, pressure;
 # the interaction of temperature and time in column 2; pressure pooled, column 6 free.
 A, B, C, D, P, AB, FREE = 0, 1, 3, 4, 5, 2, 6
@@ -28,11 +20,6 @@ HEADER = "Cure temperature,Cure time,Surface preparation,Bond line thickness,Cla
 BEST = "150 C,90 min,grit blast,0.1 mm,0.2 MPa"
 # The tables' critical F at 5 % (three significant digits, as the tables hold them).
 F_1_2, F_1_10 = 18.5, 4.96
-
-
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
 
 
 def example():
@@ -56,20 +43,14 @@ def prediction(y, levels):
     return g + mains + (cell - mean(A, levels[0]) - mean(B, levels[1]) + g)
 
 
-class Confirm(unittest.TestCase):
+class Confirm(oa_run.InFolder):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
+        super().setUp()
         self.values = example()
         self.means = [sum(v) / 2 for v in self.values]
 
-    def tearDown(self):
-        self.dir.cleanup()
-
     def sheet(self, rows, name="confirmation.csv", header=HEADER + ",y1,y2"):
-        path = os.path.join(self.dir.name, name)
-        with open(path, "w") as f:
-            f.write(header + "\n" + "".join(r + "\n" for r in rows))
-        return path
+        return self.write(name, header + "\n" + "".join(r + "\n" for r in rows))
 
     def confirm(self, path, *options):
         code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
@@ -118,7 +99,7 @@ class Confirm(unittest.TestCase):
 
     def test_bad_input(self):
         cases = [
-            ("a label that is not a level", [f"150 C,99 min,grit blast,0.1 mm,0.2 MPa,23,23"], HEADER + ",y1,y2", [],
+            ("a label that is not a level", ["150 C,99 min,grit blast,0.1 mm,0.2 MPa,23,23"], HEADER + ",y1,y2", [],
              "99 min"),
             ("runs at two settings", [f"{BEST},23,23", "120 C,90 min,grit blast,0.1 mm,0.2 MPa,20,20"],
              HEADER + ",y1,y2", [], "settings differ"),
@@ -131,13 +112,8 @@ class Confirm(unittest.TestCase):
         for name, rows, header, options, needle in cases:
             with self.subTest(name):
                 path = self.sheet(rows, header=header)
-                code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, *options])
-                self.assertEqual(code, 2, out + err)
-                self.assertEqual(len(err.strip().splitlines()), 1, err)
-                self.assertTrue(err.startswith("oa: "), err)
-                self.assertIn(needle, err)
+                self.assertRefused(run(["confirm", EXPERIMENT, RESULTS, path, *options]), needle)
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

@@ -4,21 +4,15 @@ worked out here from the raw results and the L8 level matrix: the per-run S/N ra
 level means, sums of squares, F ratios against the free columns, rho, the additive predictions,
 the adjustment factor's level and the interpolation. Means are exact (fractions).
 
-Usage: test_two_step.py PATH/TO/oa [unittest options]
+Usage: test_two_step_responses.py PATH/TO/oa [unittest options]
 """
 import json
 import math
-import os
-import subprocess
-import sys
-import tempfile
-import unittest
 from fractions import Fraction
 
-OA = None
+import oa_run
+from oa_run import L8, run, write
 
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
 # name, column (from 0), labels
 FACTORS = [("Spray distance", 0, ["near", "far"]), ("Viscosity", 1, ["low", "high"]),
            ("Line speed", 3, ["fast", "slow"]), ("Nozzle", 6, ["round", "flat"])]
@@ -114,23 +108,7 @@ def expected(rows, target):
 
 # The figures here are worked out from each run's mean (the per-run analysis), so every
 # analysis below asks for it with --per-run; the further responses follow the main one's options.
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
-
-
-def write(folder, name, text):
-    path = os.path.join(folder, name)
-    with open(path, "w", newline="") as out:
-        out.write(text)
-    return path
-
-
-class TwoStep(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-
+class TwoStep(oa_run.InFolder):
     def test_recommendation(self):
         # spread, target line, target, the adjustment factor the data were built to have
         cases = [
@@ -221,10 +199,7 @@ class TwoStep(unittest.TestCase):
         for case, responses, target, expected_text in cases:
             with self.subTest(case=case):
                 exp = write(self.dir.name, "exp.toml", toml(responses, target))
-                code, out, err = run(["analyse", exp, res, "--per-run"])
-                self.assertEqual((code, out), (2, ""), err)
-                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
-                self.assertIn(expected_text, err)
+                self.assertRefused(run(["analyse", exp, res, "--per-run"]), expected_text)
 
     def test_nominal_second_needs_replicates(self):
         exp = write(self.dir.name, "exp.toml", toml('responses = ["mean", "nominal-the-best"]', ""))
@@ -235,5 +210,4 @@ class TwoStep(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

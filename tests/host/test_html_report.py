@@ -14,29 +14,25 @@ browser's own text layout.
 Without chromium (and with no way to install it) the browser group is skipped with a message;
 with ORVANE_ALL_TARGETS=1 (CI) a missing browser is a failure.
 
-Usage: test_report.py PATH/TO/oa [unittest options]
+Usage: test_html_report.py PATH/TO/oa [unittest options]
 """
 import html.parser
 import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser_check  # noqa: E402
+import browser_check
+import oa_run
+from oa_run import L8, run, write
 
-OA = None
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-EXAMPLE = os.path.join(ROOT, "examples", "bonding.toml")
-EXAMPLE_RESULTS = os.path.join(ROOT, "examples", "bonding-results.csv")
+EXAMPLE = oa_run.BONDING
+EXAMPLE_RESULTS = oa_run.BONDING_RESULTS
 
-# The L8 array's level matrix, run by run, and the example's columns of each factor.
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+# The example's columns of each factor (on L8).
 EXAMPLE_COLUMNS = {"Cure temperature": 1, "Cure time": 2, "Surface preparation": 4, "Bond line thickness": 5,
                    "Clamp pressure": 6, "Cure temperature x Cure time": 3}
 
@@ -48,11 +44,6 @@ DECIMALS = {"mean": 4, "delta": 4, "grandMean": 4, "response": 4, "S": 4, "V": 4
 # The plots' ink: the main-effect lines, and the interaction plot's second line.
 INK = (0x1f, 0x4e, 0x8c)
 SECOND_INK = (0xb2, 0x18, 0x2b)
-
-
-def run(args, cwd=None):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, cwd=cwd, timeout=120)
-    return p.returncode, p.stdout, p.stderr
 
 
 def fixed(v, decimals):
@@ -141,13 +132,6 @@ class Page(html.parser.HTMLParser):
 
 def svgs(page):
     return re.findall(r"<svg\b.*?</svg>", page, re.S)
-
-
-def write(folder, name, text):
-    path = os.path.join(folder, name)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    return path
 
 
 # A five-level experiment whose names and labels carry markup, quotes, long words and text outside ASCII: the escaping and the label layout are tried on it.
@@ -430,7 +414,7 @@ class Browser(unittest.TestCase):
                        "chromium poppler-utils)" % ", ".join(missing))
             if os.environ.get("ORVANE_ALL_TARGETS") == "1":
                 raise AssertionError(message + "; ORVANE_ALL_TARGETS=1 demands it")
-            print("test_report.py: " + message, file=sys.stderr)
+            print("test_html_report.py: " + message, file=sys.stderr)
             raise unittest.SkipTest(message)
         cls.folder = tempfile.TemporaryDirectory(prefix="oa-browser-")
         cls.reports = make_reports(cls.folder.name)
@@ -544,5 +528,4 @@ class Browser(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

@@ -3,29 +3,20 @@
 the error from the replicates, the pure contribution and the pooling rules. Every figure is
 recomputed here with exact fractions from the raw values (as read) and textbook critical F.
 
-Usage: test_practice.py PATH/TO/oa [unittest options]
+Usage: test_intervals_pooling.py PATH/TO/oa [unittest options]
 """
 import json
 import math
-import os
-import subprocess
-import sys
-import tempfile
 import unittest
 from fractions import Fraction
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import test_trust as trust  # noqa: E402  (shared: the L8 matrix, the bonding design, exact ANOVA)
+import oa_run
+import test_exact_analysis as reference  # the bonding design and the exact analysis of variance
+from oa_run import L8, run
 
-OA = None
-EXAMPLE = os.path.join(trust.EXAMPLES, "bonding.toml")
-RESULTS = os.path.join(trust.EXAMPLES, "bonding-results.csv")
+EXAMPLE = oa_run.BONDING
+RESULTS = oa_run.BONDING_RESULTS
 POOLED = ("Clamp pressure",)
-
-
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
 
 
 def analyse(*args):
@@ -37,7 +28,7 @@ def analyse(*args):
 
 
 def values():
-    return [[trust.as_read(c) for c in r] for r in trust.bonding_cells()]
+    return [[reference.as_read(c) for c in r] for r in reference.bonding_cells()]
 
 
 def least_squares_residual(x_rows, y):
@@ -75,7 +66,7 @@ class Intervals(unittest.TestCase):
 
     def test_per_run_analysis(self):
         js, text = analyse("--per-run")
-        exact = trust.exact_analysis(trust.BONDING, values(), POOLED)
+        exact = reference.exact_analysis(reference.BONDING, values(), POOLED)
         ve = exact["error"][0] / exact["error"][1]
         self.assertAlmostEqual(float(ve), 0.1606, places=4)
         half, conf = self.check_interval(js, text, ve, 2, 8, 18.5)
@@ -87,7 +78,7 @@ class Intervals(unittest.TestCase):
         self.assertEqual((round(temp["contribution"], 1), round(temp["pureContribution"], 1)), (48.5, 48.2))
 
     def test_confidence_and_ina(self):
-        exact = trust.exact_analysis(trust.BONDING, values(), POOLED)
+        exact = reference.exact_analysis(reference.BONDING, values(), POOLED)
         ve = exact["error"][0] / exact["error"][1]
         for confidence, critical in (("90", 8.53), ("99", 98.5)):
             with self.subTest(confidence=confidence):
@@ -101,32 +92,33 @@ class Intervals(unittest.TestCase):
     def test_replicate_error_is_the_default(self):
         js, text = analyse()
         raw = values()
-        exact = trust.exact_analysis(trust.BONDING, raw, POOLED, replicate_error=True)
+        exact = reference.exact_analysis(reference.BONDING, raw, POOLED, replicate_error=True)
         # The error from an independent least-squares fit on all sixteen values: intercept and
         # one +-1 contrast per unpooled term's column.
         cols = [0, 1, 3, 4, 2]  # the five unpooled terms' columns
         x, y = [], []
         for j, reps in enumerate(raw):
             for v in reps:
-                x.append([1] + [1 if trust.L8[j][c] == 1 else -1 for c in cols])
+                x.append([1] + [1 if L8[j][c] == 1 else -1 for c in cols])
                 y.append(v)
         residual = least_squares_residual(x, y)
         self.assertEqual(residual, exact["error"][0])
-        self.assertTrue(trust.close(js["anova"]["error"]["S"], float(residual)))
+        self.assertTrue(reference.close(js["anova"]["error"]["S"], float(residual)))
         self.assertEqual(js["anova"]["error"]["df"], 16 - 1 - 5)
         self.assertEqual(js["anova"]["errorSource"], "replicates")
         self.assertEqual(js["anova"]["dataPoints"], 16)
         within = sum((v - sum(r) / len(r)) ** 2 for r in raw for v in r)
         parts = {p["name"]: p for p in js["anova"]["error"]["parts"]}
-        self.assertTrue(trust.close(parts["e2"]["S"], float(within)))
+        self.assertTrue(reference.close(parts["e2"]["S"], float(within)))
         self.assertEqual((parts["e1"]["df"], parts["e2"]["df"]), (2, 8))
-        self.assertTrue(trust.close(parts["e1"]["S"], float(residual - within)))
-        self.assertTrue(trust.close(js["anova"]["error"]["e1OverE2"], float(((residual - within) / 2) / (within / 8))))
+        self.assertTrue(reference.close(parts["e1"]["S"], float(residual - within)))
+        e1_over_e2 = ((residual - within) / 2) / (within / 8)
+        self.assertTrue(reference.close(js["anova"]["error"]["e1OverE2"], float(e1_over_e2)))
         rows = {r["source"]: r for r in js["anova"]["rows"]}
         for name, want in exact["terms"].items():
             for key, js_key in (("S", "S"), ("F", "F"), ("rho'", "pureContribution")):
                 if key in want:
-                    self.assertTrue(trust.close(rows[name][js_key], float(want[key])), (name, key))
+                    self.assertTrue(reference.close(rows[name][js_key], float(want[key])), (name, key))
         # Bond line thickness and the interaction move from 10 % to 1 % significance.
         self.assertEqual(rows["Bond line thickness"]["mark"], "***")
         self.assertEqual(rows["Cure temperature x Cure time"]["mark"], "***")
@@ -138,7 +130,7 @@ class Intervals(unittest.TestCase):
 
 class Pooling(unittest.TestCase):
     def exact_rows(self):
-        exact = trust.exact_analysis(trust.BONDING, values(), ())
+        exact = reference.exact_analysis(reference.BONDING, values(), ())
         return exact, {k: v["S"] / v["df"] for k, v in exact["terms"].items()}
 
     def test_pool_up(self):
@@ -158,7 +150,7 @@ class Pooling(unittest.TestCase):
         got = js["anova"]["pooling"]["steps"]
         self.assertEqual([(s["term"], s["pooled"]) for s in got], [(t, p) for t, p, _ in steps])
         for s, (_, _, f) in zip(got, steps):
-            self.assertTrue(trust.close(s["F"], f))
+            self.assertTrue(reference.close(s["F"], f))
         self.assertEqual({r["source"] for r in js["anova"]["rows"] if r["pooled"]}, pooled)
         self.assertIn("Pooling up", text)
 
@@ -172,7 +164,7 @@ class Pooling(unittest.TestCase):
         self.assertIn("half rule", text)
 
 
-class BadOptions(unittest.TestCase):
+class BadOptions(oa_run.Suite):
     def test_each_refused_with_one_line(self):
         for args, words in ((["--confidence", "97"], "90, 95 or 99"),
                             (["--pool-rule", "magic"], "half"),
@@ -180,16 +172,8 @@ class BadOptions(unittest.TestCase):
                             (["--confirmation-runs", "0"], "1 or more"),
                             (["--pool-rule", "pool-up", "--pool-threshold", "-1"], "above 0")):
             with self.subTest(args=args):
-                code, out, err = run(["analyse", EXAMPLE, RESULTS] + args)
-                self.assertEqual(code, 2)
-                self.assertEqual(out, "")
-                self.assertEqual(len(err.strip().splitlines()), 1, err)
-                self.assertTrue(err.startswith("oa: "), err)
-                self.assertIn(words, err)
+                self.assertRefused(run(["analyse", EXAMPLE, RESULTS] + args), words)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

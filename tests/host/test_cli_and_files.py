@@ -2,7 +2,7 @@
 """What oa reads and writes for the user: the command line's complaints, the results sheets
 spreadsheets save, and files that must never be lost or half-written.
 
-Usage: test_input.py PATH/TO/oa [unittest options]
+Usage: test_cli_and_files.py PATH/TO/oa [unittest options]
 """
 import codecs
 import csv
@@ -10,31 +10,9 @@ import io
 import json
 import os
 import re
-import subprocess
-import sys
-import tempfile
-import unittest
 
-OA = None
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-EXAMPLE = os.path.join(ROOT, "examples")
-
-
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=120)
-    return p.returncode, p.stdout, p.stderr
-
-
-def write(folder, name, data):
-    path = os.path.join(folder, name)
-    with (open(path, "wb") if isinstance(data, bytes) else open(path, "w", newline="")) as out:
-        out.write(data)
-    return path
-
-
-def read(path):
-    with open(path, newline="") as f:
-        return f.read()
+import oa_run
+from oa_run import BONDING, BONDING_RESULTS, L8, L9, ROOT, read, run, write
 
 
 def project_version():
@@ -42,9 +20,7 @@ def project_version():
         return re.search(r"project\(\s*\w+\s+VERSION\s+([0-9.]+)", f.read()).group(1)
 
 
-# Four factors and A x B on an L8; the level matrix, run by run.
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
+# Two factors and A x B on an L8.
 TWO_LEVEL_TOML = """
 array = "L8_2_7"
 [[factors]]
@@ -68,7 +44,7 @@ def two_level_csv(replicates, line_end="\n", value=lambda run, r: 10 + run + r /
     return line_end.join(rows) + line_end
 
 
-class CommandLine(unittest.TestCase):
+class CommandLine(oa_run.Suite):
     def test_each_mistake_is_one_line_naming_the_fix(self):
         cases = [
             (["plot"], ["unknown command plot", "the commands are arrays, plan, analyse", "did you mean plan?"]),
@@ -92,11 +68,7 @@ class CommandLine(unittest.TestCase):
         ]
         for args, expected in cases:
             with self.subTest(args=args):
-                code, out, err = run(args)
-                self.assertEqual((code, out), (2, ""), err)
-                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertRefused(run(args), *expected)
 
     def test_suggested_degrees_of_freedom_have_values(self):
         for df1 in ("20", "22"):
@@ -110,11 +82,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((code, out), (0, f"oa {project_version()}\n"))
 
 
-class FilesOnDisk(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-
+class FilesOnDisk(oa_run.InFolder):
     def test_template_never_replaces_a_sheet_unasked(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         typed = "run,A,B,y1\n1,a1,b1,12.5\n"
@@ -153,7 +121,7 @@ class FilesOnDisk(unittest.TestCase):
 
 
 def example_rows():
-    with open(os.path.join(EXAMPLE, "bonding-results.csv"), newline="") as f:
+    with open(BONDING_RESULTS, newline="") as f:
         return list(csv.reader(f))
 
 
@@ -161,19 +129,18 @@ def mean(values):
     return sum(values) / len(values)
 
 
-class SpreadsheetFiles(unittest.TestCase):
+class SpreadsheetFiles(oa_run.InFolder):
     """The bundled example saved the ways spreadsheets save it reads as the example does."""
 
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
+        super().setUp()
         rows = example_rows()
         self.header, self.rows = rows[0], rows[1:]
         self.results = [i for i, h in enumerate(self.header) if re.fullmatch(r"y\d+", h)]
         self.means = [mean([float(r[i]) for i in self.results]) for r in self.rows]
 
     def analyse(self, data, experiment=None):
-        exp = experiment or os.path.join(EXAMPLE, "bonding.toml")
+        exp = experiment or BONDING
         res = write(self.dir.name, "res.csv", data)
         return run(["analyse", exp, res, "--format", "json"])
 
@@ -231,13 +198,12 @@ name = "Feed"
 column = 2
 levels = [1, 2, 3]
 """
-        L9 = [[1, 1], [1, 2], [1, 3], [2, 1], [2, 2], [2, 3], [3, 1], [3, 2], [3, 3]]
         speeds, feeds = [100, 150, 200], [1, 2, 3]
         exp = write(self.dir.name, "exp.toml", toml)
         for header, near in [("run,Sped,Feed,y1,y2", '(did you mean "Speed"?)'), ("run,Speed,Feed,y1,y2,Notes", "")]:
             with self.subTest(header=header):
                 rows = [f"{j + 1},{speeds[a - 1]},{feeds[b - 1]},{10 + j},{11 + j}" + (",9" if "Notes" in header else "")
-                        for j, (a, b) in enumerate(L9)]
+                        for j, (a, b, _, _) in enumerate(L9)]
                 code, out, err = self.analyse("\n".join([header] + rows) + "\n", exp)
                 self.assertEqual((code, out), (2, ""), err)
                 bad = "Sped" if "Sped" in header else "Notes"
@@ -246,7 +212,7 @@ levels = [1, 2, 3]
                 self.assertIn("run, Speed, Feed, and the result columns y1, y2, ...", err)
 
     def test_result_columns_named_in_the_experiment(self):
-        with open(os.path.join(EXAMPLE, "bonding.toml")) as f:
+        with open(BONDING) as f:
             toml = f.read().replace("pool = ", 'results = ["coupon 1", "coupon 2"]\npool = ', 1)
         exp = write(self.dir.name, "exp.toml", toml)
         renamed = self.text(",").replace(",y1,y2\n", ",coupon 1,Coupon 2\n", 1)
@@ -288,5 +254,4 @@ levels = [1, 2, 3]
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

@@ -3,23 +3,16 @@
 and oa analyse forms each inner run's S/N over the outer runs and the noise factors' response
 table. Every figure is worked out here from the arrays' level matrices.
 
-Usage: test_noise.py PATH/TO/oa [unittest options]
+Usage: test_noise_arrays.py PATH/TO/oa [unittest options]
 """
 import csv
 import io
 import json
 import math
 import os
-import subprocess
-import sys
-import tempfile
-import unittest
 
-OA = None
-
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
-L4 = [[1, 1, 1], [1, 2, 2], [2, 1, 2], [2, 2, 1]]
+import oa_run
+from oa_run import L4, L8, run, write
 
 TOML = """title = "Seal leak rate"
 array = "L8_2_7"
@@ -59,26 +52,13 @@ def leak(j, k):
     return round(1.0 + 0.8 * (L8[j][0] - 1) + 0.5 * (L4[k][0] - 1) + 0.05 * j + 0.03 * k * (j % 3), 4)
 
 
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
-
-
-def write(folder, name, text):
-    path = os.path.join(folder, name)
-    with open(path, "w", newline="") as out:
-        out.write(text)
-    return path
-
-
 def mean(v):
     return sum(v) / len(v)
 
 
-class NoiseArrays(unittest.TestCase):
+class NoiseArrays(oa_run.InFolder):
     def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
+        super().setUp()
         self.exp = write(self.dir.name, "exp.toml", TOML)
 
     def filled_sheet(self):
@@ -176,13 +156,8 @@ class NoiseArrays(unittest.TestCase):
             with self.subTest(case=case):
                 exp = write(self.dir.name, "bad.toml", toml)
                 args = ["plan", exp] if results is None else ["analyse", exp, write(self.dir.name, "res.csv", results)]
-                code, out, err = run(args)
-                self.assertEqual((code, out), (2, ""), err)
-                self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertRefused(run(args), *expected)
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

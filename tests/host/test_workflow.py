@@ -1,36 +1,27 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the oa program: it runs on small experiment files and its numbers are
-compared with the same statistics worked out here from the arrays' level matrices.
+"""The everyday path through oa: plan a small experiment and read its template back, analyse
+the results (the response table, analysis of variance, pooling, S/N ratios, interaction table
+and prediction, each compared with the same statistics worked out here from the arrays' level
+matrices, L8 and L9), the formats, the lookups (arrays, critical, grade), help, the demo, and
+the refusals of bad experiment and results files.
 
-Usage: test_oa.py PATH/TO/oa [unittest options]
+Usage: test_workflow.py PATH/TO/oa [unittest options]
 """
 import json
 import math
 import os
 import re
-import subprocess
-import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-OA = None
-
-# The level matrices of the two arrays used here, run by run.
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
-L9 = [[1, 1, 1, 1], [1, 2, 2, 2], [1, 3, 3, 3], [2, 1, 2, 3], [2, 2, 3, 1], [2, 3, 1, 2],
-      [3, 1, 3, 2], [3, 2, 1, 3], [3, 3, 2, 1]]
+import oa_run
+from oa_run import L8, L9, run, write
 
 # Textbook critical values of F at 10 %, 5 % and 1 % (the test data keep their F ratios well
 # away from these, so the rounding of any table does not matter).
 CRITICAL = {(1, 3): (5.54, 10.13, 34.12), (2, 2): (9.00, 19.00, 99.00), (1, 2): (8.53, 18.51, 98.50)}
 MARKS = ["", "*", "**", "***"]
-
-
-def run(args, cwd=None):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, cwd=cwd, timeout=60)
-    return p.returncode, p.stdout, p.stderr
 
 
 def level_means(y, matrix, col, levels):
@@ -45,13 +36,6 @@ def column_s(y, matrix, col, levels):
 
 def grade(f, df):
     return sum(1 for c in CRITICAL[df] if f >= c)
-
-
-def write(folder, name, text):
-    path = os.path.join(folder, name)
-    with open(path, "w") as out:
-        out.write(text)
-    return path
 
 
 def section(text, heading):
@@ -139,11 +123,7 @@ def three_level_results():
     return csv_text(["run", "y1", "y2"], rows)
 
 
-class Analyses(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-
+class Analyses(oa_run.InFolder):
     def analyse(self, toml, csv, *args):
         exp = write(self.dir.name, "exp.toml", toml)
         res = write(self.dir.name, "res.csv", csv)
@@ -300,11 +280,7 @@ class Analyses(unittest.TestCase):
                     self.assertAlmostEqual(got["response"], formula(r), places=9)
 
 
-class Plans(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-
+class Plans(oa_run.InFolder):
     def test_plan_follows_the_array_and_template_reads_back(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         template = os.path.join(self.dir.name, "sheet.csv")
@@ -455,5 +431,4 @@ class BadInputs(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

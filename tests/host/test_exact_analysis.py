@@ -1,39 +1,24 @@
 #!/usr/bin/env python3
-"""Numbers that can be trusted: the analysis of variance, the prediction model and the
-critical values of `oa analyse`, each checked against an exact computation with fractions on
-the values as the program reads them (the nearest doubles).
+"""The analysis of variance, the prediction model and the critical values of `oa analyse`,
+each checked against an exact computation with fractions on the values as the program reads
+them (the nearest doubles): a shared offset that must change nothing, data with no error
+variance, the model's hierarchy and best settings, and the contributions of pooled terms.
 
-Usage: test_trust.py PATH/TO/oa [unittest options]
+Usage: test_exact_analysis.py PATH/TO/oa [unittest options]
 """
 import json
-import os
 import re
-import subprocess
-import sys
-import tempfile
-import unittest
 from decimal import Decimal
 from fractions import Fraction
 from itertools import product
 
-OA = None
-HERE = os.path.dirname(os.path.abspath(__file__))
-EXAMPLES = os.path.join(HERE, "..", "..", "examples")
-
-L8 = [[1, 1, 1, 1, 1, 1, 1], [1, 1, 1, 2, 2, 2, 2], [1, 2, 2, 1, 1, 2, 2], [1, 2, 2, 2, 2, 1, 1],
-      [2, 1, 2, 1, 2, 1, 2], [2, 1, 2, 2, 1, 2, 1], [2, 2, 1, 1, 2, 2, 1], [2, 2, 1, 2, 1, 1, 2]]
-L9 = [[1, 1, 1, 1], [1, 2, 2, 2], [1, 3, 3, 3], [2, 1, 2, 3], [2, 2, 3, 1], [2, 3, 1, 2],
-      [3, 1, 3, 2], [3, 2, 1, 3], [3, 3, 2, 1]]
+import oa_run
+from oa_run import BONDING_RESULTS, L8, L9, run
 
 # Critical F as printed tables hold them (three significant digits): 10 %, 5 %, 1 %.
 TABLES = {(1, 2): (8.53, 18.5, 98.5), (2, 2): (9.00, 19.0, 99.0), (1, 3): (5.54, 10.1, 34.1),
           (2, 4): (4.32, 6.94, 18.0), (1, 4): (4.54, 7.71, 21.2), (1, 8): (3.46, 5.32, 11.3),
           (1, 10): (3.29, 4.96, 10.0)}
-
-
-def run(args):
-    p = subprocess.run([OA] + args, capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
 
 
 def as_read(text):
@@ -127,7 +112,7 @@ BONDING = Design(L8, 2, {"Cure temperature": 0, "Cure time": 1, "Surface prepara
 
 
 def bonding_lines():
-    with open(os.path.join(EXAMPLES, "bonding-results.csv")) as f:
+    with open(BONDING_RESULTS) as f:
         return f.read().splitlines()
 
 
@@ -141,17 +126,7 @@ def bonding_csv(cells):
     return "\n".join([lines[0]] + [",".join(l.split(",")[:-2] + c) for l, c in zip(lines[1:], cells)]) + "\n"
 
 
-class Workspace(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-
-    def write(self, name, text):
-        path = os.path.join(self.dir.name, name)
-        with open(path, "w") as out:
-            out.write(text)
-        return path
-
+class Workspace(oa_run.InFolder):
     def analyse(self, toml, csv, *args):
         exp, res = self.write("exp.toml", toml), self.write("res.csv", csv)
         code, out, err = run(["analyse", exp, res, "--format", "json"] + list(args))
@@ -166,7 +141,7 @@ class SharedOffset(Workspace):
 
     def bonding(self, offset, *args):
         cells = [[str(Decimal(c) + offset) for c in run_cells] for run_cells in bonding_cells()]
-        with open(os.path.join(EXAMPLES, "bonding.toml")) as f:
+        with open(oa_run.BONDING) as f:
             toml = f.read()
         js, _ = self.analyse(toml, bonding_csv(cells), *args)
         return js, [[as_read(c) for c in run_cells] for run_cells in cells]
@@ -314,7 +289,7 @@ class Contributions(Workspace):
     """rho of a pooled term is not counted twice; critical values beside each tested term."""
 
     def test_pooled_rho_and_critical_values(self):
-        with open(os.path.join(EXAMPLES, "bonding.toml")) as f:
+        with open(oa_run.BONDING) as f:
             toml = f.read()
         cells = bonding_cells()
         values = [[as_read(c) for c in r] for r in cells]
@@ -348,7 +323,4 @@ class Contributions(Workspace):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    OA = os.path.abspath(sys.argv.pop(1))
-    unittest.main()
+    oa_run.main()

@@ -1,0 +1,92 @@
+"""What every end-to-end suite of oa shares: the path of oa from the command line, running it,
+scratch folders, the bundled example, and the level matrices of the small arrays the suites
+work their expectations out from.
+
+A suite ends with `oa_run.main()`, which takes the path of oa from argv and runs the suite's
+tests:  python3 tests/host/SUITE.py PATH/TO/oa [unittest options]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OA = None  # the oa program under test, set by main()
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+EXAMPLES = os.path.join(ROOT, "examples")
+# The guide's example: five factors and one interaction on L8_2_7, two replicates per run.
+BONDING = os.path.join(EXAMPLES, "bonding.toml")
+BONDING_RESULTS = os.path.join(EXAMPLES, "bonding-results.csv")
+
+
+def two_level(k):
+    """The 2-level array of 2^k runs, run by run: column c (from 1) is the sum modulo 2 of the
+    basic columns 1, 2, 4, ... that make up c, so column 3 carries the interaction of 1 and 2."""
+    runs = 1 << k
+    # Run j's basic levels, the first basic column the slowest to change.
+    basic = [sum(((j >> (k - 1 - i)) & 1) << i for i in range(k)) for j in range(runs)]
+    return [[1 + bin(c & b).count("1") % 2 for c in range(1, runs)] for b in basic]
+
+
+# The level matrices, run by run, as the printed tables list them.
+L4 = two_level(2)
+L8 = two_level(3)
+# L9: a, b, a + b and 2a + b modulo 3 over the nine pairs (a, b).
+L9 = [[1 + a, 1 + b, 1 + (a + b) % 3, 1 + (2 * a + b) % 3] for a in range(3) for b in range(3)]
+
+
+def run(args, cwd=None, input=None, timeout=120):
+    """Runs oa with these arguments; returns its exit code, stdout and stderr."""
+    p = subprocess.run([OA] + list(args), capture_output=True, text=True, cwd=cwd, input=input, timeout=timeout)
+    return p.returncode, p.stdout, p.stderr
+
+
+def write(folder, name, data):
+    """Writes text (as UTF-8, line ends as given) or bytes to folder/name; returns the path."""
+    path = os.path.join(folder, name)
+    if isinstance(data, bytes):
+        with open(path, "wb") as out:
+            out.write(data)
+    else:
+        with open(path, "w", newline="", encoding="utf-8") as out:
+            out.write(data)
+    return path
+
+
+def read(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return f.read()
+
+
+class Suite(unittest.TestCase):
+    def assertRefused(self, result, *texts):
+        """A refusal: exit code 2, nothing on stdout, one line on stderr that starts with "oa: "
+        and holds every one of the texts."""
+        code, out, err = result
+        self.assertEqual((code, out), (2, ""), err)
+        self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
+        for text in texts:
+            self.assertIn(text, err)
+
+
+class InFolder(Suite):
+    """Each test gets a scratch folder, self.dir.name, removed afterwards."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def write(self, name, data):
+        return write(self.dir.name, name, data)
+
+
+def main(prepare=None):
+    """Takes the path of oa from argv, calls prepare(path) if given, and runs the suite."""
+    global OA
+    if len(sys.argv) < 2:
+        sys.exit(sys.modules["__main__"].__doc__)
+    OA = os.path.abspath(sys.argv.pop(1))
+    if prepare:
+        prepare(OA)
+    unittest.main(module="__main__")
