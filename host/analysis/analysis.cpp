@@ -3,6 +3,8 @@
 
 #include "analysis/analysis.h"
 
+#include "plan/levels.h"
+
 namespace oa {
 
 const char* gradeMark(int grade) {
@@ -23,11 +25,14 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
 
     a.anova = analysisOfVariance(libs, e, shape, results, y, options);
 
-    a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints);
+    const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
+    std::vector<std::vector<int>> runLevels;
+    for (const Factor& f : e.factors) runLevels.push_back(ownLevelPerRun(f, shape, matrix));
+    a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints, runLevels);
     for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
-    if (a.anova.error && a.anova.error->s > 0.0)
+    if (a.anova.error && !a.anova.errorNil)
         a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->v,
-                                      options.confirmationRuns);
+                                      options.confirmationRuns, a.model.bestSettings());
     a.grandMean = tables.grandMean;
     a.effects = std::move(tables.effects);
     a.interactions = std::move(tables.interactions);

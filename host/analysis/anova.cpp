@@ -11,6 +11,7 @@
 
 #include "analysis/numeric.h"
 #include "library_calls.h"
+#include "plan/layout.h"
 
 namespace oa {
 
@@ -64,6 +65,40 @@ int weakest(const std::vector<AnovaRow>& rows) {
 
 int unpooledCount(const std::vector<AnovaRow>& rows) {
     return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const AnovaRow& r) { return !r.pooled; }));
+}
+
+// The variation between runs that no column of the array carries (L18_3_7, L32_4_9 and
+// L50_5_11 have more run df than their columns): the residual sum of squares of the run values
+// about the fit of every column. The columns are orthogonal, so the fit at run j is
+// G/N + sum over columns of (T_cl / n_cl - G/N), and N times the residual,
+// N y_j - G + sum over columns of (G - (N / n_cl) T_cl), is formed from the totals' both parts.
+double beyondColumns(const std::vector<double>& y, const std::vector<int>& matrix, const ArrayShape& shape) {
+    const auto runs = static_cast<std::size_t>(shape.runs), columns = static_cast<std::size_t>(shape.columns);
+    const auto k = static_cast<std::size_t>(shape.levels);
+    CompensatedSum grand;
+    for (double v : y) grand.add(v);
+    std::vector<CompensatedSum> total(columns * k);
+    std::vector<double> count(columns * k, 0.0);
+    for (std::size_t j = 0; j < runs; ++j)
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t cell = c * k + static_cast<std::size_t>(matrix[j * columns + c] - 1);
+            total[cell].add(y[j]);
+            count[cell] += 1.0;
+        }
+    const auto n = static_cast<double>(runs);
+    CompensatedSum s;
+    for (std::size_t j = 0; j < runs; ++j) {
+        CompensatedSum r;
+        r.addProduct(n, y[j]);
+        r.addMultiple(static_cast<double>(columns) - 1.0, grand);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::size_t cell = c * k + static_cast<std::size_t>(matrix[j * columns + c] - 1);
+            r.addMultiple(-n / count[cell], total[cell]);
+        }
+        const double residual = r.value() / n;
+        s.add(residual * residual);
+    }
+    return s.value();
 }
 
 void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
@@ -124,6 +159,14 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
             }
             p.steps.push_back(std::move(s));
         }
+        // Everything pooled but one term: that one is kept, with nothing left to test it
+        // against once it were pooled too. The step says so, with its F against the error.
+        if (unpooledCount(rows) == 1 && (p.steps.empty() || p.steps.back().pooled)) {
+            PoolingStep s = step(rows[static_cast<std::size_t>(weakest(rows))]);
+            if (s.errorDf > 0 && em.total(rows).s > zeroError) s.f = s.v / s.errorV;
+            s.reason = "the last term: pooling it too would leave nothing to test";
+            p.steps.push_back(std::move(s));
+        }
     }
 }
 
@@ -141,8 +184,12 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
     ErrorTerm within;
     std::vector<double> all;
-    double inputRounding = 0.0;  // what rounding the responses to doubles could leave over
+    // What reading the values as doubles can move an S by: each value moves by at most half a
+    // unit in its last place, so a sum of squares that is nil for the values as written is at
+    // most the sum of those moves squared. A signal-to-noise ratio moves by its own rounding and
+    // about 8.7 dB times the relative rounding of the mean it is the logarithm of.
     constexpr double eps = std::numeric_limits<double>::epsilon();
+    CompensatedSum reading;
     if (t.replicateError) {
         CompensatedSum w;
         for (const auto& vals : results.values) {
@@ -150,7 +197,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
             for (double v : vals) {
                 shifted.push_back(v - y.shift);
                 all.push_back(v - y.shift);
-                inputRounding += 16.0 * (eps * v) * (eps * v);
+                reading.add((eps * v) * (eps * v));
             }
             w.add(sumOfSquares(shifted));
         }
@@ -160,15 +207,26 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         t.dataPoints = runs * replicates;
     } else {
         for (std::size_t j = 0; j < y.values.size(); ++j) {
-            const double v = y.values[j] + y.shift;
-            inputRounding += 16.0 * (eps * v) * (eps * v);
+            double size = std::abs(y.values[j] + y.shift);
+            if (!results.values.empty() && !results.values[j].empty()) {
+                const auto& vals = results.values[j];
+                if (e.response == Response::Mean)
+                    for (double v : vals) size = std::max(size, std::abs(v));
+                else
+                    size += 10.0 * (static_cast<double>(vals.size()) + 3.0);
+            }
+            reading.add((eps * size) * (eps * size));
         }
         t.totalS = betweenRuns;
         t.totalDf = runs - 1;
         t.dataPoints = runs;
     }
-    // Below this an S is rounding, not variation.
-    const double zero = std::max(1e-12 * t.totalS, inputRounding);
+    // Below this an S is nil: four times the moves reading can make (a margin for the
+    // arithmetic on the values as read), and the arithmetic's own rounding, a few eps^2 of
+    // the total per value.
+    const double points = t.dataPoints;
+    const double zero = 16.0 * reading.value() + 64.0 * points * points * points * eps * eps * t.totalS;
+    t.nilBound = zero;
     auto clean = [&](double v) { return std::abs(v) <= zero ? 0.0 : v; };
 
     std::vector<double> s(static_cast<std::size_t>(columns), 0.0);
@@ -177,6 +235,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     for (double& v : s) v *= r;
 
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    std::vector<double> dummyRest;
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         const Factor& f = e.factors[i];
         for (int c : f.merged.empty() ? std::vector<int>{f.column} : f.merged) used[static_cast<std::size_t>(c - 1)] = true;
@@ -186,6 +245,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         const TermSize size = factorTerm(libs, e, shape, f, s, y.values, r);  // dummy levels, merged columns
         row.df = size.df;
         row.s = clean(size.s);
+        dummyRest.push_back(size.rest);
         row.pooled = std::find(e.pool.begin(), e.pool.end(), f.name) != e.pool.end();
         if (row.pooled) t.pooling.named.push_back(f.name);
         t.rows.push_back(std::move(row));
@@ -209,12 +269,22 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     for (int c = 0; c < columns; ++c)
         if (!used[static_cast<std::size_t>(c)]) t.freeColumns.push_back(c + 1);
 
-    // What the terms leave of the variation between runs: free columns and whatever the
-    // array's columns do not span.
-    CompensatedSum claimed;
+    // The error between runs from its own sources, each formed so that it keeps its digits
+    // however small it is next to the total: the free columns, what dummy levels leave of their
+    // columns, and the variation no column carries.
+    const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
+    CompensatedSum restS;
+    for (int c : t.freeColumns) {
+        std::vector<int> level;
+        for (int j = 0; j < runs; ++j)
+            level.push_back(matrix[static_cast<std::size_t>(j * columns + c - 1)] - 1);
+        restS.add(r * betweenGroups(y.values, level, levels));
+    }
+    for (const double d : dummyRest) restS.add(d);
+    if (runs - 1 > columns * (levels - 1)) restS.add(r * beyondColumns(y.values, matrix, shape));
     int claimedDf = 0;
-    for (const AnovaRow& row : t.rows) claimed.add(row.s), claimedDf += row.df;
-    ErrorTerm rest{std::max(0.0, clean(betweenRuns - claimed.value())), runs - 1 - claimedDf};
+    for (const AnovaRow& row : t.rows) claimedDf += row.df;
+    ErrorTerm rest{restS.value(), runs - 1 - claimedDf};
     const ErrorModel em(rest, within);
 
     t.pooling.rule = options.poolRule;
@@ -231,16 +301,17 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     AnovaRow error;
     error.source = "Error";
     error.df = err.df;
-    error.s = err.s <= zero ? 0.0 : err.s;
+    error.s = err.s;
     error.v = error.s / err.df;
     error.contribution = t.totalS > 0.0 ? 100.0 * error.s / t.totalS : 0.0;
+    t.errorNil = err.s <= zero;
     if (t.replicateError) {
         const ErrorTerm e1 = em.between(t.rows);
         t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
         t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
         if (e1.df > 0 && within.df > 0 && within.s > zero) t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
     }
-    if (error.s > 0.0) {
+    if (!t.errorNil) {
         char keys[3][5] = {"F010", "F005", "F001"};
         CompensatedSum pureTerms;
         for (AnovaRow& row : t.rows) {
@@ -258,7 +329,8 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         error.pureS = error.s + pureTerms.value();
         error.pureContribution = 100.0 * *error.pureS / t.totalS;
     } else {
-        t.note = "the error variance is zero (the factors explain every run exactly), so no F ratios are formed";
+        t.note = "the error variance is zero (the factors explain every run exactly, up to the rounding of the "
+                 "values as read), so no F ratios are formed";
     }
     t.error = error;
     return t;

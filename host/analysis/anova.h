@@ -71,6 +71,10 @@ struct Pooling {
 struct AnovaTable {
     std::vector<AnovaRow> rows;     // factors, then interactions that have columns
     std::optional<AnovaRow> error;  // absent when no degrees of freedom remain
+    // The error's S is nil: no larger than what reading the values as doubles (and the
+    // arithmetic on them) can produce, nilBound. Its S is still kept as computed.
+    bool errorNil = false;
+    double nilBound = 0.0;
     std::vector<ErrorPart> errorParts;
     std::optional<double> e1OverE2;  // F of e1 against e2, when both have df
     std::vector<int> freeColumns;    // columns (from 1) no factor or interaction uses

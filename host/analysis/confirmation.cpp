@@ -35,9 +35,11 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     const bool shifted = out.perValue || e.response == Response::Mean;
     out.observed = (shifted ? origin : 0.0) + sum / count;
 
-    if (a.anova.error && a.anova.error->s > 0.0)
+    // n_e at the confirmation's own settings: with a dummy level or a merged factor the level
+    // means there may hold other counts than at the best settings.
+    if (a.anova.error && !a.anova.errorNil)
         out.interval = a.model.interval(libs, a.options.confidence, a.options.formula, a.anova.error->df,
-                                        a.anova.error->v, count);
+                                        a.anova.error->v, count, c.settings);
     if (out.interval) out.inside = std::abs(out.observed - out.predicted) <= out.interval->confirmation;
     return out;
 }

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
 #include "analysis/numeric.h"
 
 namespace oa {
@@ -16,9 +18,17 @@ const char* effectiveReplicationsName(EffectiveReplications formula) {
 }
 
 PredictionModel::PredictionModel(const Experiment& e, int levels, const ResponseTables& tables,
-                                 const std::vector<AnovaRow>& rows, bool maximise, int dataPoints)
+                                 const std::vector<AnovaRow>& rows, bool maximise, int dataPoints,
+                                 const std::vector<std::vector<int>>& runLevels)
     : grand_(tables.grandMean), levels_(levels), dataPoints_(dataPoints) {
     const std::size_t nf = e.factors.size();
+    const std::size_t runs = runLevels.empty() ? 0 : runLevels[0].size();
+    const int perRun = runs > 0 ? dataPoints / static_cast<int>(runs) : 0;
+    for (std::size_t f = 0; f < nf; ++f) {
+        std::vector<int> count(tables.effects[f].means.size(), 0);
+        for (int l : runLevels[f]) count[static_cast<std::size_t>(l)] += perRun;
+        counts_.push_back(std::move(count));
+    }
     inModel_.assign(nf, false);
     std::vector<bool> hierarchy(nf, false);
     for (const AnovaRow& row : rows) {
@@ -35,6 +45,11 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
         Pair p{in.first, in.second, {}};
         for (const InteractionTable& it : tables.interactions)
             if (it.interaction == row.term.index) p.effects = it.effects;
+        const auto a = static_cast<std::size_t>(in.first), b = static_cast<std::size_t>(in.second);
+        std::vector<std::vector<int>> cells(counts_[a].size(), std::vector<int>(counts_[b].size(), 0));
+        for (std::size_t j = 0; j < runs; ++j)
+            cells[static_cast<std::size_t>(runLevels[a][j])][static_cast<std::size_t>(runLevels[b][j])] += perRun;
+        cellCounts_.push_back(std::move(cells));
         pairs_.push_back(std::move(p));
     }
     // A factor can be unpooled in its own row and still come first through an interaction row
@@ -126,27 +141,58 @@ double PredictionModel::centred(const std::vector<int>& levels) const {
 
 double PredictionModel::predict(const std::vector<int>& levels) const { return grand_ + centred(levels); }
 
-double PredictionModel::effectiveReplications(EffectiveReplications formula) const {
-    const double n = dataPoints_;
+double PredictionModel::effectiveReplications(EffectiveReplications formula, const std::vector<int>& levels,
+                                              std::string* text) const {
+    const int n = dataPoints_;
     if (formula == EffectiveReplications::Taguchi) {
         int df = 0;
         for (const ModelTerm& t : terms_) df += t.df;
-        return n / (1.0 + df);
+        if (text) *text = fmt::format("n_e = {} / (1 + {})", n, df);
+        return static_cast<double>(n) / (1.0 + df);
     }
     // Each factor term adds its level mean and takes off the grand mean; each interaction term
-    // adds its cell mean, takes off both level means and adds the grand mean back.
-    const double perLevel = n / levels_, perCell = n / (static_cast<double>(levels_) * levels_);
-    double inverse = 1.0 / n;
+    // adds its cell mean, takes off both level means and adds the grand mean back. Each
+    // average is of the values it really holds at these levels: a dummy level run more often
+    // than the others, or a merged factor's level, averages its own count, not N / levels.
+    std::vector<int> added, taken;
+    int grand = 1;  // how many times 1/N is added
+    auto count = [&](int factor) {
+        const auto f = static_cast<std::size_t>(factor);
+        return counts_[f][static_cast<std::size_t>(levels[f])];
+    };
+    std::size_t pair = 0;
     for (const ModelTerm& t : terms_) {
-        if (t.term.interaction) inverse += 1.0 / perCell - 2.0 / perLevel + 1.0 / n;
-        else inverse += 1.0 / perLevel - 1.0 / n;
+        if (!t.term.interaction) {
+            added.push_back(count(t.term.index));
+            --grand;
+            continue;
+        }
+        const Pair& p = pairs_[pair];
+        const auto& cells = cellCounts_[pair++];
+        added.push_back(cells[static_cast<std::size_t>(levels[static_cast<std::size_t>(p.first)])]
+                             [static_cast<std::size_t>(levels[static_cast<std::size_t>(p.second)])]);
+        taken.push_back(count(p.first));
+        taken.push_back(count(p.second));
+        ++grand;
     }
-    return 1.0 / inverse;
+    for (; grand > 0; --grand) added.push_back(n);
+    for (; grand < 0; ++grand) taken.push_back(n);
+    CompensatedSum inverse;
+    for (int c : added) inverse.add(1.0 / c);
+    for (int c : taken) inverse.add(-1.0 / c);
+    if (text) {
+        std::string out = "1/n_e =";
+        bool first = true;
+        for (int c : added) out += fmt::format("{} 1/{}", first ? "" : " +", c), first = false;
+        for (int c : taken) out += fmt::format(" - 1/{}", c);
+        *text = out;
+    }
+    return 1.0 / inverse.value();
 }
 
 std::optional<PredictionInterval> PredictionModel::interval(const Libraries& libs, int confidence,
                                                             EffectiveReplications formula, int errorDf, double errorV,
-                                                            int confirmationRuns) const {
+                                                            int confirmationRuns, const std::vector<int>& levels) const {
     if (errorDf <= 0 || !(errorV > 0.0)) return std::nullopt;
     char key[5] = "F005";
     if (confidence == 90) std::snprintf(key, sizeof key, "F010");
@@ -159,7 +205,7 @@ std::optional<PredictionInterval> PredictionModel::interval(const Libraries& lib
     pi.errorDf = errorDf;
     pi.errorV = errorV;
     pi.formula = formula;
-    pi.effectiveReplications = effectiveReplications(formula);
+    pi.effectiveReplications = effectiveReplications(formula, levels, &pi.formulaText);
     pi.mean = std::sqrt(critical * errorV / pi.effectiveReplications);
     pi.confirmationRuns = confirmationRuns;
     if (confirmationRuns > 0)

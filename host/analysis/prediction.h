@@ -41,6 +41,7 @@ struct PredictionInterval {
     double errorV = 0.0;
     double effectiveReplications = 0.0;  // n_e
     EffectiveReplications formula = EffectiveReplications::Taguchi;
+    std::string formulaText;  // n_e's formula with the counts in, e.g. "1/n_e = 1/6 + 1/3 - 1/9"
     double mean = 0.0;  // half width on the predicted mean
     int confirmationRuns = 0;
     double confirmation = 0.0;  // half width for the mean of that many confirmation values
@@ -50,8 +51,10 @@ class PredictionModel {
 public:
     PredictionModel() = default;
     // `maximise`: the direction of "best". `dataPoints`: the values behind the analysis.
+    // `runLevels`: per factor, its own level (from 0) in every run; each run stands for
+    // dataPoints / runs values.
     PredictionModel(const Experiment& e, int levels, const ResponseTables& tables, const std::vector<AnovaRow>& rows,
-                    bool maximise, int dataPoints);
+                    bool maximise, int dataPoints, const std::vector<std::vector<int>>& runLevels);
 
     const std::vector<ModelTerm>& terms() const { return terms_; }
     // The best level (from 0) of every factor; a factor outside the model keeps its own best.
@@ -61,13 +64,20 @@ public:
     bool inModel(int factor) const { return inModel_[static_cast<std::size_t>(factor)]; }
     // The prediction at a level (from 0) for every factor; factors outside the model are ignored.
     double predict(const std::vector<int>& levels) const;
-    // n_e by Taguchi's formula, N / (1 + the df of the terms), or Ina's, 1/n_e = the sum of
-    // 1/n over the averages the prediction adds, less those it subtracts.
-    double effectiveReplications(EffectiveReplications formula) const;
-    // The interval at `confidence` (90, 95 or 99) with the error term (V_e, f_e); none
-    // without error df or a critical value.
+    // The values behind each of the factor's level means (its own levels; a dummy level's
+    // and a merged factor's counts differ from N / levels).
+    const std::vector<int>& levelCounts(int factor) const { return counts_[static_cast<std::size_t>(factor)]; }
+    // n_e at these levels (from 0, per factor) by Taguchi's formula, N / (1 + the df of the
+    // terms), or Ina's, 1/n_e = the sum of 1/n over the averages the prediction adds, less
+    // those it subtracts, n being how many values each average really holds at these levels.
+    // `text` receives the formula with the counts in.
+    double effectiveReplications(EffectiveReplications formula, const std::vector<int>& levels,
+                                 std::string* text = nullptr) const;
+    // The interval on the prediction at `levels` at `confidence` (90, 95 or 99) with the
+    // error term (V_e, f_e); none without error df or a critical value.
     std::optional<PredictionInterval> interval(const Libraries& libs, int confidence, EffectiveReplications formula,
-                                               int errorDf, double errorV, int confirmationRuns) const;
+                                               int errorDf, double errorV, int confirmationRuns,
+                                               const std::vector<int>& levels) const;
 
 private:
     double centred(const std::vector<int>& levels) const;  // prediction minus grand mean
@@ -81,6 +91,8 @@ private:
         std::vector<std::vector<double>> effects;  // cell mean - grand
     };
     std::vector<Pair> pairs_;  // the interaction terms
+    std::vector<std::vector<int>> counts_;  // [factor][level]: values behind the level mean
+    std::vector<std::vector<std::vector<int>>> cellCounts_;  // per pair: [a][b], values in the cell
     double grand_ = 0.0, bestValue_ = 0.0;
     int levels_ = 0, dataPoints_ = 0;
 };

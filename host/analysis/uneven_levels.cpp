@@ -66,19 +66,35 @@ TermSize factorTerm(const Libraries& libs, const Experiment& e, const ArrayShape
     if (!f.merged.empty()) {
         CompensatedSum s;
         for (int c : f.merged) s.add(columnS[static_cast<std::size_t>(c - 1)]);
-        return {k * k - 1, s.value()};
+        return {k * k - 1, s.value(), 0.0};
     }
-    if (f.levelOf.empty()) return {k - 1, columnS[static_cast<std::size_t>(f.column - 1)]};
-    const LevelTotals t = levelTotals(libs, e, shape, f, runValues);
-    CompensatedSum all;
-    for (double v : runValues) all.add(v);
-    const double grand = all.value() / static_cast<double>(runValues.size());
-    CompensatedSum s;
-    for (std::size_t l = 0; l < t.count.size(); ++l) {
-        const double d = t.total[l].value() / t.count[l] - grand;
-        s.add(t.count[l] * d * d);
+    if (f.levelOf.empty()) return {k - 1, columnS[static_cast<std::size_t>(f.column - 1)], 0.0};
+    const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
+    const std::vector<int> own = ownLevelPerRun(f, shape, matrix);
+    const int n = static_cast<int>(ownLevels(f).size());
+    // What the column's levels add within each own level (the dummy level's repeats differing
+    // among themselves) is the error's, formed directly rather than as column S less factor S.
+    CompensatedSum rest;
+    for (int g = 0; g < n; ++g) {
+        std::vector<double> values;
+        std::vector<int> columnLevel;
+        for (std::size_t j = 0; j < runValues.size(); ++j) {
+            if (own[j] != g) continue;
+            values.push_back(runValues[j]);
+            columnLevel.push_back(matrix[j * static_cast<std::size_t>(shape.columns) +
+                                         static_cast<std::size_t>(f.column - 1)] - 1);
+        }
+        rest.add(betweenGroups(values, columnLevel, k));
     }
-    return {static_cast<int>(t.count.size()) - 1, weight * s.value()};
+    return {n - 1, weight * betweenGroups(runValues, own, n), weight * rest.value()};
+}
+
+std::vector<int> levelCounts(const Factor& f, const ArrayShape& shape, const std::vector<int>& matrix) {
+    const std::vector<int> own = ownLevelPerRun(f, shape, matrix);
+    const std::size_t n = unevenLevels(f) ? ownLevels(f).size() : static_cast<std::size_t>(shape.levels);
+    std::vector<int> count(n, 0);
+    for (int l : own) ++count[static_cast<std::size_t>(l)];
+    return count;
 }
 
 }  // namespace oa

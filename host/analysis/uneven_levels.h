@@ -22,14 +22,20 @@ void ownLevelMeans(const Libraries& libs, const Experiment& e, const ArrayShape&
 struct TermSize {
     int df = 0;
     double s = 0.0;
+    double rest = 0.0;  // the part of its column's S the factor leaves to the error (dummy levels)
 };
 
 // A factor's degrees of freedom and S. One column: its S (columnS, from getSValue). Merged:
 // k*k - 1 df and the sum of its columns' S. Dummy levels: own levels - 1 df and the S between
 // its own levels with their unequal counts, sum of n_l (mean_l - mean)^2 over the per-run
 // values, times `weight` (the replicates per run when every value is analysed); the rest of
-// the column's S stays in the error term.
+// the column's S (between the column's levels that share an own level) stays in the error
+// term and is returned as `rest`.
 TermSize factorTerm(const Libraries& libs, const Experiment& e, const ArrayShape& shape, const Factor& f,
                     const std::vector<double>& columnS, const std::vector<double>& runValues, double weight);
+
+// How many runs the factor has at each of its own levels (a column's k levels for a factor
+// that fills its column); `matrix` is the array's Level matrix.
+std::vector<int> levelCounts(const Factor& f, const ArrayShape& shape, const std::vector<int>& matrix);
 
 }  // namespace oa

@@ -2,6 +2,8 @@
 
 #include "output/analysis_json_parts.h"
 
+#include "analysis/uneven_levels.h"
+
 namespace oa {
 
 using json = nlohmann::ordered_json;
@@ -32,6 +34,8 @@ void addAnovaDetails(json& anova, const Analysis& a) {
             parts.push_back({{"name", p.name}, {"df", p.df}, {"S", p.s}, {"V", p.df > 0 ? json(p.v) : json(nullptr)}});
         anova["error"]["parts"] = parts;
         anova["error"]["e1OverE2"] = optionalNumber(t.e1OverE2);
+        anova["error"]["nil"] = t.errorNil;
+        anova["error"]["nilBound"] = t.nilBound;
     }
     anova["errorSource"] = t.replicateError ? "replicates" : "run means";
     anova["dataPoints"] = t.dataPoints;
@@ -54,6 +58,7 @@ json intervalJson(const std::optional<PredictionInterval>& pi) {
             {"errorV", pi->errorV},
             {"effectiveReplications", pi->effectiveReplications},
             {"formula", effectiveReplicationsName(pi->formula)},
+            {"effectiveReplicationsFormula", pi->formulaText},
             {"halfWidth", pi->mean},
             {"confirmationRuns", pi->confirmationRuns},
             {"confirmationHalfWidth", pi->confirmation}};
@@ -73,8 +78,15 @@ json predictionJson(const Experiment& e, const Analysis& a) {
                             {"label", e.factors[f].labels[static_cast<std::size_t>(level)]},
                             {"inModel", m.inModel(static_cast<int>(f))}});
     }
-    return {{"value", m.bestPrediction()}, {"terms", terms},    {"grandMean", m.grandMean()},
-            {"model", model},              {"settings", settings}, {"interval", intervalJson(a.interval)}};
+    // The values behind each level mean of a factor whose levels are run unequally often
+    // (dummy levels) or whose levels are not its column's (merged columns).
+    json counts = json::array();
+    for (std::size_t f = 0; f < e.factors.size(); ++f)
+        if (unevenLevels(e.factors[f]))
+            counts.push_back({{"factor", e.factors[f].name}, {"counts", m.levelCounts(static_cast<int>(f))}});
+    return {{"value", m.bestPrediction()}, {"terms", terms},       {"grandMean", m.grandMean()},
+            {"model", model},              {"settings", settings}, {"levelCounts", counts},
+            {"interval", intervalJson(a.interval)}};
 }
 
 }  // namespace oa

@@ -78,6 +78,7 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
         j["interval"] = {{"confidence", in.confidence},        {"critical", in.critical},
                          {"errorDf", in.errorDf},              {"errorV", in.errorV},
                          {"effectiveReplications", in.effectiveReplications},
+                         {"effectiveReplicationsFormula", in.formulaText},
                          {"halfWidth", in.confirmation},       {"low", k.predicted - in.confirmation},
                          {"high", k.predicted + in.confirmation}};
         j["verdict"] = *k.inside ? "inside" : "outside";

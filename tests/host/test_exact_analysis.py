@@ -207,6 +207,69 @@ class NoErrorVariance(Workspace):
                 self.assertIsNone(js["prediction"]["interval"])
 
 
+class NearZeroError(Workspace):
+    """An error far below the total keeps its digits: formed from its own sources, not as the
+    total less the terms, and called nil only when the rounding of the values as read could
+    produce it. Exact-fit values plus a few millionths, by run means and with replicates."""
+
+    DESIGN = Design(L8, 2, {"A": 0, "B": 1, "C": 3})
+    EFFECTS = {"A": (Decimal("-1.3"), Decimal("1.3")), "B": (Decimal("0.4"), Decimal("-0.4")),
+               "C": (Decimal("0.25"), Decimal("-0.25"))}
+
+    def cells(self, mean, nudges, replicates):
+        """Per run, the exact-fit value plus nudges[j] (Decimal), the replicates each nudged
+        by a further millionth times the replicate's index."""
+        out = []
+        for j in range(8):
+            fit = Decimal(mean) + sum(self.EFFECTS[f][self.DESIGN.matrix[j][c] - 1] for f, c in self.DESIGN.factors.items())
+            out.append([str(fit + nudges[j] + Decimal("0.000001") * k * (j % 3)) for k in range(replicates)])
+        return out
+
+    def test_error_keeps_its_digits(self):
+        nudges = [Decimal("0.000003"), 0, 0, Decimal("-0.000002"), 0, 0, 0, 0]
+        for mean, replicates in (("10", 1), ("1000.7", 1), ("10", 2), ("123456.7", 2)):
+            with self.subTest(mean=mean, replicates=replicates):
+                cells = self.cells(mean, nudges, replicates)
+                js, text = self.analyse(self.DESIGN.toml(), self.DESIGN.csv(cells))
+                values = [[as_read(c) for c in r] for r in cells]
+                exact = exact_analysis(self.DESIGN, values, (), replicates > 1)
+                error_s, error_df = exact["error"]
+                self.assertLess(error_s / exact["total"], Fraction(1, 10 ** 11))
+                error = js["anova"]["error"]
+                self.assertFalse(error["nil"])
+                self.assertTrue(close(error["S"], float(error_s)), (error["S"], float(error_s)))
+                rows = {r["source"]: r for r in js["anova"]["rows"]}
+                for name, want in exact["terms"].items():
+                    self.assertTrue(close(rows[name]["F"], float(want["F"])), (name, rows[name]["F"], float(want["F"])))
+                if replicates > 1:
+                    within = sum((x - sum(v) / len(v)) ** 2 for v in values for x in v)
+                    e1 = (error_s - within) / (error_df - 8)
+                    self.assertTrue(close(error["e1OverE2"], float(e1 / (within / 8))))
+                pi = js["prediction"]["interval"]
+                ne = Fraction(8 * replicates, 1 + 3)
+                self.assertTrue(close(pi["halfWidth"], (pi["criticalF"] * float(error_s / error_df / ne)) ** 0.5))
+                self.assertNotIn("error variance is zero", text)
+
+    def test_nil_only_up_to_the_rounding_of_the_values(self):
+        # 12.000002 in one run is a real, if small, departure from the fit: an error, not nil.
+        cells = self.cells("12", [Decimal("0.000002")] + [0] * 7, 1)
+        js, text = self.analyse(self.DESIGN.toml(), self.DESIGN.csv(cells))
+        exact = exact_analysis(self.DESIGN, [[as_read(c) for c in r] for r in cells])
+        self.assertLess(exact["error"][0] / exact["total"], Fraction(1, 10 ** 12))
+        self.assertFalse(js["anova"]["error"]["nil"])
+        self.assertTrue(close(js["anova"]["error"]["S"], float(exact["error"][0])))
+        self.assertTrue(all(r["F"] is not None for r in js["anova"]["rows"]))
+        self.assertNotIn("error variance is zero", text)
+        # The exact fit itself, with values of many digits, is nil, and its S is still given
+        # as computed (the rounding of the values as read), never more than the bound.
+        cells = self.cells("12345.678901", [0] * 8, 1)
+        js, text = self.analyse(self.DESIGN.toml(), self.DESIGN.csv(cells))
+        error = js["anova"]["error"]
+        self.assertTrue(error["nil"])
+        self.assertLessEqual(error["S"], error["nilBound"])
+        self.assertIn("error variance is zero", text)
+
+
 class PredictionModel(Workspace):
     """The prediction model: unpooled factors and interactions, hierarchy, best settings by
     searching every level combination."""

@@ -7,12 +7,15 @@ Usage: test_intervals_pooling.py PATH/TO/oa [unittest options]
 """
 import json
 import math
+import os
+import re
+import tempfile
 import unittest
 from fractions import Fraction
 
 import oa_run
 import test_exact_analysis as reference  # the bonding design and the exact analysis of variance
-from oa_run import L8, run
+from oa_run import L8, L9, run
 
 EXAMPLE = oa_run.BONDING
 RESULTS = oa_run.BONDING_RESULTS
@@ -128,31 +131,147 @@ class Intervals(unittest.TestCase):
         self.assertIn("confirmation values", text)
 
 
+def solve(a, b):
+    """The solution x of a x = b, exactly (Gauss-Jordan on fractions)."""
+    k = len(a)
+    m = [list(row) + [v] for row, v in zip(a, b)]
+    for i in range(k):
+        p = next(r for r in range(i, k) if m[r][i] != 0)
+        m[i], m[p] = m[p], m[i]
+        for r in range(k):
+            if r != i and m[r][i] != 0:
+                f = m[r][i] / m[i][i]
+                m[r] = [u - f * w for u, w in zip(m[r], m[i])]
+    return [m[i][k] / m[i][i] for i in range(k)]
+
+
+def least_squares(levels, y, point):
+    """Main-effects least squares on factors with any level counts. levels: per run, the level
+    (from 0) of each factor. Returns the residual S and x0'(X'X)^-1 x0 at `point`, the variance of
+    the fitted value there in units of the error variance."""
+    def row(ls):
+        return [Fraction(1)] + [Fraction(int(l == k)) for f, l in enumerate(ls)
+                                for k in range(1, 1 + max(r[f] for r in levels))]
+    x = [row(r) for r in levels]
+    k = len(x[0])
+    xtx = [[sum(r[i] * r[j] for r in x) for j in range(k)] for i in range(k)]
+    beta = solve(xtx, [sum(r[i] * v for r, v in zip(x, y)) for i in range(k)])
+    residual = sum((v - sum(b * xi for b, xi in zip(beta, r))) ** 2 for r, v in zip(x, y))
+    x0 = row(point)
+    return residual, sum(a * b for a, b in zip(x0, solve(xtx, x0)))
+
+
+# Factors whose levels are run unequally often or are not their column's. Dummy: L9, Speed in
+# column 1 and Coolant in column 3 with "dry" in the column's levels 1 and 3 (6 runs, "flood" 3);
+# the best settings put Coolant at "dry", where Ina's 1/n_e = 1/3 + 1/6 - 1/9 (n_e = 18/7), not
+# 1/3 + 1/3 - 1/9 as if every level mean held 3 runs. Merged: L8, Adhesive in columns 1, 2, 3
+# (four levels of 2 runs) and Primer in column 4: 1/n_e = 1/2 + 1/4 - 1/8 (1.6), not 3/8.
+UNEVEN = (
+    ("dummy", L9,
+     '[[factors]]\nname = "Speed"\ncolumn = 1\nlevels = ["100", "150", "200"]\n'
+     '[[factors]]\nname = "Coolant"\ncolumn = 3\nlevels = ["dry", "flood"]\ndummy = "dry"\n',
+     lambda row: [row[0] - 1, 0 if row[2] in (1, 3) else 1],
+     (("100", "150", "200"), ("dry", "flood")),
+     ["3.2", "2.6", "3.9", "2.4", "2.0", "2.9", "4.1", "3.3", "3.6"], (2, 0), Fraction(7, 18), 6.61),
+    ("merged", L8,
+     '[[factors]]\nname = "Adhesive"\ncolumns = [1, 2, 3]\nlevels = ["A", "B", "C", "D"]\n'
+     '[[factors]]\nname = "Primer"\ncolumn = 4\nlevels = ["none", "silane"]\n',
+     lambda row: [(row[0] - 1) * 2 + row[1] - 1, row[3] - 1],
+     (("A", "B", "C", "D"), ("none", "silane")),
+     ["21.2", "23.9", "19.8", "22.1", "17.5", "18.2", "14.9", "16.4"], (0, 1), Fraction(5, 8), 10.1),
+)
+
+
+class UnevenLevelIntervals(unittest.TestCase):
+    """Ina's n_e with the level means' real counts, checked against the least-squares variance
+    of the prediction, for `oa analyse` at the best settings and `oa confirm` at its own."""
+
+    def test_dummy_and_merged(self):
+        for name, matrix, factors, own, labels, cells, best, inverse_ne, critical in UNEVEN:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                title = {8: "L8_2_7", 9: "L9_3_4"}[len(matrix)]
+                exp = os.path.join(d, "exp.toml")
+                with open(exp, "w") as f:
+                    f.write(f'array = "{title}"\n{factors}')
+                res = os.path.join(d, "res.csv")
+                levels = [own(row) for row in matrix]
+                with open(res, "w") as f:
+                    f.write("run,F1,F2,y1\n".replace("F1,F2", ",".join(n for n in re.findall(r'name = "(.*)"', factors))))
+                    for j, (ls, c) in enumerate(zip(levels, cells)):
+                        f.write(f"{j + 1},{labels[0][ls[0]]},{labels[1][ls[1]]},{c}\n")
+                y = [reference.as_read(c) for c in cells]
+                residual, variance = least_squares(levels, y, best)
+                self.assertEqual(variance, inverse_ne)  # the textbook value is the least-squares one
+                error_df = len(matrix) - 1 - sum(max(r[f] for r in levels) for f in range(2))
+                ve = residual / error_df
+                code, out, err = run(["analyse", exp, res, "--ne", "ina", "--format", "json"])
+                self.assertEqual(code, 0, err)
+                js = json.loads(out)
+                self.assertEqual([s["level"] - 1 for s in js["prediction"]["settings"]], list(best))
+                pi = js["prediction"]["interval"]
+                self.assertAlmostEqual(pi["criticalF"], critical, delta=0.005 * critical)
+                self.assertTrue(reference.close(pi["errorV"], float(ve)))
+                self.assertTrue(reference.close(pi["effectiveReplications"], float(1 / variance)),
+                                (pi["effectiveReplications"], float(1 / variance)))
+                self.assertTrue(reference.close(pi["halfWidth"], math.sqrt(pi["criticalF"] * float(ve * variance))))
+                self.assertTrue(reference.close(pi["confirmationHalfWidth"],
+                                            math.sqrt(pi["criticalF"] * float(ve * (variance + Fraction(1, 3))))))
+                counts = {c["factor"]: c["counts"] for c in js["prediction"]["levelCounts"]}
+                uneven = re.findall(r'name = "(.*)"', factors)[0 if name == "merged" else 1]
+                self.assertEqual(counts[uneven], [sum(1 for r in levels if r[0 if name == "merged" else 1] == k)
+                                                  for k in range(len(labels[0 if name == "merged" else 1]))])
+
+                # oa confirm at the best settings: two runs, the interval for the mean of two.
+                conf = os.path.join(d, "conf.csv")
+                names = re.findall(r'name = "(.*)"', factors)
+                with open(conf, "w") as f:
+                    f.write(f"{names[0]},{names[1]},y1\n")
+                    for v in ("3.0", "3.1"):
+                        f.write(f"{labels[0][best[0]]},{labels[1][best[1]]},{v}\n")
+                code, out, err = run(["confirm", exp, res, conf, "--ne", "ina", "--format", "json"])
+                self.assertEqual(code, 0, err)
+                got = json.loads(out)["interval"]
+                self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
+                self.assertTrue(reference.close(got["halfWidth"],
+                                            math.sqrt(got["critical"] * float(ve * (variance + Fraction(1, 2))))))
+
+
 class Pooling(unittest.TestCase):
     def exact_rows(self):
         exact = reference.exact_analysis(reference.BONDING, values(), ())
         return exact, {k: v["S"] / v["df"] for k, v in exact["terms"].items()}
 
     def test_pool_up(self):
-        js, text = analyse("--per-run", "--pool-rule", "pool-up", "--pool-threshold", "2")
-        exact, v = self.exact_rows()
-        pooled = set(POOLED)
-        steps = []
-        while len(pooled) < len(v) - 1:
-            weakest = min((k for k in v if k not in pooled), key=lambda k: v[k])
-            err_s = exact["total"] - sum(s["S"] for k, s in exact["terms"].items() if k not in pooled)
-            err_df = 7 - sum(1 for k in v if k not in pooled)
-            f = v[weakest] / (err_s / err_df)
-            steps.append((weakest, f < 2, float(f)))
-            if f >= 2:
-                break
-            pooled.add(weakest)
-        got = js["anova"]["pooling"]["steps"]
-        self.assertEqual([(s["term"], s["pooled"]) for s in got], [(t, p) for t, p, _ in steps])
-        for s, (_, _, f) in zip(got, steps):
-            self.assertTrue(reference.close(s["F"], f))
-        self.assertEqual({r["source"] for r in js["anova"]["rows"] if r["pooled"]}, pooled)
-        self.assertIn("Pooling up", text)
+        # At a threshold of 2 pool-up stops at an F of 2 or more; at 1000 it pools every term
+        # but the last, which it keeps (a step of its own: nothing would be left to test).
+        for args, replicate_error, threshold in ((["--per-run"], False, 2), ([], True, 2), ([], True, 1000),
+                                                 (["--per-run"], False, 1000)):
+            with self.subTest(args=args, threshold=threshold):
+                js, text = analyse(*args, "--pool-rule", "pool-up", "--pool-threshold", str(threshold))
+                exact = reference.exact_analysis(reference.BONDING, values(), (), replicate_error)
+                v = {k: t["S"] / t["df"] for k, t in exact["terms"].items()}
+                total_df = 15 if replicate_error else 7
+                pooled = set(POOLED)
+                steps = []
+                while True:
+                    weakest = min((k for k in v if k not in pooled), key=lambda k: v[k])
+                    err_s = exact["total"] - sum(t["S"] for k, t in exact["terms"].items() if k not in pooled)
+                    err_df = total_df - sum(1 for k in v if k not in pooled)
+                    f = v[weakest] / (err_s / err_df)
+                    last = len(pooled) == len(v) - 1
+                    steps.append((weakest, f < threshold and not last, float(f)))
+                    if f >= threshold or last:
+                        break
+                    pooled.add(weakest)
+                got = js["anova"]["pooling"]["steps"]
+                self.assertEqual([(s["term"], s["pooled"]) for s in got], [(t, p) for t, p, _ in steps])
+                for s, (_, _, f) in zip(got, steps):
+                    self.assertTrue(reference.close(s["F"], f))
+                self.assertEqual({r["source"] for r in js["anova"]["rows"] if r["pooled"]}, pooled)
+                self.assertIn("Pooling up", text)
+                if len(pooled) == len(v) - 1:
+                    self.assertIn("the last term", got[-1]["reason"])
+                    self.assertIn(f"{steps[-1][0]} (V", text.split("Pooling up")[1].splitlines()[len(got)])
 
     def test_half_rule(self):
         js, text = analyse("--per-run", "--pool-rule", "half")

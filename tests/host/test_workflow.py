@@ -14,6 +14,7 @@ import re
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
+from fractions import Fraction
 
 import oa_run
 from oa_run import L8, L9, run, write
@@ -182,7 +183,12 @@ class Analyses(oa_run.InFolder):
             self.assertEqual(rows[name]["grade"], want_grade)
         self.assertTrue(rows["D"]["pooled"])
         self.assertIsNone(rows["D"]["F"])
-        self.assertEqual(row(anova, "Error")[1:3], [str(error_df), f"{error_s:.4f}"])
+        # Printed to four places from the exact error of the values as read (1.62375000000000047
+        # rounds up; the float difference above lands just below the tie).
+        exact_y = [Fraction(v) for v in y]
+        exact_error = sum(sum(sum(v for v, r in zip(exact_y, L8) if r[c] == l) ** 2 for l in (1, 2)) / 4
+                          - sum(exact_y) ** 2 / 8 for c in (4, 5, 6))
+        self.assertEqual(row(anova, "Error")[1:3], [str(error_df), f"{float(exact_error):.4f}"])
         self.assertEqual(js["anova"]["error"]["df"], error_df)
         self.assertAlmostEqual(js["anova"]["error"]["S"], error_s, places=9)
         self.assertEqual(js["anova"]["freeColumns"], [6, 7])
