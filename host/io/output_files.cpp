@@ -1,0 +1,372 @@
+// A command's output files: checked as a set, then written all or none.
+
+#include "io/output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "experiment.h"
+#include "platform_io.h"
+
+namespace oa {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder a name lies in ("." for a bare name).
+fs::path folderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
+
+// The name as one absolute path with the links of its existing part resolved: two names of one
+// place, existing or not yet, give the same key.
+std::string keyOf(const std::string& name) {
+    std::error_code error;
+    fs::path p = fs::absolute(fs::path(name), error);
+    if (error) p = fs::path(name);
+    fs::path resolved = fs::weakly_canonical(p, error);
+    if (error) resolved = p;
+    resolved = resolved.lexically_normal();
+    if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+        resolved = resolved.parent_path();
+    return resolved.string();
+}
+
+// What a file system object other than a file or a folder is, for a message.
+const char* otherKind(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::fifo:
+        return "a named pipe";
+    case fs::file_type::socket:
+        return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device";
+    default:
+        return "not a file";
+    }
+}
+
+// ", like report.html" when the target has an example name.
+std::string like(const OutputTarget& t, const std::string& example) {
+    return t.example.empty() ? std::string() : ", like " + example;
+}
+
+std::string existsMessage(const OutputTarget& t) {
+    if (!t.whenExists.empty()) return t.whenExists;
+    if (t.existing == Existing::ReplaceIf)
+        return fmt::format("exists and oa may not replace it; give {} another name or remove that file first", t.what);
+    return fmt::format("the file exists; give {} another name, or add --force to replace it", t.what);
+}
+
+// A short name of its own beside `target` (within any file-name limit, however long the
+// target's name): ".oa-<12 hex digits>.<kind>".
+fs::path besideTarget(const fs::path& target, const char* kind) {
+    thread_local std::mt19937_64 draw{std::random_device{}() ^ (static_cast<std::uint64_t>(platform::processId()) << 32)};
+    return folderOf(target) / fmt::format(".oa-{:012x}.{}", draw() & 0xffffffffffffULL, kind);
+}
+
+}  // namespace
+
+OutputSet::OutputSet(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
+
+bool OutputSet::madeByFolder(const std::string& dirKey) const {
+    for (const Folder& f : folders_)
+        for (fs::path q(f.key);; q = q.parent_path()) {
+            if (q.string() == dirKey) return true;
+            if (!q.has_relative_path()) break;
+        }
+    return false;
+}
+
+std::string OutputSet::sameNameAs(const std::string& key, std::size_t self) const {
+    for (std::size_t i = 0; i < targets_.size(); ++i)
+        if (i != self && targets_[i].key == key) return targets_[i].t.what;
+    for (const Folder& f : folders_)
+        if (f.key == key) return f.what;
+    return {};
+}
+
+void OutputSet::checkFolder(const Folder& f) const {
+    std::error_code error;
+    const fs::file_status st = fs::status(f.dir, error);
+    if (st.type() == fs::file_type::directory) return;
+    if (st.type() != fs::file_type::not_found) {
+        if (st.type() == fs::file_type::none)
+            throw InputError(fmt::format("{}: cannot be used as a folder's name ({}); give {} another name", f.dir,
+                                         error.message(), f.what));
+        throw InputError(fmt::format("{}: is {}, not a folder; give {} another name", f.dir,
+                                     st.type() == fs::file_type::regular ? "a file" : otherKind(st.type()), f.what));
+    }
+    // Missing: made with any missing folders above it, in the nearest existing one.
+    fs::path above = fs::absolute(fs::path(f.dir), error).lexically_normal();
+    fs::file_status ast;
+    do {
+        above = above.parent_path();
+        ast = fs::status(above, error);
+    } while (ast.type() == fs::file_type::not_found && above.has_relative_path());
+    if (ast.type() != fs::file_type::directory)
+        throw InputError(fmt::format("{}: cannot make the folder: {} is not a folder; give {} another name", f.dir,
+                                     above.string(), f.what));
+    if (!platform::folderWritable(above, error))
+        throw InputError(fmt::format("{}: cannot make the folder: {} does not take new files ({}); give {} another "
+                                     "name",
+                                     f.dir, above.string(), error.message(), f.what));
+}
+
+void OutputSet::checkTarget(const Target& x, std::size_t self) const {
+    const OutputTarget& t = x.t;
+    const bool named = !t.option.empty();  // a name the user gave, rather than one oa made
+    const fs::path target(t.path);
+    if (t.path.empty()) {
+        const std::string tail = fmt::format("the name is empty; give {} a file name{}", t.what, like(t, t.example));
+        throw InputError(named ? t.option + ": " + tail : tail);
+    }
+
+    std::error_code error;
+    const fs::file_status lst = fs::symlink_status(target, error);
+    if (lst.type() == fs::file_type::none)
+        throw InputError(fmt::format("{}: cannot be a file's name here ({}); give {} another name", t.path,
+                                     error.message(), t.what));
+    const bool exists = lst.type() != fs::file_type::not_found;
+    const fs::file_type type = exists ? fs::status(target, error).type() : fs::file_type::not_found;
+    if (type == fs::file_type::directory || !target.has_filename()) {
+        if (named)
+            throw InputError(fmt::format("{}: is a folder; give {} a file name{}", t.path, t.what,
+                                         like(t, (target / t.example).string())));
+        throw InputError(fmt::format("{}: a folder has this name, so {} cannot be written; move the folder away "
+                                     "(none of the files was changed)",
+                                     t.path, t.what));
+    }
+    if (exists && type != fs::file_type::regular && type != fs::file_type::not_found) {
+        if (named)
+            throw InputError(fmt::format("{}: is {}, not a file; give {} the name of a file{}", t.path,
+                                         otherKind(type), t.what, like(t, t.example)));
+        throw InputError(fmt::format("{}: is {}, so {} cannot be written; move it away (none of the files was "
+                                     "changed)",
+                                     t.path, otherKind(type), t.what));
+    }
+
+    for (const std::string& input : inputs_) {
+        std::error_code ignored;
+        if ((exists && fs::equivalent(target, input, ignored)) || keyOf(input) == x.key)
+            throw InputError(named ? fmt::format("{}: is one of the input files; give {} another name{}", t.path,
+                                                 t.what, like(t, t.example))
+                                   : fmt::format("{}: is one of the input files, so {} cannot be written there; "
+                                                 "write into another folder",
+                                                 t.path, t.what));
+    }
+    if (const std::string other = sameNameAs(x.key, self); !other.empty())
+        throw InputError(fmt::format("{}: is also the name of {}; give {} another name", t.path, other, t.what));
+
+    const fs::path dir = folderOf(target);
+    const fs::file_status dst = fs::status(dir, error);
+    if (dst.type() == fs::file_type::not_found) {
+        if (!madeByFolder(keyOf(dir.string())))
+            throw InputError(fmt::format("{}: cannot write here: there is no folder {}; make it first, or give {} "
+                                         "another name",
+                                         t.path, dir.string(), t.what));
+    } else if (dst.type() == fs::file_type::none) {
+        throw InputError(fmt::format("{}: cannot write here: the folder {} cannot be reached ({}); give {} another "
+                                     "folder",
+                                     t.path, dir.string(), error.message(), t.what));
+    } else if (dst.type() != fs::file_type::directory) {
+        throw InputError(fmt::format("{}: cannot write here: {} is not a folder; give {} another name", t.path,
+                                     dir.string(), t.what));
+    } else if (!platform::folderWritable(dir, error)) {
+        throw InputError(fmt::format("{}: cannot write here: the folder {} does not take new files ({}); give {} "
+                                     "another folder",
+                                     t.path, dir.string(), error.message(), t.what));
+    }
+
+    if (!exists) return;
+    if (t.existing == Existing::Refuse && !t.force) throw InputError(t.path + ": " + existsMessage(t));
+    if (t.existing == Existing::ReplaceIf) {
+        std::string start;
+        if (!platform::readFileStart(target, readStartLimit, start))
+            throw InputError(fmt::format("{}: exists and cannot be read, so oa cannot tell whether it may replace "
+                                         "it; give {} another name or remove that file first",
+                                         t.path, t.what));
+        if (!t.mayReplace(start)) throw InputError(t.path + ": " + existsMessage(t));
+    }
+}
+
+void OutputSet::folder(const std::string& dir, const std::string& what) {
+    if (dir.empty()) throw InputError(fmt::format("the name of {} is empty; give a folder's name", what));
+    Folder f{dir, what, keyOf(dir)};
+    for (const Target& x : targets_)
+        if (x.key == f.key)
+            throw InputError(fmt::format("{}: is also the name of {}; give {} another name", dir, x.t.what, what));
+    checkFolder(f);
+    folders_.push_back(std::move(f));
+}
+
+std::size_t OutputSet::add(OutputTarget target) {
+    if (target.existing == Existing::ReplaceIf && !target.mayReplace)
+        throw std::logic_error("OutputSet::add: a ReplaceIf target needs mayReplace");
+    Target x{std::move(target), {}};
+    if (!x.t.path.empty()) x.key = keyOf(x.t.path);
+    checkTarget(x, targets_.size());
+    targets_.push_back(std::move(x));
+    return targets_.size() - 1;
+}
+
+void OutputSet::write(std::vector<std::string> texts) {
+    if (written_) throw std::logic_error("OutputSet::write: called twice");
+    if (texts.size() != targets_.size()) throw std::logic_error("OutputSet::write: one text per target");
+    written_ = true;
+    // Again, for what changed while the texts were made.
+    for (const Folder& f : folders_) checkFolder(f);
+    for (std::size_t i = 0; i < targets_.size(); ++i) checkTarget(targets_[i], i);
+
+    const std::size_t n = targets_.size();
+    const std::string unchanged = n > 1 ? "none of the files was changed" : "nothing was written";
+    std::vector<fs::path> made;  // folders made, outermost first
+    std::vector<fs::path> temps(n);  // emptied once placed
+    struct Placed {
+        fs::path target, aside;  // aside: a second name of the file replaced (empty if none)
+    };
+    std::vector<Placed> placed;
+
+    // Takes everything back; returns the targets that could not be set back.
+    auto undo = [&]() {
+        std::string stuck;
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            std::error_code error;
+            if (it->aside.empty())
+                fs::remove(it->target, error);
+            else
+                platform::replaceFile(it->aside, it->target, error);
+            if (error) stuck += (stuck.empty() ? "" : ", ") + it->target.string();
+        }
+        placed.clear();
+        for (const fs::path& temp : temps) {
+            std::error_code ignored;
+            if (!temp.empty()) fs::remove(temp, ignored);
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            std::error_code ignored;
+            fs::remove(*it, ignored);
+        }
+        return stuck;
+    };
+    bool undone = false;
+    auto fail = [&](const std::string& head) {
+        undone = true;
+        const std::string stuck = undo();
+        if (stuck.empty()) throw InputError(head + "; " + unchanged);
+        throw InputError(fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
+    };
+
+    try {
+        // 1. The folders, each missing level made and remembered.
+        for (const Folder& f : folders_) {
+            fs::path dir(f.dir);
+            if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();
+            std::vector<fs::path> missing;
+            std::error_code error;
+            for (fs::path q = dir; !q.empty() && !fs::exists(fs::symlink_status(q, error)); q = q.parent_path()) {
+                missing.push_back(q);
+                if (!q.has_relative_path() || q == q.parent_path()) break;
+            }
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+                if (fs::create_directory(*it, error)) made.push_back(*it);
+                if (error) fail(fmt::format("{}: cannot make the folder ({})", f.dir, error.message()));
+            }
+        }
+
+        // 2. Every text into a temporary file beside its target.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& path = targets_[i].t.path;
+            for (int attempt = 0;; ++attempt) {
+                const fs::path temp = besideTarget(path, "tmp");
+                std::error_code why;
+                const platform::WriteResult r = platform::writeNewFileSynced(temp, texts[i], &why);
+                if (r == platform::WriteResult::Written) {
+                    temps[i] = temp;
+                    break;
+                }
+                if (r == platform::WriteResult::CannotCreate && why == std::errc::file_exists && attempt < 8) continue;
+                if (r == platform::WriteResult::CannotCreate)
+                    fail(fmt::format("{}: cannot write here ({})", path, why.message()));
+                fail(fmt::format("{}: writing failed ({}; a full disk?)", path, why.message()));
+            }
+            std::string().swap(texts[i]);
+        }
+
+        // 3. Into place in order; a file replaced keeps a second name until all are placed.
+        for (std::size_t i = 0; i < n; ++i) {
+            const OutputTarget& t = targets_[i].t;
+            const fs::path target(t.path);
+            if (beforePlacing_) beforePlacing_(i);
+            std::error_code error;
+            if (t.existing == Existing::Refuse && !t.force) {
+                platform::placeNewFile(temps[i], target, error);
+                if (error == std::errc::file_exists) fail(t.path + ": " + existsMessage(t));
+                if (error) fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+                temps[i].clear();
+                placed.push_back({target, {}});
+                continue;
+            }
+            Placed p{target, {}};
+            bool asideIsLink = false;
+            std::error_code absent;
+            const fs::file_type there = fs::symlink_status(target, absent).type();
+            if (there == fs::file_type::directory)
+                fail(fmt::format("{}: a folder has taken this name; move it away", t.path));
+            if (there != fs::file_type::not_found && there != fs::file_type::none) {
+                p.aside = besideTarget(target, "old");
+                fs::create_hard_link(target, p.aside, error);
+                asideIsLink = !error;
+                if (error) platform::replaceFile(target, p.aside, error);  // no hard links here: moved aside
+                if (error) fail(fmt::format("{}: cannot replace the file there ({})", t.path, error.message()));
+            }
+            platform::replaceFile(temps[i], target, error);
+            if (error) {
+                std::error_code ignored;
+                if (asideIsLink)
+                    fs::remove(p.aside, ignored);
+                else if (!p.aside.empty())
+                    platform::replaceFile(p.aside, target, ignored);
+                fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+            }
+            temps[i].clear();
+            placed.push_back(std::move(p));
+        }
+    } catch (...) {
+        if (!undone) undo();
+        throw;
+    }
+
+    for (const Placed& p : placed) {
+        std::error_code ignored;
+        if (!p.aside.empty()) fs::remove(p.aside, ignored);
+    }
+}
+
+void writeStandardOutput(std::string_view text) {
+    // std::cout goes through the C library's stdout (they are kept in step), so the error and
+    // its reason show there.
+    errno = 0;
+    bool ok = std::cout.flush().good();
+    if (ok) {
+        errno = 0;
+        ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    }
+    if (ok) return;
+    const int reason = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    std::cout.clear();
+    throw InputError(fmt::format("standard output: writing failed ({}); the output is cut short: check the disk it "
+                                 "goes to or the program that reads it",
+                                 std::generic_category().message(reason)));
+}
+
+}  // namespace oa
