@@ -10,9 +10,9 @@
 
 #include "analysis/study_analysis.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/analysis_json.h"
 #include "output/analysis_text.h"
-#include "output/files.h"
 #include "output/html_report.h"
 #include "output/noise_report.h"
 #include "output/plots.h"
@@ -60,33 +60,33 @@ AnalysisOutput analyseAndWrite(const Libraries& libs, const AnalyseCommand& comm
                                             : parseResults(texts.results, command.results, e, study.plan);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options);
 
+    // Every file to write is checked before any is: the plots, then the report.
     AnalysisOutput out;
-    const std::vector<std::string> inputs{command.experiment, command.results};
-    if (!command.reportPath.empty()) checkReportTarget(command.reportPath, inputs);
+    OutputSet files({command.experiment, command.results});
+    std::vector<std::string> contents;
     if (!command.plotDir.empty()) {
-        std::error_code error;
-        const bool created = std::filesystem::create_directories(command.plotDir, error);
-        if (error)
-            throw InputError(fmt::format("{}: cannot create the plot folder ({})", command.plotDir, error.message()));
-        std::vector<std::pair<std::string, std::string>> files;
-        for (auto& [name, svg] : plots(e, a.main))
-            files.emplace_back((std::filesystem::path(command.plotDir) / name).string(), std::move(svg));
-        try {
-            writeFiles(files);  // all plots or none
-        } catch (const InputError&) {
-            if (created) std::filesystem::remove(command.plotDir, error);
-            throw;
+        files.folder(command.plotDir, "the plot folder");
+        for (auto& [name, svg] : plots(e, a.main)) {
+            const std::string path = (std::filesystem::path(command.plotDir) / name).string();
+            files.add({path, "a plot", Existing::Replace});
+            out.written.push_back(path);
+            contents.push_back(std::move(svg));
         }
-        for (const auto& f : files) out.written.push_back(f.first);
     }
-    if (!command.reportPath.empty()) writeReport(command.reportPath, report(study, a, command), inputs);
+    if (!command.reportPath.empty()) {
+        files.add({command.reportPath, "the report", Existing::ReplaceIf, false, isEarlierReport,
+                   command.printAnalysis ? "--report" : "--output", "report.html",
+                   "exists and is not a report oa wrote; give the report another name or remove that file first"});
+        contents.push_back(report(study, a, command));
+    }
     if (command.printAnalysis) out.printed = printed(study, a, command.format);
+    files.write(std::move(contents));  // all or none
     return out;
 }
 
 int run(const AnalyseCommand& command, const Libraries& libs) {
     const AnalysisOutput out = analyseAndWrite(libs, command);
-    if (command.printAnalysis) printOut(out.printed);
+    if (command.printAnalysis) writeStandardOutput(out.printed);
     else std::cerr << "report written to " << command.reportPath << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/plan_report.h"
 
 namespace oa {
@@ -17,7 +18,7 @@ int run(const ArraysCommand& command, const Libraries& libs) {
             throw std::runtime_error("the design library does not know its own array " + t);
         shapes.push_back(s);
     }
-    printOut(arraysReport(titles, shapes, command.format));
+    writeStandardOutput(arraysReport(titles, shapes, command.format));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/study_analysis.h"
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/confirmation_report.h"
 
 namespace oa {
@@ -14,9 +15,9 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
     Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)
-        printOut(confirmationJson(e, a.results, *a.confirmation, *a.confirmationCheck).dump(2) + "\n");
+        writeStandardOutput(confirmationJson(e, a.results, *a.confirmation, *a.confirmationCheck).dump(2) + "\n");
     else
-        printOut(confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck));
+        writeStandardOutput(confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "critical_lookup.h"
 #include "experiment.h"
 #include "output/analysis_sections.h"
@@ -12,7 +13,7 @@ int run(const CriticalCommand& command, const Libraries& libs) {
     std::string key = command.key;
     const double value = libs.find(key.data(), command.df1, command.df2);
     if (value < 0.0) throw InputError(missingCriticalValue(libs, key, command.df1, command.df2));
-    printOut(tableValue(value) + "\n");
+    writeStandardOutput(tableValue(value) + "\n");
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "commands/commands.h"
 #include "commands/support.h"
 #include "demo_data.h"
-#include "output/files.h"
+#include "io/output_files.h"
 #include "output/plan_help.h"
 #include "output/plan_report.h"
 #include "platform_io.h"
@@ -20,14 +20,16 @@ int run(const DemoCommand&, const Libraries& libs) {
     const std::string experiment = (dir / "bonding.toml").string();
     const std::string results = (dir / "bonding-results.csv").string();
     const std::string blank = (dir / "bonding-template.csv").string();
-    writeFile(experiment, demo::experiment);
-    writeFile(results, demo::results);
+    OutputSet copies;
+    copies.add({experiment, "the example's experiment file"});
+    copies.add({results, "the example's results"});
+    copies.add({blank, "the results sheet"});
+    const Study study = prepareStudy(libs, demo::experiment, "bonding.toml");
+    copies.write({demo::experiment, demo::results, resultsTemplate(study.experiment, study.plan, 2)});
 
     std::string out = "The bundled example (examples/bonding.toml and examples/bonding-results.csv),\ncopied to " +
                       dir.string() + "\n\n";
     out += "$ oa plan bonding.toml --template bonding-template.csv\n\n";
-    const Study study = prepareStudy(libs, demo::experiment, "bonding.toml");
-    writeFile(blank, resultsTemplate(study.experiment, study.plan, 2));
     out += planReport(study.experiment, study.shape, study.plan, Format::Text) +
            chosenColumnsNote(study.experiment, Format::Text);
     const std::string report = (dir / "bonding-report.html").string();
@@ -42,7 +44,7 @@ int run(const DemoCommand&, const Libraries& libs) {
     out += "\nWritten to " + dir.string() + ":\n  bonding-template.csv (the blank results sheet)\n";
     for (const auto& p : analysis.written) out += "  " + fs::path(p).filename().string() + "\n";
     out += "\nThe report, the thing to look at first (open it in a browser, or print it):\n  " + report + "\n";
-    printOut(out);
+    writeStandardOutput(out);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/analysis_sections.h"
 
 namespace oa {
@@ -28,7 +29,7 @@ int run(const GradeCommand& command, const Libraries& libs) {
         const double c = libs.find(keys[k], df1, df2);
         if (c >= 0.0) out += fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, names[k], tableValue(c));
     }
-    printOut(out);
+    writeStandardOutput(out);
     return 0;
 }
 

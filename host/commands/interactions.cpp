@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/plan_help.h"
 #include "plan/interactions.h"
 #include "plan/layout.h"
@@ -10,7 +11,7 @@ namespace oa {
 
 int run(const InteractionsCommand& command, const Libraries& libs) {
     const ArrayShape shape = arrayShapeNamed(libs, command.array);
-    printOut(interactionsReport(command.array, columnInteractions(shape, levelMatrix(libs, command.array, shape)),
+    writeStandardOutput(interactionsReport(command.array, columnInteractions(shape, levelMatrix(libs, command.array, shape)),
                                 command.format));
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "commands/commands.h"
 #include "commands/support.h"
+#include "io/output_files.h"
 #include "output/plan_help.h"
 #include "plan/suggest.h"
 
@@ -26,7 +27,7 @@ int run(const SuggestCommand& command, const Libraries& libs) {
         throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s); drop an "
                                      "interaction or a factor, or split the study", command.experiment,
                                      e.factors.size(), e.interactions.size()));
-    printOut(suggestReport(e, suggestions, own, command.format));
+    writeStandardOutput(suggestReport(e, suggestions, own, command.format));
     return 0;
 }
 

@@ -1,10 +1,7 @@
-// Reading input files and printing to standard output.
+// Reading input files.
 
 #include "commands/support.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,16 +21,6 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void printOut(std::string_view text) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const int cause = errno;
-        throw InputError(fmt::format("standard output: writing failed ({}); the output is incomplete",
-                                     cause != 0 ? std::strerror(cause) : "write error"));
-    }
 }
 
 }  // namespace oa

@@ -16,7 +16,6 @@
 #include <fmt/format.h>
 
 #include "output/analysis_sections.h"
-#include "output/files.h"
 #include "output/plots.h"
 #include "output/text_util.h"
 
@@ -556,32 +555,6 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
     return o.out;
 }
 
-void checkReportTarget(const std::string& path, const std::vector<std::string>& inputs) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (path.empty()) throw InputError("--report: give the name of the HTML file to write, like report.html");
-    if (fs::is_directory(path, error))
-        throw InputError(fmt::format("{}: is a folder; give the report a file name, like {}",
-                                     path, (fs::path(path) / "report.html").string()));
-    if (!fs::exists(path, error)) return;
-    for (const auto& input : inputs)
-        if (fs::equivalent(path, input, error))
-            throw InputError(fmt::format("{}: is one of the input files; give the report another name, like "
-                                         "report.html",
-                                         path));
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    if (head.find(kGenerator) == std::string::npos)
-        throw InputError(fmt::format("{}: exists and is not a report oa wrote; give the report another name or "
-                                     "remove that file first",
-                                     path));
-}
-
-void writeReport(const std::string& path, const std::string& html, const std::vector<std::string>& inputs) {
-    checkReportTarget(path, inputs);
-    writeFile(path, html);
-}
+bool isEarlierReport(const std::string& start) { return start.find(kGenerator) != std::string::npos; }
 
 }  // namespace oa

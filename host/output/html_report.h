@@ -32,12 +32,8 @@ const char* oaVersion();
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
                        const ReportSources& sources, const std::vector<ReportSection>& more = {});
 
-// Checks that the report may be written to `path`: not a folder, not one of the input files,
-// and, when the file exists, a report oa wrote earlier (anything else the user may have typed
-// into is never overwritten). Throws InputError naming the path and what to do.
-void checkReportTarget(const std::string& path, const std::vector<std::string>& inputs);
-
-// Checks the target, then writes the report atomically.
-void writeReport(const std::string& path, const std::string& html, const std::vector<std::string>& inputs);
+// Whether a file that starts like this is a report oa wrote earlier (the only file a report
+// may replace: anything else the user may have typed into).
+bool isEarlierReport(const std::string& start);
 
 }  // namespace oa
