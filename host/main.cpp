@@ -31,6 +31,7 @@
 #include "output/noise_report.h"
 #include "output/plots.h"
 #include "output/confirmation_report.h"
+#include "output/text_util.h"
 #include "output/two_step_report.h"
 #include "plan/outer.h"
 #include "plan/interactions.h"
@@ -200,12 +201,6 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     }
     return analysisText(l.experiment, r, a) + (noise ? noiseText(l.experiment, *noise) : "") +
            responsesText(responses, steps);
-}
-
-// A critical value as the tables hold it: three significant digits, trailing zeros kept
-// (3.10, 18.5, 161); every tabled value is at least 1.
-std::string tableValue(double v) {
-    return v >= 100.0 ? fmt::format("{:.0f}", v) : v >= 10.0 ? fmt::format("{:.1f}", v) : fmt::format("{:.2f}", v);
 }
 
 int criticalCommand(const Libraries& libs, std::string key, int df1, int df2) {

@@ -13,6 +13,7 @@
 #include "analysis/anova.h"
 #include "analysis/effects.h"
 #include "analysis/prediction.h"
+#include "analysis/significance.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "plan/layout.h"
@@ -45,8 +46,5 @@ struct Analysis {
 
 Analysis analyse(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape,
                  const Results& results, const AnalysisOptions& options = {});
-
-// "", "*", "**", "***" for grades 0..3.
-const char* gradeMark(int grade);
 
 }  // namespace oa

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/significance.h"
 #include "text.h"
 
 namespace oa {
@@ -24,7 +25,7 @@ AnalysisOptions analysisOptions(const AnalysisChoices& c) {
     if (!std::isfinite(c.poolThreshold) || c.poolThreshold <= 0.0)
         throw InputError(fmt::format("--pool-threshold {}: give an F ratio above 0, for instance 2", c.poolThreshold));
     o.poolThreshold = c.poolThreshold;
-    if (c.confidence != 90 && c.confidence != 95 && c.confidence != 99)
+    if (!levelOfConfidence(c.confidence))
         throw InputError(fmt::format("--confidence {}: the critical-value tables give 90, 95 or 99 % (the 10, 5 and "
                                      "1 % tables); use one of these",
                                      c.confidence));

@@ -9,10 +9,6 @@
 
 namespace oa {
 
-std::string tableValue(double v) {
-    return v >= 100.0 ? fmt::format("{:.0f}", v) : v >= 10.0 ? fmt::format("{:.1f}", v) : fmt::format("{:.2f}", v);
-}
-
 namespace {
 
 std::string critical(const std::optional<double>& c) { return c ? tableValue(*c) : ""; }
@@ -100,7 +96,7 @@ std::string anovaText(const Experiment& e, const Analysis& a) {
 
 std::string intervalText(const std::optional<PredictionInterval>& pi, bool replicateError) {
     if (!pi) return "  No interval can be given: the error term has no degrees of freedom or no variance.\n";
-    const char* alpha = pi->confidence == 90 ? "10" : pi->confidence == 99 ? "1" : "5";
+    const int alpha = levelOfConfidence(pi->confidence)->alpha;
     std::string out = fmt::format(
         "  {} % interval on the predicted mean: +- {}  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {} by {}'s "
         "formula)\n",

@@ -82,7 +82,7 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     out += anovaText(e, a);
 
     // Best settings and prediction.
-    const bool maximise = isSignalToNoise(e.response) || e.goal == Goal::Maximize;
+    const bool maximise = maximised(e);
     out += fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
                        isSignalToNoise(e.response) ? "S/N ratio" : "mean response");
     out += predictionText(e, a);

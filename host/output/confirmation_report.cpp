@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/significance.h"
 #include "output/table.h"
 #include "output/text_util.h"
 
@@ -46,7 +47,7 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, num(k.predicted),
                        num(in.confirmation), num(k.predicted - in.confirmation), num(k.predicted + in.confirmation));
     out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
-                       fmt::format("{:.3g}", in.critical), 100 - in.confidence, num(in.errorV),
+                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha, num(in.errorV),
                        num(in.effectiveReplications), in.confirmationRuns);
     out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
                      : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "

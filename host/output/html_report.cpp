@@ -130,7 +130,7 @@ std::string responseDescription(const Experiment& e, const Results& r) {
     switch (e.response) {
         case Response::Mean:
             return fmt::format("the mean of {} per run; goal: {}", reps,
-                               e.goal == Goal::Maximize ? "maximise" : "minimise");
+                               maximised(e) ? "maximise" : "minimise");
         case Response::LargerTheBetter:
             return fmt::format("S/N ratio, larger-the-better: \u221210 log<sub>10</sub>(mean(1/y<sup>2</sup>)) in dB, "
                                "of {}; maximised",
@@ -179,7 +179,7 @@ void glance(Html& o, const Experiment& e, const Analysis& a) {
                                        factorPooled(a, fe.factor) && !a.model.inModel(fe.factor) ? " (pooled)" : ""));
     }
     o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
-                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximising" : "minimising",
+                     maximised(e) ? "maximising" : "minimising",
                      responsePhrase(e), joinNames(settings));
     std::string predicted = "<span class=\"big\">" + n(m.bestPrediction()) + "</span>";
     if (a.interval)
@@ -459,7 +459,7 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
     const PredictionModel& m = a.model;
     o += "<section id=\"prediction\">\n<div class=\"keep\">\n<h2>Best settings and prediction</h2>\n";
     o += fmt::format("<p>The settings that {} {}.</p>\n",
-                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximise" : "minimise",
+                     maximised(e) ? "maximise" : "minimise",
                      responsePhrase(e));
     o += "<table>\n<thead><tr>" + th("Factor") + th("Level", true) + th("Label") + th("Mean at that level", true) +
          "</tr></thead>\n<tbody>\n";
@@ -487,7 +487,7 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
         o += "</tbody>\n</table>\n";
     }
     if (const auto& pi = a.interval) {
-        const char* alpha = pi->confidence == 90 ? "10" : pi->confidence == 99 ? "1" : "5";
+        const int alpha = levelOfConfidence(pi->confidence)->alpha;
         o += "<table>\n<thead><tr>" + th("Interval") + th("Prediction", true) + th("Half width", true) +
              "</tr></thead>\n<tbody>\n";
         o += "<tr>" + td(fmt::format("{} % interval on the predicted mean", pi->confidence)) +
