@@ -180,16 +180,10 @@ std::string analyseText(const Libraries& libs, const std::string& experimentText
     const std::optional<TwoStep> steps = twoStep(responses);
     if (!o.reportPath.empty()) {
         // After the main response: the others with their plots and the two-step recommendation,
-        // and the noise factors, as the text gives them.
+        // and the noise factors, in tables as the text gives them.
         std::vector<ReportSection> more;
-        if (responses.size() > 1) {
-            ReportSection s{"responses", "Several responses and the two-step recommendation",
-                            responsesText(responses, steps), {}};
-            for (std::size_t k = 1; k < responses.size(); ++k)
-                for (Plot& p : plotList(responses[k].experiment, responses[k].analysis)) s.plots.push_back(std::move(p));
-            more.push_back(std::move(s));
-        }
-        if (noise) more.push_back({"noise", "Noise factors", noiseText(l.experiment, *noise), {}});
+        if (responses.size() > 1) more.push_back(responsesReportSection(responses, steps));
+        if (noise) more.push_back(noiseReportSection(l.experiment, *noise));
         writeReport(o.reportPath, htmlReport(l.experiment, l.plan, r, a, {experimentPath, resultsPath}, more),
                     {experimentPath, resultsPath});
     }

@@ -278,6 +278,61 @@ TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
     return t;
 }
 
+std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
+    std::vector<Block> blocks;
+    const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : "mean response";
+    Block response{prose("Response table (mean response at each level)"), true};
+    response.lead.push_back(prose("Grand mean " + num(a.grandMean)));
+    response.table = responseTableModel(e, a);
+    blocks.push_back(std::move(response));
+    for (const InteractionTable& it : a.interactions) {
+        const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+        Block b{prose(fmt::format("Interaction {} (mean response; rows {}, columns {})", e.interactionName(in),
+                                  e.factors[static_cast<std::size_t>(in.first)].name,
+                                  e.factors[static_cast<std::size_t>(in.second)].name)),
+                true};
+        b.table = interactionModel(e, it);
+        blocks.push_back(std::move(b));
+    }
+    AnovaModel m = anovaModel(a);
+    if (m.pooling) {
+        Block b{prose(m.rule == PoolRule::Half ? "Pooling by the half rule"
+                                               : "Pooling up, while a term's F is below " + m.threshold),
+                true};
+        if (m.pooling->rows.empty()) b.lead.push_back(prose("Nothing to pool: one term is left."));
+        else b.table = std::move(*m.pooling);
+        blocks.push_back(std::move(b));
+    }
+    Block anova{prose("Analysis of variance" + (m.errorSources.empty() ? "" : " (error: " + m.errorSources + ")")),
+                true};
+    if (m.replicates) anova.lead.push_back(*m.replicates);
+    anova.table = std::move(m.table);
+    anova.notes = std::move(m.notes);
+    blocks.push_back(std::move(anova));
+
+    PredictionView p = predictionModel(e, a);
+    Block best{prose(fmt::format("Best settings ({} the {})", p.maximise ? "maximise" : "minimise", what)), true};
+    best.table = std::move(p.settings);
+    best.notes.push_back(prose("Predicted response at the best settings: " + p.predicted));
+    blocks.push_back(std::move(best));
+    Block model{prose(p.terms ? "The prediction: grand mean " + p.grandMean + " + the effects of the model's terms at "
+                                "these settings"
+                              : "The prediction: grand mean " + p.grandMean + "; no term is left in the model"),
+                true};
+    model.table = std::move(p.terms);
+    if (p.intervals) {
+        blocks.push_back(std::move(model));
+        Block intervals{prose("Intervals"), true};
+        intervals.table = std::move(p.intervals);
+        intervals.notes.push_back(p.intervalNote);
+        blocks.push_back(std::move(intervals));
+    } else {
+        model.notes.push_back(p.intervalNote);
+        blocks.push_back(std::move(model));
+    }
+    return blocks;
+}
+
 TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means) {
     TableModel t{{{"Outer run"}}, {}};
     for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, f.column)});

@@ -63,6 +63,7 @@ struct TableModel {
 // the report lay out the same way.
 struct Block {
     Prose heading;
+    bool minor = false;  // a heading under another block's (the report's next heading level)
     std::vector<Prose> lead;  // before the table
     std::optional<TableModel> table;
     std::vector<Prose> notes;  // after it
@@ -101,6 +102,10 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a);
 // The response table (level means, delta, rank) and the interaction tables.
 TableModel responseTableModel(const Experiment& e, const Analysis& a);
 TableModel interactionModel(const Experiment& e, const InteractionTable& it);
+
+// A further response's analysis as blocks, for the report: its response and interaction
+// tables, pooling, analysis of variance, best settings, the model's terms and the intervals.
+std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a);
 
 // The noise factors: each outer run's mean result, and their response table.
 std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise);

@@ -427,7 +427,39 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
     o += "</div>\n</section>\n";
 }
 
+std::string blocksHtml(const std::vector<Block>& blocks) {
+    std::string o;
+    for (const Block& b : blocks) {
+        const char* tag = b.minor ? "h4" : "h3";
+        o += fmt::format("<div class=\"keep\">\n<{}>{}</{}>\n", tag, b.heading.html, tag);
+        for (const Prose& p : b.lead) o += "<p>" + p.html + "</p>\n";
+        if (b.table) o += htmlTable(*b.table);
+        o += notesHtml(b.notes) + "</div>\n";
+    }
+    return o;
+}
+
 }  // namespace
+
+ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& responses,
+                                     const std::optional<TwoStep>& twoStep) {
+    ReportSection s{"responses", "Several responses and the two-step recommendation", {}, {}, {}};
+    for (std::size_t k = 1; k < responses.size(); ++k) {
+        const ResponseAnalysis& r = responses[k];
+        s.blocks.push_back(Block{prose(fmt::format("Response {} of {}: {}", k + 1, responses.size(),
+                                                   responseName(r.experiment.response))),
+                                 false, {}, std::nullopt, {}});
+        for (Block& b : analysisBlocks(r.experiment, r.analysis)) s.blocks.push_back(std::move(b));
+        for (Plot& p : plotList(r.experiment, r.analysis)) s.plots.push_back(std::move(p));
+    }
+    if (twoStep)
+        for (Block& b : twoStepModel(responses, *twoStep)) s.blocks.push_back(std::move(b));
+    return s;
+}
+
+ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise) {
+    return {"noise", "Noise factors", {}, {}, noiseModel(e, noise)};
+}
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
                        const ReportSources& sources, const std::vector<ReportSection>& more) {
@@ -448,7 +480,9 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
          "<li><a href=\"#effects\">Main effects</a></li>\n";
     if (!a.interactions.empty()) o += "<li><a href=\"#interactions\">Interactions</a></li>\n";
     o += "<li><a href=\"#anova\">Analysis of variance</a></li>\n"
-         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n</ul>\n</nav>\n<main>\n";
+         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n";
+    for (const ReportSection& s : more) o += "<li><a href=\"#" + h(s.id) + "\">" + h(s.heading) + "</a></li>\n";
+    o += "</ul>\n</nav>\n<main>\n";
     glance(o, e, a);
     experimentSection(o, e, r, a);
     planSection(o, e, plan);
@@ -460,6 +494,7 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
     std::size_t figure = plots.size() + 1;
     for (const ReportSection& s : more) {
         o += "<section id=\"" + h(s.id) + "\">\n<h2>" + h(s.heading) + "</h2>\n";
+        o += blocksHtml(s.blocks);
         if (!s.text.empty()) o += "<pre>" + h(s.text) + "</pre>\n";
         for (const Plot& p : s.plots)
             o += fmt::format("<figure class=\"keep\">\n{}<figcaption>Figure {}. {}</figcaption>\n</figure>\n", p.svg,
