@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "analysis/significance.h"
+
 namespace oa {
 
 namespace {
@@ -18,11 +20,8 @@ namespace {
 // table has a row 1000) to see each table's whole range.
 constexpr int probeLimit = 2000;
 
-struct Table {
-    const char* key;
-    const char* level;
-};
-constexpr Table tables[] = {{"F010", "10 %"}, {"F005", "5 %"}, {"F001", "1 %"}};
+using Table = SignificanceLevel;
+constexpr const auto& tables = kSignificanceLevels;
 
 bool takes(const Libraries& libs, const std::string& key, int df1, int df2) {
     std::string k = key;
@@ -77,13 +76,13 @@ std::string missingCriticalValue(const Libraries& libs, const std::string& key, 
     // The rows: which df2 the table takes with its first column.
     if (!takes(libs, key, 1, df2)) {
         const auto n = neighbours(df2, [&](int v) { return takes(libs, key, 1, v); });
-        return fmt::format("the {} table holds no row for df2 = {}; {} (999 for infinity)", table->level, df2,
+        return fmt::format("the {} table holds no row for df2 = {}; {} (999 for infinity)", table->percent, df2,
                            suggestion("df2", n));
     }
     // The columns, in this row: which tables lack one for df1, and the nearest they take.
     std::vector<const char*> lacking;
     for (const Table& t : tables)
-        if (takes(libs, t.key, 1, df2) && !takes(libs, t.key, df1, df2)) lacking.push_back(t.level);
+        if (takes(libs, t.key, 1, df2) && !takes(libs, t.key, df1, df2)) lacking.push_back(t.percent);
     const auto n = neighbours(df1, [&](int v) { return takes(libs, key, v, df2); });
     std::string around;
     if (n.first && n.second) around = fmt::format(" (they run {}, {})", *n.first, *n.second);

@@ -34,6 +34,8 @@ enum class Goal { Maximize, Minimize };
 const char* responseName(Response response);
 const char* goalName(Goal goal);
 inline bool isSignalToNoise(Response r) { return r != Response::Mean; }
+// Whether a response is maximised: an S/N ratio always, a mean as its goal says.
+inline bool maximised(Response r, Goal goal) { return isSignalToNoise(r) || goal == Goal::Maximize; }
 
 struct Factor {
     std::string name;
@@ -91,6 +93,8 @@ struct Experiment {
     // "A x B"
     std::string interactionName(const Interaction& i) const;
 };
+
+inline bool maximised(const Experiment& e) { return maximised(e.response, e.goal); }
 
 Experiment parseExperiment(const std::string& text, const std::string& fileName);
 

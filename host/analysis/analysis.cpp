@@ -7,18 +7,13 @@
 
 namespace oa {
 
-const char* gradeMark(int grade) {
-    static const char* const marks[] = {"", "*", "**", "***"};
-    return grade >= 0 && grade <= 3 ? marks[grade] : "";
-}
-
 Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& shape, const Results& results,
                  const AnalysisOptions& options) {
     Analysis a;
     a.shape = shape;
     a.options = options;
     a.response = results.response;
-    const bool maximise = isSignalToNoise(e.response) || e.goal == Goal::Maximize;
+    const bool maximise = maximised(e);
 
     const ShiftedResponse y = shiftedResponse(e, results);
     ResponseTables tables = responseTables(libs, e, shape, y, maximise);

@@ -14,6 +14,7 @@
 #include "analysis/effects.h"
 #include "analysis/options.h"
 #include "analysis/prediction.h"
+#include "analysis/significance.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "plan/layout.h"
@@ -37,8 +38,5 @@ struct Analysis {
 
 Analysis analyse(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape,
                  const Results& results, const AnalysisOptions& options = {});
-
-// "", "*", "**", "***" for grades 0..3.
-const char* gradeMark(int grade);
 
 }  // namespace oa

@@ -312,14 +312,14 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         if (e1.df > 0 && within.df > 0 && within.s > zero) t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
     }
     if (!t.errorNil) {
-        char keys[3][5] = {"F010", "F005", "F001"};
         CompensatedSum pureTerms;
         for (AnovaRow& row : t.rows) {
             if (row.pooled) continue;
             row.f = row.v / error.v;
             row.grade = libs.evidence(row.df, err.df, *row.f);
-            for (std::size_t k = 0; k < 3; ++k) {
-                const double c = libs.find(keys[k], row.df, err.df);
+            for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+                std::string key = kSignificanceLevels[k].key;
+                const double c = libs.find(key.data(), row.df, err.df);
                 if (c >= 0.0) row.critical[k] = c;
             }
             row.pureS = row.s - row.df * error.v;

@@ -11,6 +11,7 @@
 
 #include "analysis/effects.h"
 #include "analysis/options.h"
+#include "analysis/significance.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "results.h"
@@ -31,9 +32,9 @@ struct AnovaRow {
     double v = 0.0;
     std::optional<double> f;
     int grade = 0;
-    // The 10 %, 5 % and 1 % critical F at (df, error df) as the tables hold them, for a
-    // tested term; a value the tables lack stays empty.
-    std::array<std::optional<double>, 3> critical;
+    // The critical F of each significance level (10 %, 5 %, 1 %) at (df, error df) as the
+    // tables hold them, for a tested term; a value the tables lack stays empty.
+    std::array<std::optional<double>, kSignificanceLevels.size()> critical;
     double contribution = 0.0;  // rho: percent of the total S; a pooled row's is not summed
     // rho': S' = S - df V_e and its percent of the total S (unpooled terms and the error).
     std::optional<double> pureS, pureContribution;

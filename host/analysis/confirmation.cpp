@@ -40,7 +40,11 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     if (a.anova.error && !a.anova.errorNil)
         out.interval = a.model.interval(libs, a.options.confidence, a.options.formula, a.anova.error->df,
                                         a.anova.error->v, count, c.settings);
-    if (out.interval) out.inside = std::abs(out.observed - out.predicted) <= out.interval->confirmation;
+    if (out.interval) {
+        out.inside = std::abs(out.observed - out.predicted) <= out.interval->confirmation;
+        out.low = out.predicted - out.interval->confirmation;
+        out.high = out.predicted + out.interval->confirmation;
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@ struct ConfirmationCheck {
     bool perValue = false;      // true: single values (the analysis used every replicate)
     std::optional<PredictionInterval> interval;  // none without error variance
     std::optional<bool> inside;                  // the verdict, when there is an interval
+    double low = 0.0, high = 0.0;                // the interval's ends, when there is one
 };
 
 ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, const Analysis& a,

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/significance.h"
 #include "experiment.h"
 #include "text.h"
 
@@ -29,7 +30,7 @@ double checkedPoolThreshold(double threshold) {
 }
 
 int checkedConfidence(int confidence) {
-    if (confidence != 90 && confidence != 95 && confidence != 99)
+    if (!levelOfConfidence(confidence))
         throw InputError(fmt::format("--confidence {}: the critical-value tables give 90, 95 or 99 % (the 10, 5 and "
                                      "1 % tables); use one of these",
                                      confidence));

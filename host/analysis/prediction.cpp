@@ -3,6 +3,8 @@
 #include "analysis/prediction.h"
 
 #include <cmath>
+
+#include "analysis/significance.h"
 #include <cstdio>
 #include <numeric>
 #include <stdexcept>
@@ -194,10 +196,10 @@ std::optional<PredictionInterval> PredictionModel::interval(const Libraries& lib
                                                             EffectiveReplications formula, int errorDf, double errorV,
                                                             int confirmationRuns, const std::vector<int>& levels) const {
     if (errorDf <= 0 || !(errorV > 0.0)) return std::nullopt;
-    char key[5] = "F005";
-    if (confidence == 90) std::snprintf(key, sizeof key, "F010");
-    if (confidence == 99) std::snprintf(key, sizeof key, "F001");
-    const double critical = libs.find(key, 1, errorDf);
+    const SignificanceLevel* level = levelOfConfidence(confidence);
+    if (!level) return std::nullopt;
+    std::string key = level->key;
+    const double critical = libs.find(key.data(), 1, errorDf);
     if (critical < 0.0) return std::nullopt;
     PredictionInterval pi;
     pi.confidence = confidence;

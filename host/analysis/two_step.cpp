@@ -34,7 +34,7 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};
         ra.experiment.response = e.responses[k];
-        ra.experiment.goal = isSignalToNoise(ra.experiment.response) ? Goal::Maximize : e.goal;
+        ra.experiment.goal = maximised(ra.experiment.response, e.goal) ? Goal::Maximize : Goal::Minimize;
         if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
             fail(results.fileName, 0, "nominal-the-best needs at least two replicates per run; add a second result "
                                       "column (y2)");

@@ -36,16 +36,10 @@ std::string printed(const Study& study, const StudyAnalysis& a, Format format) {
 
 std::string report(const Study& study, const StudyAnalysis& a, const AnalyseCommand& command) {
     // After the main response: the others with their plots and the two-step recommendation,
-    // and the noise factors.
+    // and the noise factors, in tables as the text gives them.
     std::vector<ReportSection> more;
-    if (a.responses.size() > 1) {
-        ReportSection s{"responses", "Several responses and the two-step recommendation",
-                        responsesText(a.responses, a.twoStep), {}};
-        for (std::size_t k = 1; k < a.responses.size(); ++k)
-            for (Plot& p : plotList(a.responses[k].experiment, a.responses[k].analysis)) s.plots.push_back(std::move(p));
-        more.push_back(std::move(s));
-    }
-    if (a.noise) more.push_back({"noise", "Noise factors", noiseText(study.experiment, *a.noise), {}});
+    if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
+    if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
     return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more);
 }
 

@@ -5,7 +5,7 @@
 #include "io/output_files.h"
 #include "critical_lookup.h"
 #include "experiment.h"
-#include "output/analysis_sections.h"
+#include "output/text_util.h"
 
 namespace oa {
 

@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "analysis/analysis.h"
+#include "analysis/significance.h"
 #include "commands/commands.h"
-#include "commands/support.h"
+#include "experiment.h"
 #include "io/output_files.h"
-#include "output/analysis_sections.h"
+#include "output/text_util.h"
 
 namespace oa {
 
@@ -20,14 +20,14 @@ int run(const GradeCommand& command, const Libraries& libs) {
                                      "variances)", f));
     if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
     const int grade = libs.evidence(df1, df2, f);
-    static const char* const meaning[] = {"not significant at 10 %", "significant at 10 %", "significant at 5 %",
-                                          "significant at 1 %"};
-    std::string out = fmt::format("{} {}  ({})\n", grade, gradeMark(grade), meaning[grade >= 0 && grade <= 3 ? grade : 0]);
-    char keys[3][5] = {"F010", "F005", "F001"};
-    const char* names[] = {"10 %", "5 %", "1 %"};
-    for (int k = 0; k < 3; ++k) {
-        const double c = libs.find(keys[k], df1, df2);
-        if (c >= 0.0) out += fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, names[k], tableValue(c));
+    const SignificanceLevel* reached = levelOfGrade(grade);
+    std::string out = fmt::format("{} {}  ({})\n", grade, gradeMark(grade),
+                                  reached ? fmt::format("significant at {}", reached->percent)
+                                          : std::string("not significant at ") + kSignificanceLevels.front().percent);
+    for (const SignificanceLevel& level : kSignificanceLevels) {
+        std::string key = level.key;
+        const double c = libs.find(key.data(), df1, df2);
+        if (c >= 0.0) out += fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, level.percent, tableValue(c));
     }
     writeStandardOutput(out);
     return 0;

@@ -5,7 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "output/table.h"
+#include "analysis/significance.h"
+#include "output/analysis_tables.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -30,11 +31,7 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     out += fmt::format("Results       {}\n", r.fileName);
     out += fmt::format("Confirmation  {}: {} run{}\n", c.fileName, c.values.size(), c.values.size() == 1 ? "" : "s");
     out += "\nSettings of the confirmation runs\n";
-    Table t{{"Factor", "Level", "Label"}, {}, {false, true, false}};
-    for (std::size_t i = 0; i < e.factors.size(); ++i)
-        t.rows.push_back({e.factors[i].name, std::to_string(k.settings[i] + 1),
-                          e.factors[i].labels[static_cast<std::size_t>(k.settings[i])]});
-    out += render(t, Format::Text, "  ");
+    out += render(plainTable(confirmationSettingsModel(e, k)), Format::Text, "  ");
     out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), num(k.predicted));
     out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed), observedOf(k, c));
     if (!k.interval) {
@@ -44,9 +41,9 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     }
     const PredictionInterval& in = *k.interval;
     out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, num(k.predicted),
-                       num(in.confirmation), num(k.predicted - in.confirmation), num(k.predicted + in.confirmation));
+                       num(in.confirmation), num(k.low), num(k.high));
     out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
-                       fmt::format("{:.3g}", in.critical), 100 - in.confidence, num(in.errorV),
+                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha, num(in.errorV),
                        num(in.effectiveReplications), in.confirmationRuns);
     out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
                      : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "
@@ -79,8 +76,8 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
                          {"errorDf", in.errorDf},              {"errorV", in.errorV},
                          {"effectiveReplications", in.effectiveReplications},
                          {"effectiveReplicationsFormula", in.formulaText},
-                         {"halfWidth", in.confirmation},       {"low", k.predicted - in.confirmation},
-                         {"high", k.predicted + in.confirmation}};
+                         {"halfWidth", in.confirmation},       {"low", k.low},
+                         {"high", k.high}};
         j["verdict"] = *k.inside ? "inside" : "outside";
     } else {
         j["interval"] = nullptr;

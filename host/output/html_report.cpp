@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "output/analysis_sections.h"
+#include "output/analysis_tables.h"
 #include "output/plots.h"
 #include "output/text_util.h"
 
@@ -34,24 +35,7 @@ namespace {
 // The mark that identifies a report of ours, so that an earlier report may be replaced.
 constexpr const char* kGenerator = "<meta name=\"generator\" content=\"oa ";
 
-// Text made safe for HTML content and attribute values; control characters other than a line
-// break become spaces.
-std::string h(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default:
-                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F ? ' ' : c;
-        }
-    }
-    return out;
-}
+std::string h(const std::string& s) { return escapeHtml(s); }
 
 // A number as the text output prints it, with a true minus sign.
 std::string n(double v, int decimals = 4) {
@@ -129,7 +113,7 @@ std::string responseDescription(const Experiment& e, const Results& r) {
     switch (e.response) {
         case Response::Mean:
             return fmt::format("the mean of {} per run; goal: {}", reps,
-                               e.goal == Goal::Maximize ? "maximise" : "minimise");
+                               maximised(e) ? "maximise" : "minimise");
         case Response::LargerTheBetter:
             return fmt::format("S/N ratio, larger-the-better: \u221210 log<sub>10</sub>(mean(1/y<sup>2</sup>)) in dB, "
                                "of {}; maximised",
@@ -165,8 +149,6 @@ bool factorPooled(const Analysis& a, int factor) {
     return false;
 }
 
-std::string criticalCell(const std::optional<double>& c) { return c ? tableValue(*c) : ""; }
-
 void glance(Html& o, const Experiment& e, const Analysis& a) {
     const PredictionModel& m = a.model;
     o += "<section class=\"glance keep\" id=\"glance\">\n<h2>At a glance</h2>\n<dl>\n";
@@ -178,7 +160,7 @@ void glance(Html& o, const Experiment& e, const Analysis& a) {
                                        factorPooled(a, fe.factor) && !a.model.inModel(fe.factor) ? " (pooled)" : ""));
     }
     o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
-                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximising" : "minimising",
+                     maximised(e) ? "maximising" : "minimising",
                      responsePhrase(e), joinNames(settings));
     std::string predicted = "<span class=\"big\">" + n(m.bestPrediction()) + "</span>";
     if (a.interval)
@@ -190,17 +172,17 @@ void glance(Html& o, const Experiment& e, const Analysis& a) {
                                                    a.anova.replicateError ? "values" : "runs")
                                      : std::string());
     o += fmt::format("<dt>Predicted at the best settings</dt><dd>{}</dd>\n", predicted);
-    std::vector<std::string> strong[4];
-    for (const AnovaRow& row : a.anova.rows)
-        if (!row.pooled && row.grade >= 1 && row.grade <= 3)
-            strong[row.grade].push_back(fmt::format("{} {}", h(row.source), gradeMark(row.grade)));
     std::vector<std::string> evidence;
-    const char* levels[] = {"", "at 10 %", "at 5 %", "at 1 %"};
-    for (int g = 3; g >= 1; --g)
-        if (!strong[g].empty()) evidence.push_back(fmt::format("{}: {}", levels[g], joinNames(strong[g])));
+    for (auto l = kSignificanceLevels.rbegin(); l != kSignificanceLevels.rend(); ++l) {
+        std::vector<std::string> strong;
+        for (const AnovaRow& row : a.anova.rows)
+            if (!row.pooled && row.grade == l->grade)
+                strong.push_back(fmt::format("{} {}", h(row.source), gradeMark(row.grade)));
+        if (!strong.empty()) evidence.push_back(fmt::format("at {}: {}", l->percent, joinNames(strong)));
+    }
     o += fmt::format("<dt>Significant terms</dt><dd>{}</dd>\n",
-                     evidence.empty() ? (a.anova.error ? "none reaches the 10 % critical F"
-                                                       : "none can be tested: the error has no degrees of freedom")
+                     evidence.empty() ? (a.anova.error ? fmt::format("none reaches the {} critical F", kSignificanceLevels.front().percent)
+                                                       : std::string("none can be tested: the error has no degrees of freedom"))
                                       : joinWith(evidence, "; "));
     o += "</dl>\n</section>\n";
 }
@@ -325,10 +307,66 @@ void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::
     o += "</section>\n";
 }
 
+// A figure as the terminal prints it, for the report: a true minus sign, a plus-minus sign.
+std::string figure(const std::string& text) {
+    std::string s = text;
+    std::string out;
+    if (s.rfind("+- ", 0) == 0) {
+        out = "&plusmn; ";
+        s = s.substr(3);
+    }
+    for (char c : s) out += c == '-' ? std::string("\u2212") : h(std::string(1, c));
+    return out;
+}
+
+// A table of the model: numeric cells right-aligned with true minus signs, a level's label
+// under its mean, the best level in bold; a cell where no value belongs stays plain; an
+// optional group of columns is left out when none of its cells holds a value.
+std::string htmlTable(const TableModel& m) {
+    std::vector<bool> shown(m.columns.size(), true);
+    for (std::size_t k = 0; k < m.columns.size(); ++k) {
+        if (!m.columns[k].optional) continue;
+        bool any = false;
+        for (const Row& r : m.rows) any = any || (k < r.cells.size() && !r.cells[k].none && !r.cells[k].text.empty());
+        shown[k] = any;
+    }
+    std::string o = "<table>\n<thead><tr>";
+    for (std::size_t k = 0; k < m.columns.size(); ++k)
+        if (shown[k])
+            o += th(m.columns[k].reportHeader.empty() ? h(m.columns[k].header) : m.columns[k].reportHeader,
+                    m.columns[k].numeric);
+    o += "</tr></thead>\n<tbody>\n";
+    for (const Row& r : m.rows) {
+        o += r.kind == RowKind::Pooled ? "<tr class=\"pooled\">"
+             : r.kind == RowKind::Part ? "<tr class=\"part\">"
+             : r.kind == RowKind::Total ? "<tr class=\"sum\">"
+                                        : "<tr>";
+        for (std::size_t k = 0; k < m.columns.size() && k < r.cells.size(); ++k) {
+            if (!shown[k]) continue;
+            const Cell& c = r.cells[k];
+            if (c.none) {
+                o += "<td></td>";
+                continue;
+            }
+            std::string text = m.columns[k].numeric ? figure(c.text) : h(c.text);
+            if (!c.label.empty()) text += "<span class=\"lab\">" + h(c.label) + "</span>";
+            o += m.columns[k].numeric ? td(text, c.best ? "n best" : "n") : td(text, c.best ? "best" : "");
+        }
+        o += "</tr>\n";
+    }
+    return o + "</tbody>\n</table>\n";
+}
+
+std::string notesHtml(const std::vector<Prose>& notes) {
+    std::string o;
+    for (const Prose& p : notes) o += "<p class=\"note\">" + p.html + "</p>\n";
+    return o;
+}
+
 void interactionsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
     if (a.interactions.empty()) return;
     o += "<section id=\"interactions\">\n";
-    std::size_t figure = 2;
+    std::size_t figureNumber = 2;
     for (std::size_t k = 0; k < a.interactions.size(); ++k) {
         const InteractionTable& it = a.interactions[k];
         const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
@@ -338,177 +376,90 @@ void interactionsSection(Html& o, const Experiment& e, const Analysis& a, const 
              h(e.interactionName(in)) + "</h3>\n";
         o += fmt::format("<p>{} at each pair of levels: rows {}, columns {}.</p>\n", responsePhrase(e), h(f1.name),
                          h(f2.name));
-        o += "<table>\n<thead><tr>" + th(h(f1.name) + " \\ " + h(f2.name));
-        for (const auto& label : f2.labels) o += th(h(label), true);
-        o += "</tr></thead>\n<tbody>\n";
-        for (std::size_t l1 = 0; l1 < it.means.size(); ++l1) {
-            o += "<tr>" + td(h(l1 < f1.labels.size() ? f1.labels[l1] : ""));
-            for (double m : it.means[l1]) o += tdNum(n(m));
-            o += "</tr>\n";
-        }
-        o += "</tbody>\n</table>\n</div>\n";
+        o += htmlTable(interactionModel(e, it)) + "</div>\n";
         if (k + 1 < plots.size()) {
             const Plot& p = plots[k + 1];
             o += fmt::format("<figure class=\"keep\">\n{}<figcaption>Figure {}. {}</figcaption>\n</figure>\n", p.svg,
-                             figure++, h(p.caption));
+                             figureNumber++, h(p.caption));
         }
     }
     o += "</section>\n";
 }
 
-void anovaSection(Html& o, const Experiment& e, const Analysis& a) {
-    const AnovaTable& t = a.anova;
+void anovaSection(Html& o, const Analysis& a) {
+    const AnovaModel m = anovaModel(a);
     o += "<section id=\"anova\">\n";
     const std::string heading = "<h2>Analysis of variance</h2>\n";
-    const Pooling& p = t.pooling;
-    if (p.rule != PoolRule::None) {
+    if (m.pooling) {
         o += "<div class=\"keep\">\n" + heading;
-        o += p.rule == PoolRule::Half
+        o += m.rule == PoolRule::Half
                  ? std::string("<h3>Pooling by the half rule</h3>\n<p>The weakest terms are pooled until about half "
                                "of the terms' degrees of freedom are pooled.</p>\n")
                  : fmt::format("<h3>Pooling up</h3>\n<p>The weakest term is pooled while its F against the error is "
                                "below {}.</p>\n",
-                               n(p.threshold, 2));
-        if (p.steps.empty()) {
-            o += "<p>Nothing to pool: one term is left.</p>\n";
-        } else {
-            o += "<table>\n<thead><tr>" + th("Step", true) + th("Term") + th("df", true) + th("V", true) +
-                 th("Error V", true) + th("Error df", true) + th("F", true) + th("Decision") +
-                 "</tr></thead>\n<tbody>\n";
-            int k = 0;
-            for (const PoolingStep& s : p.steps)
-                o += "<tr>" + tdNum(std::to_string(++k)) + td(h(s.term)) + tdNum(std::to_string(s.df)) +
-                     tdNum(n(s.v)) + tdNum(s.errorDf > 0 ? n(s.errorV) : "") + tdNum(std::to_string(s.errorDf)) +
-                     tdNum(s.f ? n(*s.f, 2) : "") + td((s.pooled ? "pooled; " : "kept; ") + h(s.reason)) + "</tr>\n";
-            o += "</tbody>\n</table>\n";
-        }
+                               figure(m.threshold));
+        o += m.pooling->rows.empty() ? "<p>Nothing to pool: one term is left.</p>\n" : htmlTable(*m.pooling);
         o += "</div>\n";
     }
-
-    const std::string errorText = h(errorSources(t));
-
-    bool pure = t.error && t.error->pureContribution.has_value(), critical = false;
-    for (const AnovaRow& row : t.rows) {
-        pure = pure || row.pureContribution.has_value();
-        for (const auto& c : row.critical) critical = critical || c.has_value();
-    }
-
-    o += "<div class=\"keep\">\n" + (p.rule == PoolRule::None ? heading : std::string());
-    if (!errorText.empty()) o += "<p>Error: " + errorText + ".</p>\n";
-    if (t.replicateError)
-        o += fmt::format("<p>All {} values are analysed, not only the run means: e1 is the variation between runs "
-                         "that no term claims, e2 the variation within runs.</p>\n",
-                         t.dataPoints);
-    o += "<table>\n<thead><tr>" + th("Source") + th("df", true) + th("S", true) + th("V", true) + th("F", true) +
-         th("Sig") + th("&rho; %", true);
-    if (pure) o += th("&rho;&prime; %", true);
-    if (critical) o += th("F 10 %", true) + th("F 5 %", true) + th("F 1 %", true);
-    o += "</tr></thead>\n<tbody>\n";
-    const std::size_t tail = (pure ? 1 : 0) + (critical ? 3 : 0);
-    auto blanks = [](std::size_t k) {
-        std::string s;
-        for (std::size_t i = 0; i < k; ++i) s += "<td></td>";
-        return s;
-    };
-    for (const AnovaRow& row : t.rows) {
-        o += std::string(row.pooled ? "<tr class=\"pooled\">" : "<tr>") + td(h(row.source) + (row.pooled ? " (pooled)" : "")) +
-             tdNum(std::to_string(row.df)) + tdNum(n(row.s)) + tdNum(n(row.v)) + tdNum(row.f ? n(*row.f, 2) : "") +
-             td(gradeMark(row.grade)) +
-             tdNum(row.pooled ? "(" + n(row.contribution, 1) + ")" : n(row.contribution, 1));
-        if (pure) o += tdNum(row.pureContribution ? n(*row.pureContribution, 1) : "");
-        if (critical)
-            for (const auto& c : row.critical) o += tdNum(criticalCell(c));
-        o += "</tr>\n";
-    }
-    if (t.error) {
-        o += "<tr>" + td("Error") + tdNum(std::to_string(t.error->df)) + tdNum(n(t.error->s)) + tdNum(n(t.error->v)) +
-             "<td></td><td></td>" + tdNum(n(t.error->contribution, 1));
-        if (pure) o += tdNum(t.error->pureContribution ? n(*t.error->pureContribution, 1) : "");
-        o += blanks(critical ? 3 : 0) + "</tr>\n";
-        for (const ErrorPart& part : t.errorParts) {
-            const bool e1 = part.name == "e1";
-            o += "<tr class=\"part\">" + td(h(part.name) + (e1 ? " (between runs)" : " (within runs)")) +
-                 tdNum(std::to_string(part.df)) + tdNum(n(part.s)) + tdNum(part.df > 0 ? n(part.v) : "") +
-                 tdNum(e1 && t.e1OverE2 ? n(*t.e1OverE2, 2) : "") + "<td></td><td></td>" + blanks(tail) + "</tr>\n";
-        }
-    }
-    o += "<tr class=\"sum\">" + td("Total") + tdNum(std::to_string(t.totalDf)) + tdNum(n(t.totalS)) +
-         "<td></td><td></td><td></td>" + tdNum(t.totalS > 0 ? "100.0" : "");
-    if (pure) o += tdNum(t.error && t.error->pureContribution ? "100.0" : "");
-    o += blanks(critical ? 3 : 0) + "</tr>\n</tbody>\n</table>\n";
-    if (!t.note.empty()) {
-        o += "<p class=\"note\">Note: " + h(t.note) + ".</p>\n";
-    } else {
-        o += "<p class=\"note\">Sig: * reaches the 10 % critical F, ** the 5 %, *** the 1 %";
-        o += critical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
-                        "columns)."
-                      : ".";
-        o += " &rho;: share of the total S; a pooled term's (in parentheses) is part of the error's.";
-        if (pure)
-            o += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error taking "
-                 "back df &times; V<sub>e</sub> of each term.";
-        o += "</p>\n";
-    }
-    if (t.e1OverE2) o += "<p class=\"note\">e1 against e2: the F of e1 in the F column.</p>\n";
+    o += "<div class=\"keep\">\n" + (m.pooling ? std::string() : heading);
+    if (!m.errorSources.empty()) o += "<p>Error: " + h(m.errorSources) + ".</p>\n";
+    if (m.replicates) o += "<p>" + m.replicates->html + "</p>\n";
+    o += htmlTable(m.table) + notesHtml(m.notes);
     o += "</div>\n</section>\n";
-    (void)e;
 }
 
 void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
-    const PredictionModel& m = a.model;
+    const PredictionView m = predictionModel(e, a);
     o += "<section id=\"prediction\">\n<div class=\"keep\">\n<h2>Best settings and prediction</h2>\n";
-    o += fmt::format("<p>The settings that {} {}.</p>\n",
-                     isSignalToNoise(e.response) || e.goal == Goal::Maximize ? "maximise" : "minimise",
-                     responsePhrase(e));
-    o += "<table>\n<thead><tr>" + th("Factor") + th("Level", true) + th("Label") + th("Mean at that level", true) +
-         "</tr></thead>\n<tbody>\n";
-    for (const FactorEffect& fe : a.effects) {
-        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-        const bool pooled = factorPooled(a, fe.factor);
-        const std::string mark =
-            !pooled ? "" : m.inModel(fe.factor) ? " (pooled; kept for its interaction)" : " (pooled)";
-        o += std::string(pooled ? "<tr class=\"pooled\">" : "<tr>") + td(h(f.name) + mark) +
-             tdNum(std::to_string(fe.best + 1)) + td(h(f.labels[static_cast<std::size_t>(fe.best)])) +
-             tdNum(n(fe.means[static_cast<std::size_t>(fe.best)])) + "</tr>\n";
-    }
-    o += "</tbody>\n</table>\n</div>\n<div class=\"keep\">\n";
+    o += fmt::format("<p>The settings that {} {}.</p>\n", m.maximise ? "maximise" : "minimise", responsePhrase(e));
+    o += htmlTable(m.settings) + "</div>\n<div class=\"keep\">\n";
     o += fmt::format("<p>Predicted response at the best settings: <span class=\"big\">{}</span></p>\n",
-                     n(m.bestPrediction()));
-    if (m.terms().empty()) {
-        o += fmt::format("<p>= the grand mean {}: no term is left in the model.</p>\n", n(m.grandMean()));
+                     figure(m.predicted));
+    if (!m.terms) {
+        o += fmt::format("<p>= the grand mean {}: no term is left in the model.</p>\n", figure(m.grandMean));
     } else {
         o += fmt::format("<p>= the grand mean {} + the effects of the model's terms at these settings:</p>\n",
-                         n(m.grandMean()));
-        o += "<table>\n<thead><tr>" + th("Term") + th("df", true) + th("Effect", true) + "</tr></thead>\n<tbody>\n";
-        for (const ModelTerm& term : m.terms())
-            o += "<tr>" + td(h(term.name) + (term.byHierarchy ? " (kept for its interaction)" : "")) +
-                 tdNum(std::to_string(term.df)) + tdNum(n(term.effect)) + "</tr>\n";
-        o += "</tbody>\n</table>\n";
+                         figure(m.grandMean));
+        o += htmlTable(*m.terms);
     }
-    if (const auto& pi = a.interval) {
-        const char* alpha = pi->confidence == 90 ? "10" : pi->confidence == 99 ? "1" : "5";
-        o += "<table>\n<thead><tr>" + th("Interval") + th("Prediction", true) + th("Half width", true) +
-             "</tr></thead>\n<tbody>\n";
-        o += "<tr>" + td(fmt::format("{} % interval on the predicted mean", pi->confidence)) +
-             tdNum(n(m.bestPrediction())) + tdNum("&plusmn; " + n(pi->mean)) + "</tr>\n";
-        if (pi->confirmationRuns > 0)
-            o += "<tr>" +
-                 td(fmt::format("{} % interval for the mean of {} confirmation {}", pi->confidence,
-                                pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")) +
-                 tdNum(n(m.bestPrediction())) + tdNum("&plusmn; " + n(pi->confirmation)) + "</tr>\n";
-        o += "</tbody>\n</table>\n";
-        o += fmt::format("<p class=\"note\">F(1, {}) = {} from the {} % table, V<sub>e</sub> = {}, n<sub>e</sub> = {} "
-                         "by {}'s formula.</p>\n",
-                         pi->errorDf, tableValue(pi->critical), alpha, n(pi->errorV), n(pi->effectiveReplications),
-                         pi->formula == EffectiveReplications::Ina ? "Ina" : "Taguchi");
-    } else {
-        o += "<p class=\"note\">No interval can be given: the error term has no degrees of freedom or no "
-             "variance.</p>\n";
-    }
+    if (m.intervals) o += htmlTable(*m.intervals);
+    o += notesHtml({m.intervalNote});
     o += "</div>\n</section>\n";
 }
 
+std::string blocksHtml(const std::vector<Block>& blocks) {
+    std::string o;
+    for (const Block& b : blocks) {
+        const char* tag = b.minor ? "h4" : "h3";
+        o += fmt::format("<div class=\"keep\">\n<{}>{}</{}>\n", tag, b.heading.html, tag);
+        for (const Prose& p : b.lead) o += "<p>" + p.html + "</p>\n";
+        if (b.table) o += htmlTable(*b.table);
+        o += notesHtml(b.notes) + "</div>\n";
+    }
+    return o;
+}
+
 }  // namespace
+
+ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& responses,
+                                     const std::optional<TwoStep>& twoStep) {
+    ReportSection s{"responses", "Several responses and the two-step recommendation", {}, {}, {}};
+    for (std::size_t k = 1; k < responses.size(); ++k) {
+        const ResponseAnalysis& r = responses[k];
+        s.blocks.push_back(Block{prose(fmt::format("Response {} of {}: {}", k + 1, responses.size(),
+                                                   responseName(r.experiment.response))),
+                                 false, {}, std::nullopt, {}});
+        for (Block& b : analysisBlocks(r.experiment, r.analysis)) s.blocks.push_back(std::move(b));
+        for (Plot& p : plotList(r.experiment, r.analysis)) s.plots.push_back(std::move(p));
+    }
+    if (twoStep)
+        for (Block& b : twoStepModel(responses, *twoStep)) s.blocks.push_back(std::move(b));
+    return s;
+}
+
+ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise) {
+    return {"noise", "Noise factors", {}, {}, noiseModel(e, noise)};
+}
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
                        const ReportSources& sources, const std::vector<ReportSection>& more) {
@@ -529,18 +480,21 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
          "<li><a href=\"#effects\">Main effects</a></li>\n";
     if (!a.interactions.empty()) o += "<li><a href=\"#interactions\">Interactions</a></li>\n";
     o += "<li><a href=\"#anova\">Analysis of variance</a></li>\n"
-         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n</ul>\n</nav>\n<main>\n";
+         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n";
+    for (const ReportSection& s : more) o += "<li><a href=\"#" + h(s.id) + "\">" + h(s.heading) + "</a></li>\n";
+    o += "</ul>\n</nav>\n<main>\n";
     glance(o, e, a);
     experimentSection(o, e, r, a);
     planSection(o, e, plan);
     resultsSection(o, e, r, a);
     effectsSection(o, e, a, plots);
     interactionsSection(o, e, a, plots);
-    anovaSection(o, e, a);
+    anovaSection(o, a);
     predictionSection(o, e, a);
     std::size_t figure = plots.size() + 1;
     for (const ReportSection& s : more) {
         o += "<section id=\"" + h(s.id) + "\">\n<h2>" + h(s.heading) + "</h2>\n";
+        o += blocksHtml(s.blocks);
         if (!s.text.empty()) o += "<pre>" + h(s.text) + "</pre>\n";
         for (const Plot& p : s.plots)
             o += fmt::format("<figure class=\"keep\">\n{}<figcaption>Figure {}. {}</figcaption>\n</figure>\n", p.svg,

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/noise.h"
+#include "analysis/two_step.h"
+#include "output/analysis_tables.h"
 #include "output/plots.h"
 #include "plan/layout.h"
 #include "results.h"
@@ -18,13 +21,21 @@ struct ReportSources {
     std::string results;
 };
 
-// A further part of the analysis, shown after the main one: its text as oa analyse prints it
-// and its plots (the other responses and the two-step recommendation, the noise factors).
+// A further part of the analysis, shown after the main one and listed in the contents: its
+// tables (and any preformatted text) and its plots (the other responses and the two-step
+// recommendation, the noise factors).
 struct ReportSection {
     std::string id, heading;
-    std::string text;
+    std::string text;  // preformatted, when a part has no tables
     std::vector<Plot> plots;
+    std::vector<Block> blocks;
 };
+
+// The report's section on the responses after the first (their tables and plots) and the
+// two-step recommendation; on the noise factors.
+ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& responses,
+                                     const std::optional<TwoStep>& twoStep);
+ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise);
 
 // The version of oa that writes the report.
 const char* oaVersion();

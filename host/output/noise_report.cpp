@@ -5,31 +5,22 @@
 
 #include <fmt/format.h>
 
+#include "output/analysis_tables.h"
 #include "output/text_util.h"
 
 namespace oa {
 
 namespace {
 
-Table outerRunsTable(const Experiment& outer, const std::vector<double>* means) {
-    Table t;
-    t.header.push_back("Outer run");
-    t.right.push_back(false);
-    for (const Factor& f : outer.factors) {
-        t.header.push_back(fmt::format("{} [{}]", f.name, f.column));
-        t.right.push_back(false);
+// The blocks under a heading and a blank line, each table and note indented.
+std::string blocksText(const std::vector<Block>& blocks) {
+    std::string out;
+    for (const Block& b : blocks) {
+        out += "\n" + b.heading.plain + "\n\n";
+        if (b.table) out += render(plainTable(*b.table), Format::Text, "  ");
+        for (const Prose& p : b.notes) out += "  " + p.plain + "\n";
     }
-    if (means) {
-        t.header.push_back("Mean result");
-        t.right.push_back(true);
-    }
-    for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
-        std::vector<std::string> row{fmt::format("N{}", k + 1)};
-        row.insert(row.end(), outer.runLabels[k].begin(), outer.runLabels[k].end());
-        if (means) row.push_back(num((*means)[k]));
-        t.rows.push_back(std::move(row));
-    }
-    return t;
+    return out;
 }
 
 }  // namespace
@@ -43,43 +34,10 @@ std::string outerPlanReport(const Experiment& e, Format format) {
         format == Format::Markdown ? "**" : "", outer.array, outer.factors.size(),
         outer.factors.size() == 1 ? "" : "s", outer.runLabels.size(), outer.runLabels.size(),
         format == Format::Markdown ? "**" : "");
-    return out + render(outerRunsTable(outer, nullptr), format);
+    return out + render(plainTable(outerRunsModel(outer, nullptr)), format);
 }
 
-std::string noiseText(const Experiment& e, const NoiseAnalysis& noise) {
-    const Experiment& outer = *e.outer;
-    const Analysis& a = noise.analysis;
-    std::string out = fmt::format(
-        "\nNoise factors (outer array {}): the mean result under each noise condition, over the inner runs\n\n",
-        outer.array);
-    out += render(outerRunsTable(outer, &noise.outerMeans), Format::Text, "  ");
-    Table t;
-    t.header.push_back("Noise factor");
-    t.right.push_back(false);
-    for (int l = 1; l <= a.shape.levels; ++l) {
-        t.header.push_back(fmt::format("Level {}", l));
-        t.right.push_back(true);
-    }
-    t.header.push_back("Delta");
-    t.right.push_back(true);
-    t.header.push_back("Rank");
-    t.right.push_back(true);
-    for (const FactorEffect& fe : a.effects) {
-        const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
-        std::vector<std::string> row{fmt::format("{} [{}]", f.name, f.column)};
-        for (std::size_t l = 0; l < fe.means.size(); ++l)
-            row.push_back(fmt::format("{} ({})", num(fe.means[l]), shortLabel(f.labels[l])));
-        row.push_back(num(fe.delta));
-        row.push_back(std::to_string(fe.rank));
-        t.rows.push_back(std::move(row));
-    }
-    out += fmt::format("\nNoise factors' response table: the mean result at each level (grand mean {})\n\n",
-                       num(a.grandMean));
-    out += render(t, Format::Text, "  ");
-    out += "  A robust setting of the control factors keeps the signal-to-noise ratio high across these "
-           "conditions;\n  the noise factor ranked 1 moves the result most.\n";
-    return out;
-}
+std::string noiseText(const Experiment& e, const NoiseAnalysis& noise) { return blocksText(noiseModel(e, noise)); }
 
 nlohmann::ordered_json noiseJson(const Experiment& e, const NoiseAnalysis& noise) {
     const Experiment& outer = *e.outer;

@@ -307,7 +307,7 @@ Quantity quantityOf(const std::string& title) {
 std::string responseSubtitle(const Experiment& e) {
     const std::string quantity = responseQuantity(e);
     if (!isSignalToNoise(e.response))
-        return fmt::format("{}; goal: {}", responseAxisTitle(e), e.goal == Goal::Maximize ? "maximise" : "minimise");
+        return fmt::format("{}; goal: {}", responseAxisTitle(e), maximised(e) ? "maximise" : "minimise");
     return fmt::format("{} S/N ratio{}; maximised", responseName(e.response),
                        quantity.empty() ? "" : " of " + quantity);
 }

@@ -27,6 +27,10 @@ std::string num(double v, int decimals) {
     return s;
 }
 
+std::string tableValue(double v) {
+    return v >= 100.0 ? fmt::format("{:.0f}", v) : v >= 10.0 ? fmt::format("{:.1f}", v) : fmt::format("{:.2f}", v);
+}
+
 std::string joinNames(const std::vector<std::string>& names, const std::string& last) {
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -14,6 +14,9 @@ std::size_t width(const std::string& s);
 std::string pad(const std::string& s, std::size_t w, bool right);
 // Fixed decimals, never "-0.0000".
 std::string num(double v, int decimals = 4);
+// A critical value as the tables hold it: three significant digits, trailing zeros kept
+// (3.10, 18.5, 161); every tabled value is at least 1.
+std::string tableValue(double v);
 // "a, b and c".
 std::string joinNames(const std::vector<std::string>& names, const std::string& last = "and");
 // Text made safe for XML and HTML content and attribute values.

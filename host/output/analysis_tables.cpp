@@ -1,0 +1,491 @@
+// The analysis as rows and cells, built once from the analysis structs for every rendering.
+
+#include "output/analysis_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "output/text_util.h"
+
+namespace oa {
+
+std::string escapeHtml(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+Prose prose(const std::string& words) { return {words, escapeHtml(words)}; }
+Prose prose(std::string plain, std::string html) { return {std::move(plain), std::move(html)}; }
+Prose operator+(Prose a, const Prose& b) {
+    a.plain += b.plain;
+    a.html += b.html;
+    return a;
+}
+
+Table plainTable(const TableModel& m) {
+    Table t;
+    for (const Column& c : m.columns) {
+        t.header.push_back(c.header);
+        t.right.push_back(c.numeric);
+    }
+    for (const Row& r : m.rows) {
+        std::vector<std::string> cells;
+        for (const Cell& c : r.cells) cells.push_back(c.text);
+        if (r.kind == RowKind::Part && !cells.empty()) cells[0] = "  " + cells[0];
+        t.rows.push_back(std::move(cells));
+    }
+    return t;
+}
+
+namespace {
+
+Cell none() { return Cell{"", true, "", false}; }
+Cell cell(std::string text) { return Cell{std::move(text), false, "", false}; }
+Cell count(int v) { return cell(std::to_string(v)); }
+std::string critical(const std::optional<double>& c) { return c ? tableValue(*c) : ""; }
+
+bool factorPooled(const Analysis& a, int factor) {
+    for (const AnovaRow& row : a.anova.rows)
+        if (!row.term.interaction && row.term.index == factor) return row.pooled;
+    return false;
+}
+
+// "Sig: * reaches the 10 % critical F, ** 5 %, *** 1 %" (the report says "** the 5 %").
+std::string marksSentence(bool report) {
+    std::string out = "Sig: ";
+    for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+        const SignificanceLevel& l = kSignificanceLevels[k];
+        out += k == 0 ? fmt::format("{} reaches the {} critical F", l.mark, l.percent)
+                      : fmt::format(", {} {}{}", l.mark, report ? "the " : "", l.percent);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string errorSources(const AnovaTable& t) {
+    std::vector<std::string> errorParts;
+    if (!t.freeColumns.empty()) {
+        std::vector<std::string> cols;
+        for (int c : t.freeColumns) cols.push_back(std::to_string(c));
+        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
+    }
+    std::vector<std::string> pooled;
+    for (const auto& row : t.rows)
+        if (row.pooled) pooled.push_back(row.source);
+    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
+    if (t.replicateError) errorParts.push_back("the replicates within runs");
+    return joinNames(errorParts);
+}
+
+AnovaModel anovaModel(const Analysis& a) {
+    const AnovaTable& t = a.anova;
+    AnovaModel m;
+    const Pooling& p = t.pooling;
+    m.rule = p.rule;
+    m.threshold = num(p.threshold, 2);
+    if (p.rule != PoolRule::None) {
+        TableModel s{{{"Step", "", true}, {"Term"}, {"df", "", true}, {"V", "", true}, {"Error V", "", true},
+                      {"Error df", "", true}, {"F", "", true}, {"Decision"}},
+                     {}};
+        int k = 0;
+        for (const PoolingStep& step : p.steps)
+            s.rows.push_back({{count(++k), cell(step.term), count(step.df), cell(num(step.v)),
+                               cell(step.errorDf > 0 ? num(step.errorV) : ""), count(step.errorDf),
+                               cell(step.f ? num(*step.f, 2) : ""),
+                               cell((step.pooled ? "pooled; " : "kept; ") + step.reason)}});
+        m.pooling = std::move(s);
+    }
+    m.errorSources = errorSources(t);
+    if (t.replicateError)
+        m.replicates = prose(fmt::format("All {} values analysed, not only the run means: e1 is the variation between "
+                                         "runs that no term claims, e2 the variation within runs (--per-run analyses "
+                                         "the run means alone)",
+                                         t.dataPoints),
+                             fmt::format("All {} values are analysed, not only the run means: e1 is the variation "
+                                         "between runs that no term claims, e2 the variation within runs.",
+                                         t.dataPoints));
+
+    // The critical values' columns come and go together in the report.
+    TableModel& v = m.table;
+    v.columns = {{"Source"},
+                 {"df", "", true},
+                 {"S", "", true},
+                 {"V", "", true},
+                 {"F", "", true},
+                 {"Sig"},
+                 {"rho %", "&rho; %", true},
+                 {"rho' %", "&rho;&prime; %", true, true}};
+    for (const SignificanceLevel& l : kSignificanceLevels)
+        v.columns.push_back({fmt::format("F {}", l.percent), "", true, true});
+    const std::size_t levels = kSignificanceLevels.size();
+    for (const AnovaRow& row : t.rows) {
+        Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s)), cell(num(row.v)),
+               cell(row.f ? num(*row.f, 2) : ""), cell(gradeMark(row.grade)),
+               cell(row.pooled ? "(" + num(row.contribution, 1) + ")" : num(row.contribution, 1)),
+               cell(row.pureContribution ? num(*row.pureContribution, 1) : "")},
+              row.pooled ? RowKind::Pooled : RowKind::Term};
+        for (const auto& c : row.critical) r.cells.push_back(cell(critical(c)));
+        v.rows.push_back(std::move(r));
+    }
+    if (t.error) {
+        Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s)), cell(num(t.error->v)), none(), none(),
+               cell(num(t.error->contribution, 1)),
+               cell(t.error->pureContribution ? num(*t.error->pureContribution, 1) : "")}};
+        r.cells.resize(r.cells.size() + levels, none());
+        v.rows.push_back(std::move(r));
+        for (const ErrorPart& part : t.errorParts) {
+            const bool e1 = part.name == "e1";
+            Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df), cell(num(part.s)),
+                    cell(part.df > 0 ? num(part.v) : ""), cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(),
+                    none(), none()},
+                   RowKind::Part};
+            pr.cells.resize(pr.cells.size() + levels, none());
+            v.rows.push_back(std::move(pr));
+        }
+    }
+    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS)), none(), none(), none(),
+               cell(t.totalS > 0 ? "100.0" : ""), cell(t.error && t.error->pureContribution ? "100.0" : "")},
+              RowKind::Total};
+    total.cells.resize(total.cells.size() + levels, none());
+    v.rows.push_back(std::move(total));
+
+    bool pure = false, anyCritical = false;
+    for (const AnovaRow& row : t.rows) {
+        pure = pure || row.pureContribution.has_value();
+        for (const auto& c : row.critical) anyCritical = anyCritical || c.has_value();
+    }
+    pure = pure || (t.error && t.error->pureContribution.has_value());
+    if (!t.note.empty()) {
+        m.notes.push_back(prose("Note: " + t.note + "."));
+    } else {
+        std::string html = marksSentence(true);
+        html += anyCritical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
+                              "columns)."
+                            : ".";
+        html += " &rho;: share of the total S; a pooled term's (in parentheses) is part of the error's.";
+        if (pure)
+            html += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error "
+                    "taking back df &times; V<sub>e</sub> of each term.";
+        m.notes.push_back(prose(marksSentence(false) +
+                                    " (the critical F of each term at its df and the error df in the last columns).\n"
+                                    "  rho: share of the total S; a pooled term's (in parentheses) is part of the "
+                                    "error's. rho': pure contribution, (S - df x V_e) / total S, the error taking back "
+                                    "df x V_e of each term.",
+                                html));
+    }
+    if (t.e1OverE2) m.notes.push_back(prose("e1 against e2: the F of e1 in the F column."));
+    return m;
+}
+
+PredictionView predictionModel(const Experiment& e, const Analysis& a) {
+    const PredictionModel& pm = a.model;
+    PredictionView m;
+    m.maximise = maximised(e);
+    m.settings.columns = {{"Factor"}, {"Level", "", true}, {"Label"}, {"Mean", "Mean at that level", true}};
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        const bool pooled = factorPooled(a, fe.factor);
+        const std::string mark =
+            !pooled ? "" : pm.inModel(fe.factor) ? " (pooled; kept for its interaction)" : " (pooled)";
+        m.settings.rows.push_back({{cell(f.name + mark), count(fe.best + 1),
+                                    cell(f.labels[static_cast<std::size_t>(fe.best)]),
+                                    cell(num(fe.means[static_cast<std::size_t>(fe.best)]))},
+                                   pooled ? RowKind::Pooled : RowKind::Term});
+    }
+    m.predicted = num(pm.bestPrediction());
+    m.grandMean = num(pm.grandMean());
+    if (!pm.terms().empty()) {
+        TableModel t{{{"Term"}, {"df", "", true}, {"Effect", "", true}}, {}};
+        for (const ModelTerm& term : pm.terms())
+            t.rows.push_back({{cell(term.name + (term.byHierarchy ? " (kept for its interaction)" : "")),
+                               count(term.df), cell(num(term.effect))}});
+        m.terms = std::move(t);
+    }
+    if (const auto& pi = a.interval) {
+        TableModel t{{{"Interval"}, {"Prediction", "", true}, {"Half width", "", true}}, {}};
+        t.rows.push_back({{cell(fmt::format("{} % interval on the predicted mean", pi->confidence)), cell(m.predicted),
+                           cell("+- " + num(pi->mean))}});
+        if (pi->confirmationRuns > 0)
+            t.rows.push_back({{cell(fmt::format("{} % interval for the mean of {} confirmation {}", pi->confidence,
+                                                pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")),
+                               cell(m.predicted), cell("+- " + num(pi->confirmation))}});
+        m.intervals = std::move(t);
+        const int alpha = levelOfConfidence(pi->confidence)->alpha;
+        const char* formula = pi->formula == EffectiveReplications::Ina ? "Ina" : "Taguchi";
+        const std::string f = fmt::format("F(1, {}) = {} from the {} % table, ", pi->errorDf, tableValue(pi->critical),
+                                          alpha);
+        m.intervalNote = prose(f + fmt::format("V_e = {}, n_e = {} by {}'s formula", num(pi->errorV),
+                                               num(pi->effectiveReplications), formula),
+                               f + fmt::format("V<sub>e</sub> = {}, n<sub>e</sub> = {} by {}'s formula.",
+                                               num(pi->errorV), num(pi->effectiveReplications), formula));
+    } else {
+        m.intervalNote = prose("No interval can be given: the error term has no degrees of freedom or no variance.");
+    }
+    return m;
+}
+
+TableModel responseTableModel(const Experiment& e, const Analysis& a) {
+    TableModel t{{{"Factor"}, {"Col", "", true}}, {}};
+    std::size_t mostLevels = 0;  // dummy-level and merged factors have fewer or more than the array
+    for (const FactorEffect& fe : a.effects) mostLevels = std::max(mostLevels, fe.means.size());
+    for (std::size_t l = 1; l <= mostLevels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
+    t.columns.push_back({"Delta", "", true});
+    t.columns.push_back({"Rank", "", true});
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+        Row r{{cell(f.name), count(f.column)}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
+        for (std::size_t l = 0; l < mostLevels; ++l) {
+            if (l >= fe.means.size()) {
+                r.cells.push_back(none());
+                continue;
+            }
+            r.cells.push_back(Cell{num(fe.means[l]), false, l < f.labels.size() ? f.labels[l] : "",
+                                   static_cast<int>(l) == fe.best});
+        }
+        r.cells.push_back(cell(num(fe.delta)));
+        r.cells.push_back(count(fe.rank));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
+    const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+    const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
+    const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
+    TableModel t{{{f1.name + " \\ " + f2.name}}, {}};
+    for (const auto& label : f2.labels) t.columns.push_back({label, "", true});
+    for (std::size_t l1 = 0; l1 < it.means.size(); ++l1) {
+        Row r{{cell(l1 < f1.labels.size() ? f1.labels[l1] : "")}};
+        for (double m : it.means[l1]) r.cells.push_back(cell(num(m)));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
+    std::vector<Block> blocks;
+    const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : "mean response";
+    Block response{prose("Response table (mean response at each level)"), true};
+    response.lead.push_back(prose("Grand mean " + num(a.grandMean)));
+    response.table = responseTableModel(e, a);
+    blocks.push_back(std::move(response));
+    for (const InteractionTable& it : a.interactions) {
+        const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
+        Block b{prose(fmt::format("Interaction {} (mean response; rows {}, columns {})", e.interactionName(in),
+                                  e.factors[static_cast<std::size_t>(in.first)].name,
+                                  e.factors[static_cast<std::size_t>(in.second)].name)),
+                true};
+        b.table = interactionModel(e, it);
+        blocks.push_back(std::move(b));
+    }
+    AnovaModel m = anovaModel(a);
+    if (m.pooling) {
+        Block b{prose(m.rule == PoolRule::Half ? "Pooling by the half rule"
+                                               : "Pooling up, while a term's F is below " + m.threshold),
+                true};
+        if (m.pooling->rows.empty()) b.lead.push_back(prose("Nothing to pool: one term is left."));
+        else b.table = std::move(*m.pooling);
+        blocks.push_back(std::move(b));
+    }
+    Block anova{prose("Analysis of variance" + (m.errorSources.empty() ? "" : " (error: " + m.errorSources + ")")),
+                true};
+    if (m.replicates) anova.lead.push_back(*m.replicates);
+    anova.table = std::move(m.table);
+    anova.notes = std::move(m.notes);
+    blocks.push_back(std::move(anova));
+
+    PredictionView p = predictionModel(e, a);
+    Block best{prose(fmt::format("Best settings ({} the {})", p.maximise ? "maximise" : "minimise", what)), true};
+    best.table = std::move(p.settings);
+    best.notes.push_back(prose("Predicted response at the best settings: " + p.predicted));
+    blocks.push_back(std::move(best));
+    Block model{prose(p.terms ? "The prediction: grand mean " + p.grandMean + " + the effects of the model's terms at "
+                                "these settings"
+                              : "The prediction: grand mean " + p.grandMean + "; no term is left in the model"),
+                true};
+    model.table = std::move(p.terms);
+    if (p.intervals) {
+        blocks.push_back(std::move(model));
+        Block intervals{prose("Intervals"), true};
+        intervals.table = std::move(p.intervals);
+        intervals.notes.push_back(p.intervalNote);
+        blocks.push_back(std::move(intervals));
+    } else {
+        model.notes.push_back(p.intervalNote);
+        blocks.push_back(std::move(model));
+    }
+    return blocks;
+}
+
+TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means) {
+    TableModel t{{{"Outer run"}}, {}};
+    for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, f.column)});
+    if (means) t.columns.push_back({"Mean result", "", true});
+    for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
+        Row r{{cell(fmt::format("N{}", k + 1))}};
+        for (const auto& label : outer.runLabels[k]) r.cells.push_back(cell(label));
+        if (means) r.cells.push_back(cell(num((*means)[k])));
+        t.rows.push_back(std::move(r));
+    }
+    return t;
+}
+
+std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
+    const Experiment& outer = *e.outer;
+    const Analysis& a = noise.analysis;
+    std::vector<Block> blocks;
+    Block runs;
+    runs.heading = prose(fmt::format(
+        "Noise factors (outer array {}): the mean result under each noise condition, over the inner runs",
+        outer.array));
+    runs.table = outerRunsModel(outer, &noise.outerMeans);
+    blocks.push_back(std::move(runs));
+
+    TableModel t{{{"Noise factor"}}, {}};
+    for (int l = 1; l <= a.shape.levels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
+    t.columns.push_back({"Delta", "", true});
+    t.columns.push_back({"Rank", "", true});
+    for (const FactorEffect& fe : a.effects) {
+        const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
+        Row r{{cell(fmt::format("{} [{}]", f.name, f.column))}};
+        for (std::size_t l = 0; l < fe.means.size(); ++l)
+            r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l]), shortLabel(f.labels[l]))));
+        r.cells.push_back(cell(num(fe.delta)));
+        r.cells.push_back(count(fe.rank));
+        t.rows.push_back(std::move(r));
+    }
+    Block table;
+    table.heading = prose(fmt::format("Noise factors' response table: the mean result at each level (grand mean {})",
+                                      num(a.grandMean)));
+    table.table = std::move(t);
+    table.notes.push_back(prose("A robust setting of the control factors keeps the signal-to-noise ratio high across "
+                                "these conditions;\n  the noise factor ranked 1 moves the result most.",
+                                "A robust setting of the control factors keeps the signal-to-noise ratio high across "
+                                "these conditions; the noise factor ranked 1 moves the result most."));
+    blocks.push_back(std::move(table));
+    return blocks;
+}
+
+namespace {
+
+std::string levelLabel(const Experiment& e, int factor, int level) {
+    const Factor& f = e.factors[static_cast<std::size_t>(factor)];
+    return static_cast<std::size_t>(level) < f.labels.size() ? f.labels[static_cast<std::size_t>(level)]
+                                                              : fmt::format("level {}", level + 1);
+}
+
+}  // namespace
+
+std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
+    const Experiment& e = responses[static_cast<std::size_t>(ts.snResponse)].experiment;
+    std::vector<Block> blocks;
+    const SignificanceLevel& significant = *levelOfGrade(kSignificantGrade);
+
+    Block roles;
+    roles.heading = prose(fmt::format("Two-step optimisation ({} S/N ratio and the mean{})", responseName(e.response),
+                                      ts.target ? fmt::format(", target {}", *ts.target) : ""));
+    roles.lead.push_back(prose(
+        fmt::format("A factor matters for a response when its F is significant at {} or better or its rho is {:g} % "
+                    "or more.",
+                    significant.percent, kLargeRho),
+        fmt::format("A factor matters for a response when its F is significant at {} or better or its &rho; is {:g} % "
+                    "or more.",
+                    significant.percent, kLargeRho)));
+    roles.lead.push_back(prose("1. The factors that matter for the S/N are set to their best S/N level."));
+    roles.lead.push_back(prose(fmt::format("2. A factor that moves the mean but not the S/N (and is in no interaction) "
+                                           "adjusts the mean{}.",
+                                           ts.target ? " to the target" : "")));
+    TableModel t{{{"Factor"},
+                  {"rho S/N %", "&rho; S/N %", true},
+                  {"Sig"},
+                  {"rho mean %", "&rho; mean %", true},
+                  {"Sig"},
+                  {"Role"},
+                  {"Setting"}},
+                 {}};
+    for (const TwoStepFactor& f : ts.factors)
+        t.rows.push_back({{cell(e.factors[static_cast<std::size_t>(f.factor)].name), cell(num(f.snRho, 1)),
+                           cell(gradeMark(f.snGrade)), cell(num(f.meanRho, 1)), cell(gradeMark(f.meanGrade)),
+                           cell(twoStepRoleName(f.role)), cell(levelLabel(e, f.factor, f.level))}});
+    roles.table = std::move(t);
+    if (!ts.adjustment)
+        roles.notes.push_back(prose("No factor moves the mean without moving the S/N ratio, so the mean cannot be "
+                                    "adjusted on its own; the settings are those for the S/N."));
+    blocks.push_back(std::move(roles));
+
+    if (ts.adjustment) {
+        const int adj = *ts.adjustment;
+        Block b;
+        b.heading = prose(fmt::format("Adjustment factor: {} (the others as set)",
+                                      e.factors[static_cast<std::size_t>(adj)].name));
+        TableModel levels{{{"Level"}, {"Predicted mean", "", true}, {"Predicted S/N", "", true}}, {}};
+        for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
+            levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l])),
+                                    cell(num(ts.snAtLevel[l]))}});
+        b.table = std::move(levels);
+        if (!ts.otherCandidates.empty()) {
+            std::vector<std::string> names;
+            for (int c : ts.otherCandidates) names.push_back(e.factors[static_cast<std::size_t>(c)].name);
+            b.notes.push_back(prose("Could adjust as well, with a smaller effect on the mean: " + joinNames(names)));
+        }
+        if (!ts.target) b.notes.push_back(prose("Add target = ... to the experiment file to choose its level."));
+        blocks.push_back(std::move(b));
+    }
+
+    Block settings;
+    std::vector<std::string> chosen;
+    for (std::size_t i = 0; i < ts.settings.size(); ++i)
+        chosen.push_back(
+            fmt::format("{} = {}", e.factors[i].name, levelLabel(e, static_cast<int>(i), ts.settings[i])));
+    settings.heading = prose("Recommended settings: " + joinNames(chosen));
+    settings.notes.push_back(prose(fmt::format("Predicted S/N ratio   {} dB", num(ts.predictedSn)),
+                                   fmt::format("Predicted S/N ratio: {} dB", num(ts.predictedSn))));
+    std::string gap;
+    if (ts.gap) {
+        const double g = *ts.gap;
+        gap = g == 0.0 ? " (on target)" : fmt::format(" ({} {} the target)", num(std::abs(g)), g > 0.0 ? "above" : "below");
+    }
+    settings.notes.push_back(prose(fmt::format("Predicted mean        {}{}", num(ts.predictedMean), gap),
+                                   fmt::format("Predicted mean: {}{}", num(ts.predictedMean), escapeHtml(gap))));
+    if (ts.adjustment && ts.targetOutOfReach)
+        settings.notes.push_back(prose(fmt::format(
+            "The target lies {} beyond what the levels of {} reach; the nearest level is set. Widen its range or find "
+            "another adjustment factor.",
+            num(std::abs(*ts.gap)), e.factors[static_cast<std::size_t>(*ts.adjustment)].name)));
+    if (ts.adjustment && ts.between) {
+        const int adj = *ts.adjustment;
+        const std::string lower = levelLabel(e, adj, ts.between->lower), upper = levelLabel(e, adj, ts.between->lower + 1);
+        settings.notes.push_back(prose(fmt::format(
+            "The target lies between the predictions at {} and {}. Straight-line interpolation (only for a numeric "
+            "factor, and assuming the mean moves linearly between the levels) puts it {} of the way from {} to {}.",
+            lower, upper, num(ts.between->fraction, 3), lower, upper)));
+    }
+    blocks.push_back(std::move(settings));
+    return blocks;
+}
+
+TableModel confirmationSettingsModel(const Experiment& e, const ConfirmationCheck& k) {
+    TableModel t{{{"Factor"}, {"Level", "", true}, {"Label"}}, {}};
+    for (std::size_t i = 0; i < e.factors.size(); ++i)
+        t.rows.push_back({{cell(e.factors[i].name), count(k.settings[i] + 1),
+                           cell(e.factors[i].labels[static_cast<std::size_t>(k.settings[i])])}});
+    return t;
+}
+
+}  // namespace oa

@@ -1,0 +1,122 @@
+// The analysis as tables: rows and cells built once from the analysis structs (Analysis,
+// NoiseAnalysis, TwoStep, ConfirmationCheck), which the terminal text, Markdown and CSV
+// (through render) and the HTML report then lay out. Nothing here computes a statistic: every
+// figure is one the analysis holds, formatted once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/confirmation.h"
+#include "analysis/noise.h"
+#include "analysis/two_step.h"
+#include "output/table.h"
+
+namespace oa {
+
+// Words in their two forms: plain for the terminal, markup for the report (escaped, with
+// subscripts, Greek letters and the like).
+struct Prose {
+    std::string plain, html;
+};
+Prose prose(const std::string& words);  // the same words in both, escaped for the report
+Prose prose(std::string plain, std::string html);
+Prose operator+(Prose a, const Prose& b);
+// Text made safe for HTML content and attribute values; control characters other than a line
+// break become spaces.
+std::string escapeHtml(const std::string& s);
+
+struct Column {
+    std::string header;
+    std::string reportHeader;  // markup; empty: the header, escaped
+    bool numeric = false;      // right-aligned; the report prints true minus and plus-minus signs
+    bool optional = false;     // the report leaves it out when no row has a value in it
+};
+
+struct Cell {
+    std::string text;   // the figure or words as the terminal prints them
+    bool none = false;  // no value belongs in this cell of the row (not even an empty one)
+    std::string label;  // a level's label under its mean (the report only)
+    bool best = false;  // the best level (bold in the report)
+};
+
+enum class RowKind {
+    Term,    // an ordinary row
+    Pooled,  // a term pooled into the error (greyed in the report)
+    Part,    // a part of the row above (indented)
+    Total,   // the total under a rule
+};
+
+struct Row {
+    std::vector<Cell> cells;
+    RowKind kind = RowKind::Term;
+};
+
+struct TableModel {
+    std::vector<Column> columns;
+    std::vector<Row> rows;
+};
+
+// A table with its heading and the words around it, for the sections both the terminal and
+// the report lay out the same way.
+struct Block {
+    Prose heading;
+    bool minor = false;  // a heading under another block's (the report's next heading level)
+    std::vector<Prose> lead;  // before the table
+    std::optional<TableModel> table;
+    std::vector<Prose> notes;  // after it
+};
+
+// The model as the plain table that render() lays out (a part's first cell indented).
+Table plainTable(const TableModel& model);
+
+// What the error term gathers: "free column 7, pooled A and the replicates within runs".
+std::string errorSources(const AnovaTable& t);
+
+// The analysis of variance: pooling steps, the error's sources, the table with its marks,
+// critical values, rho and rho', and the notes under it.
+struct AnovaModel {
+    PoolRule rule = PoolRule::None;
+    std::string threshold;                 // pool-up's F threshold
+    std::optional<TableModel> pooling;     // the steps; none when nothing was pooled by a rule
+    std::string errorSources;              // "free column 7, pooled A and the replicates within runs"
+    std::optional<Prose> replicates;       // all values analysed: e1 and e2
+    TableModel table;
+    std::vector<Prose> notes;
+};
+AnovaModel anovaModel(const Analysis& a);
+
+// The best settings, the prediction and its intervals.
+struct PredictionView {
+    bool maximise = true;
+    TableModel settings;
+    std::string predicted, grandMean;
+    std::optional<TableModel> terms;      // none when no term is left in the model
+    std::optional<TableModel> intervals;  // on the predicted mean, and for the confirmation runs
+    Prose intervalNote;                   // where the interval comes from, or why there is none
+};
+PredictionView predictionModel(const Experiment& e, const Analysis& a);
+
+// The response table (level means, delta, rank) and the interaction tables.
+TableModel responseTableModel(const Experiment& e, const Analysis& a);
+TableModel interactionModel(const Experiment& e, const InteractionTable& it);
+
+// A further response's analysis as blocks, for the report: its response and interaction
+// tables, pooling, analysis of variance, best settings, the model's terms and the intervals.
+std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a);
+
+// The noise factors: each outer run's mean result, and their response table.
+std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise);
+// The outer runs and their noise conditions (with each run's mean result when given).
+TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means);
+
+// The two-step recommendation: the factors' roles, the adjustment factor's levels and the
+// recommended settings with their predictions.
+std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts);
+
+// The settings of the confirmation runs.
+TableModel confirmationSettingsModel(const Experiment& e, const ConfirmationCheck& k);
+
+}  // namespace oa
