@@ -10,6 +10,7 @@ import io
 import json
 import os
 import re
+import subprocess
 
 import oa_run
 from oa_run import BONDING, BONDING_RESULTS, L8, L9, ROOT, read, run, write
@@ -118,6 +119,69 @@ class FilesOnDisk(oa_run.InFolder):
         self.assertEqual(code, 0, err)
         self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
         self.assertTrue(read(os.path.join(plots, "main_effects.svg")).startswith("<svg"))
+
+
+    def test_nothing_written_before_every_target_is_checked(self):
+        """Each command is refused before it writes anything, whichever of its targets is at fault;
+        the folder, the files and their contents are exactly as before."""
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        res = write(self.dir.name, "res.csv", two_level_csv(2))
+        os.mkfifo(os.path.join(self.dir.name, "pipe.html"))
+        os.mkdir(os.path.join(self.dir.name, "folder.html"))
+        plots = os.path.join(self.dir.name, "plots")
+        cases = [
+            # A refused report leaves no plot folder behind.
+            (["analyse", exp, res, "--plots", plots, "--report", res], ["res.csv", "input"]),
+            (["analyse", exp, res, "--plots", plots, "--report", "pipe.html"], ["pipe.html", "named pipe"]),
+            (["analyse", exp, res, "--plots", plots, "--report", "folder.html"], ["folder.html", "folder"]),
+            (["analyse", exp, res, "--report", ""], ["--report", "empty"]),
+            (["report", exp, res, "-o", ""], ["empty"]),
+            (["report", exp, res, "-o", "pipe.html"], ["pipe.html"]),
+            # --force never lets a sheet replace the experiment file.
+            (["plan", exp, "--template", exp, "--force"], ["exp.toml", "input"]),
+            (["plan", exp, "--template", ""], ["--template", "empty"]),
+        ]
+        before = sorted(os.listdir(self.dir.name))
+        for args, words in cases:
+            with self.subTest(args=args):
+                self.assertRefused(run(args, cwd=self.dir.name, timeout=20), *words)
+                self.assertEqual(sorted(os.listdir(self.dir.name)), before)
+                self.assertEqual(read(exp), TWO_LEVEL_TOML)
+                self.assertEqual(read(res), two_level_csv(2))
+
+    def test_a_long_name_is_written(self):
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        name = "s" * 236 + ".csv"  # 240 bytes: the temporary file's name must not grow from it
+        code, _, err = run(["plan", exp, "--template", name], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(read(os.path.join(self.dir.name, name)).startswith("run,A,B,y1\n"))
+        self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(["exp.toml", name]))
+
+    def test_racing_sheets_one_wins(self):
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        procs = [subprocess.Popen([oa_run.OA, "plan", exp, "--template", "s.csv"], cwd=self.dir.name,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True) for _ in range(8)]
+        results = [(p.wait(), p.stderr.read()) for p in procs]
+        for p in procs:
+            p.stderr.close()
+        self.assertEqual(sorted(code for code, _ in results), [0] + [2] * 7, results)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["exp.toml", "s.csv"])
+
+    def test_lost_standard_output_is_an_error(self):
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([oa_run.OA, "arrays"], stdout=full, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(p.returncode, 2)
+        self.assertTrue(p.stderr.startswith("oa: standard output") and p.stderr.count("\n") == 1, p.stderr)
+
+    def test_seed_is_a_whole_number_in_range(self):
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        for seed in ("-1", "", "99999999999999999999999", "18446744073709551616", "1e3", "7x"):
+            with self.subTest(seed=seed):
+                self.assertRefused(run(["plan", exp, "--seed", seed]), "--seed", "18446744073709551615")
+        for seed in ("0", "18446744073709551615"):
+            code, out, err = run(["plan", exp, "--seed", seed])
+            self.assertEqual(code, 0, err)
+            self.assertIn(seed, out)
 
 
 def example_rows():
