@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `oa analyse` on a large results file, as a simulation study writes one: an L50 experiment
-# with 20,000 replicates per run (about 9.6 MB), generated here. Prints the best of five
-# whole-process CPU times (user + system: the machine is shared, wall time drifts), the rate in
-# MB/s and the peak resident memory beside the file's size.
+# with 20,000 replicates per run (about 9.6 MB), written by bench/large_results.py, analysed the
+# default way (a mean response, the error from the replicates). Prints the best of five whole
+# processes: wall time and the rate in MB/s (the goal: 100 MB/s), CPU time (user + system,
+# steadier when the machine is shared), and the peak resident memory beside the file's size
+# (the goal: at most 2 x).
 #
 # Usage: bench/results_reader_bench.sh [PATH/TO/oa]   (default build/bench/host/oa)
 set -euo pipefail
@@ -14,35 +16,29 @@ if [ ! -x "$oa" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/null; 
 fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-
-python3 - "$dir" <<'PY'
-import os, random, sys
-d = sys.argv[1]
-factors = "".join(f'[[factors]]\nname = "X{c}"\ncolumn = {c}\nlevels = [1, 2, 3, 4, 5]\n' for c in range(1, 12))
-with open(os.path.join(d, "exp.toml"), "w") as f:
-    f.write('title = "Simulation study, 20,000 replicates per run"\narray = "L50_5_11"\nresponse = "mean"\n' + factors)
-rng = random.Random(20000)
-replicates = 20000
-with open(os.path.join(d, "res.csv"), "w") as f:
-    f.write("run," + ",".join(f"y{r}" for r in range(1, replicates + 1)) + "\n")
-    for run in range(1, 51):
-        centre = 40 + run % 7
-        f.write(str(run) + "," + ",".join(f"{rng.gauss(centre, 3):.{5 + r % 2}f}" for r in range(replicates)) + "\n")
-PY
+python3 bench/large_results.py "$dir"
 
 bytes=$(stat -c %s "$dir/res.csv")
-best=""
+best_wall="" best_cpu="" rss=0
 for _ in 1 2 3 4 5; do
+    t0=$(date +%s%N)
     /usr/bin/time -f '%U %S %M' -o "$dir/time" "$oa" analyse "$dir/exp.toml" "$dir/res.csv" >/dev/null
+    t1=$(date +%s%N)
+    wall=$(((t1 - t0) / 1000))
     read -r user sys kb < <(tail -n 1 "$dir/time")
-    us=$(python3 -c "print(round(($user + $sys) * 1e6))")
-    if [ -z "$best" ] || ((us < best)); then best=$us; rss=$kb; fi
+    cpu=$(python3 -c "print(round(($user + $sys) * 1e6))")
+    if [ -z "$best_wall" ] || ((wall < best_wall)); then best_wall=$wall; fi
+    if [ -z "$best_cpu" ] || ((cpu < best_cpu)); then best_cpu=$cpu; fi
+    if ((kb > rss)); then rss=$kb; fi
 done
-python3 - "$bytes" "$best" "$rss" <<'PY'
+python3 - "$bytes" "$best_wall" "$best_cpu" "$rss" <<'PY'
 import sys
-size, us, kib = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+size, wall, cpu, kib = (int(a) for a in sys.argv[1:])
 mb = size / 1e6
-print(f"oa analyse, L50 x 20,000 replicates ({mb:.1f} MB results file): {us / 1000:.0f} ms (best of 5, CPU time of the "
-      f"whole process), {mb / (us / 1e6):.0f} MB/s, peak RSS {kib / 1024:.1f} MiB = {kib * 1024 / size:.2f} x the file"
-      f" (goals: 100 MB/s, under 2 x)")
+rate = mb / (wall / 1e6)
+ratio = kib * 1024 / size
+print(f"oa analyse, L50 x 20,000 replicates ({mb:.1f} MB results file), best of 5 whole processes:")
+print(f"  wall {wall / 1000:.0f} ms = {rate:.0f} MB/s (goal 100 MB/s){'' if rate >= 100 else '  (missed)'}; "
+      f"CPU {cpu / 1000:.0f} ms (user + system, 10 ms steps) = {mb / (cpu / 1e6):.0f} MB/s")
+print(f"  peak RSS {kib / 1024:.1f} MiB = {ratio:.2f} x the file (goal at most 2 x){'' if ratio <= 2 else '  (missed)'}")
 PY

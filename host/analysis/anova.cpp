@@ -140,22 +140,33 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     // Totals of the host's own, on the shifted values: two passes, compensated.
     double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
     ErrorTerm within;
-    std::vector<double> all;
     double inputRounding = 0.0;  // what rounding the responses to doubles could leave over
     constexpr double eps = std::numeric_limits<double>::epsilon();
     if (t.replicateError) {
-        CompensatedSum w;
+        // The total is sumOfSquares over every shifted value, taken in two passes over the
+        // runs rather than from a copy of them all (a simulation study's file holds millions).
+        CompensatedSum w, grand;
+        std::size_t count = 0;
+        std::vector<double> shifted;
         for (const auto& vals : results.values) {
-            std::vector<double> shifted;
+            shifted.clear();
             for (double v : vals) {
                 shifted.push_back(v - y.shift);
-                all.push_back(v - y.shift);
+                grand.add(v - y.shift);
+                ++count;
                 inputRounding += 16.0 * (eps * v) * (eps * v);
             }
             w.add(sumOfSquares(shifted));
         }
         within = {w.value(), runs * (replicates - 1)};
-        t.totalS = sumOfSquares(all);
+        const double grandMean = grand.value() / static_cast<double>(count);
+        CompensatedSum total;
+        for (const auto& vals : results.values)
+            for (double v : vals) {
+                const double d = (v - y.shift) - grandMean;
+                total.add(d * d);
+            }
+        t.totalS = total.value();
         t.totalDf = runs * replicates - 1;
         t.dataPoints = runs * replicates;
     } else {
