@@ -2,6 +2,8 @@
 
 #include "output/analysis_json_parts.h"
 
+#include <nlohmann/json.hpp>
+
 namespace oa {
 
 using json = nlohmann::ordered_json;

@@ -4,6 +4,7 @@
 #include "output/confirmation_report.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "output/table.h"
 #include "output/text_util.h"
