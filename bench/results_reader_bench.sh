@@ -10,35 +10,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 oa=${1:-build/bench/host/oa}
-if [ ! -x "$oa" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/null; then
-    echo "oa analyse, large results file: skipped (needs $oa, /usr/bin/time and python3)"
+if [ ! -x "$oa" ] || ! command -v python3 >/dev/null; then
+    echo "oa analyse, large results file: skipped (needs $oa and python3)"
     exit 0
 fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 python3 bench/large_results.py "$dir"
 
-bytes=$(stat -c %s "$dir/res.csv")
-best_wall="" best_cpu="" rss=0
-for _ in 1 2 3 4 5; do
-    t0=$(date +%s%N)
-    /usr/bin/time -f '%U %S %M' -o "$dir/time" "$oa" analyse "$dir/exp.toml" "$dir/res.csv" >/dev/null
-    t1=$(date +%s%N)
-    wall=$(((t1 - t0) / 1000))
-    read -r user sys kb < <(tail -n 1 "$dir/time")
-    cpu=$(python3 -c "print(round(($user + $sys) * 1e6))")
-    if [ -z "$best_wall" ] || ((wall < best_wall)); then best_wall=$wall; fi
-    if [ -z "$best_cpu" ] || ((cpu < best_cpu)); then best_cpu=$cpu; fi
-    if ((kb > rss)); then rss=$kb; fi
-done
-python3 - "$bytes" "$best_wall" "$best_cpu" "$rss" <<'PY'
-import sys
-size, wall, cpu, kib = (int(a) for a in sys.argv[1:])
+# Wall time from the clock, CPU time (user + system) and peak RSS from the kernel's accounting
+# of each finished child process.
+python3 - "$oa" "$dir" <<'PY'
+import os, resource, subprocess, sys, time
+oa, d = sys.argv[1], sys.argv[2]
+size = os.path.getsize(os.path.join(d, "res.csv"))
+walls, cpus, kib = [], [], 0
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    t0 = time.perf_counter()
+    subprocess.run([oa, "analyse", os.path.join(d, "exp.toml"), os.path.join(d, "res.csv")], check=True,
+                   stdout=subprocess.DEVNULL)
+    walls.append(time.perf_counter() - t0)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+    kib = max(kib, after.ru_maxrss)  # the largest child so far: every run is the same process
 mb = size / 1e6
-rate = mb / (wall / 1e6)
-ratio = kib * 1024 / size
+wall, cpu = min(walls), min(cpus)
+rate, ratio = mb / wall, kib * 1024 / size
 print(f"oa analyse, L50 x 20,000 replicates ({mb:.1f} MB results file), best of 5 whole processes:")
-print(f"  wall {wall / 1000:.0f} ms = {rate:.0f} MB/s (goal 100 MB/s){'' if rate >= 100 else '  (missed)'}; "
-      f"CPU {cpu / 1000:.0f} ms (user + system, 10 ms steps) = {mb / (cpu / 1e6):.0f} MB/s")
+print(f"  wall {wall * 1000:.0f} ms = {rate:.0f} MB/s (goal 100 MB/s){'' if rate >= 100 else '  (missed)'}; "
+      f"CPU {cpu * 1000:.0f} ms (user + system) = {mb / cpu:.0f} MB/s")
 print(f"  peak RSS {kib / 1024:.1f} MiB = {ratio:.2f} x the file (goal at most 2 x){'' if ratio <= 2 else '  (missed)'}")
 PY
