@@ -7,9 +7,11 @@
 #include "results.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -143,6 +145,7 @@ private:
             }
             if (complete || eof_) {
                 sep_ = tabs > 0 ? '\t' : semicolons > commas ? ';' : ',';
+                for (char c : {sep_, '\n', '\r', '"'}) ends_[static_cast<unsigned char>(c)] = true;
                 return;
             }
             refill();
@@ -221,14 +224,10 @@ private:
                 i = t;
             } else {
                 std::size_t t = k;
-                while (t < n) {
-                    const char c = data_[t];
-                    if (c == sep_ || c == '\n' || c == '\r') break;
-                    if (c == '"')
-                        fail(fileName_, line,
-                             "a quote in the middle of a cell; quote the whole cell and double inner quotes");
-                    ++t;
-                }
+                const char* text = data_.data();
+                while (t < n && !ends_[static_cast<unsigned char>(text[t])]) ++t;
+                if (t < n && text[t] == '"')
+                    fail(fileName_, line, "a quote in the middle of a cell; quote the whole cell and double inner quotes");
                 if (t >= n && !eof_) return Step::NeedMore;
                 r.cells.push_back(trimmed(data_.substr(i, t - i)));
                 i = t;
@@ -261,14 +260,46 @@ private:
     std::size_t pos_ = 0;    // where the next record starts
     long line_ = 1;
     char sep_ = ',';
+    std::array<bool, 256> ends_{};  // what ends an unquoted cell's text: the separator, a line break, a quote
     std::deque<std::string> owned_;  // cells that held doubled quotes, unescaped
 };
+
+// The common form of a result, digits with an optional sign and decimal point (-40.123456),
+// quickly: when the digits make an integer of at most 2^53 and there are at most 22 after the
+// point, the integer and the power of ten are exact doubles and their one correctly rounded
+// quotient is the double nearest the decimal, the value from_chars gives. False for any other
+// form, which from_chars then reads.
+bool plainDecimal(std::string_view v, double& value) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = v.data();
+    const char* const end = p + v.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* const first = p;
+    const char* point = nullptr;
+    std::uint64_t digits = 0;  // wraps past 19 digits, which are refused below
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d < 10) digits = digits * 10 + d;
+        else if (*p == '.' && point == nullptr) point = p;
+        else return false;
+    }
+    const std::ptrdiff_t count = (end - first) - (point != nullptr);
+    const std::ptrdiff_t afterPoint = point != nullptr ? end - point - 1 : 0;
+    if (count > 19 || point == first || (point != nullptr && afterPoint == 0) || first == end) return false;
+    if (digits > (std::uint64_t{1} << 53) || afterPoint > 22) return false;
+    value = static_cast<double>(digits) / powersOfTen[afterPoint];
+    if (negative) value = -value;
+    return true;
+}
 
 // A result as typed: 12.5, -3, 1.2e3, +4; with a decimal comma (15,1) when the file's cells are
 // not comma-separated.
 bool parseNumber(std::string_view v, bool decimalComma, double& value) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     if (v.empty()) return false;
+    if (plainDecimal(v, value)) return true;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (ec == std::errc() && end == v.data() + v.size()) return true;
     if (!decimalComma || v.size() > 64 || std::count(v.begin(), v.end(), ',') != 1 ||
@@ -301,6 +332,24 @@ void checkPlan(const std::string& fileName, const Experiment& experiment, const 
     }
 }
 
+// Header names are told apart as `lower` tells them: ASCII letters without case.
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct NoCaseHash {
+    std::size_t operator()(std::string_view v) const {
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (char c : v) h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+struct NoCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    }
+};
+
 // What each header column holds.
 struct Columns {
     long line = 0;
@@ -318,7 +367,15 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     c.count = header.cells.size();
     c.factor.assign(experiment.factors.size(), -1);
     const bool listed = !experiment.resultColumns.empty();
-    std::unordered_set<std::string> seen;
+    // The names to match, in lower case once (a simulation study's header has thousands of cells).
+    std::vector<std::string> factorKeys;
+    for (const Factor& f : experiment.factors) factorKeys.push_back(lower(f.name));
+    std::unordered_set<std::string> resultKeys;
+    for (const std::string& r : experiment.resultColumns) resultKeys.insert(lower(r));
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> seen;  // views of the header's cells
+    seen.reserve(header.cells.size());
+    results.replicates.reserve(header.cells.size());
+    c.replicate.reserve(header.cells.size());
     for (std::size_t k = 0; k < header.cells.size(); ++k) {
         const std::string name(header.cells[k]);
         const int column = static_cast<int>(k);
@@ -327,23 +384,20 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
             continue;
         }
         const std::string key = lower(name);
-        if (!seen.insert(key).second)
+        if (!seen.insert(header.cells[k]).second)
             fail(fileName, header.line, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
         if (key == "run") {
             c.run = column;
             continue;
         }
         bool isFactor = false;
-        for (std::size_t i = 0; i < experiment.factors.size(); ++i)
-            if (lower(experiment.factors[i].name) == key) {
+        for (std::size_t i = 0; i < factorKeys.size(); ++i)
+            if (factorKeys[i] == key) {
                 c.factor[i] = column;
                 isFactor = true;
             }
         if (isFactor) continue;
-        const bool isResult =
-            listed ? std::any_of(experiment.resultColumns.begin(), experiment.resultColumns.end(),
-                                 [&](const std::string& r) { return lower(r) == key; })
-                   : isSheetResultHeading(name);
+        const bool isResult = listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name);
         if (!isResult) {
             std::vector<std::string> names{"run"};
             for (const Factor& f : experiment.factors) names.push_back(f.name);
@@ -368,7 +422,7 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     }
     if (listed)
         for (const std::string& r : experiment.resultColumns)
-            if (seen.count(lower(r)) == 0)
+            if (seen.count(r) == 0)
                 fail(fileName, header.line,
                      experiment.outer
                          ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
@@ -405,7 +459,6 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     results.response.assign(static_cast<std::size_t>(plan.runs), 0.0);
     results.values.assign(static_cast<std::size_t>(plan.runs), {});
     long firstExtraLine = 0;
-    std::vector<double> values;
     while (in.next(record)) {
         ++rows;
         for (std::size_t k : columns.unnamed)
@@ -456,7 +509,8 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                          fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
                                      "the row's results may belong to another run", j + 1, f.name, want, shown(got)));
             }
-            values.clear();
+            // Straight into the run's place: the values are never copied.
+            std::vector<double>& values = results.values[static_cast<std::size_t>(j)];
             values.reserve(columns.replicate.size());
             for (std::size_t r = 0; r < columns.replicate.size(); ++r) {
                 const std::string_view text = cell(columns.replicate[r]);
@@ -478,7 +532,6 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             }
             results.response[static_cast<std::size_t>(j)] =
                 runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
-            results.values[static_cast<std::size_t>(j)] = values;
         } catch (const InputError& e) {
             rowError = e;
         }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, build/bench) and prints the ratios, each measured side by
 # side in one run: Halvex's evidence and find against Boost.Math's F quantiles, Orvane's
-# statistics against their lower bound, and `oa analyse` on the bundled example as a whole
-# process. Extra arguments go to the benchmark program (e.g. --benchmark_filter=Halvex).
+# statistics against their lower bound, `oa analyse` on the bundled example and on a large
+# results file as whole processes, and the time of a clean build of the product. Extra
+# arguments go to the benchmark program (e.g. --benchmark_filter=Halvex).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-2}
@@ -79,3 +80,6 @@ else
 fi
 echo
 bench/results_reader_bench.sh "$oa"
+echo
+# Last: it builds the product again from scratch in build/bench-clean.
+bench/build_time.sh "$JOBS"

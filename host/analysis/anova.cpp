@@ -183,7 +183,6 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     // Totals of the host's own, on the shifted values: two passes, compensated.
     double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
     ErrorTerm within;
-    std::vector<double> all;
     // What reading the values as doubles can move an S by: each value moves by at most half a
     // unit in its last place, so a sum of squares that is nil for the values as written is at
     // most the sum of those moves squared. A signal-to-noise ratio moves by its own rounding and
@@ -191,18 +190,30 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     constexpr double eps = std::numeric_limits<double>::epsilon();
     CompensatedSum reading;
     if (t.replicateError) {
-        CompensatedSum w;
+        // The total is sumOfSquares over every shifted value, taken in two passes over the
+        // runs rather than from a copy of them all (a simulation study's file holds millions).
+        CompensatedSum w, grand;
+        std::size_t count = 0;
+        std::vector<double> shifted;
         for (const auto& vals : results.values) {
-            std::vector<double> shifted;
+            shifted.clear();
             for (double v : vals) {
                 shifted.push_back(v - y.shift);
-                all.push_back(v - y.shift);
+                grand.add(v - y.shift);
+                ++count;
                 reading.add((eps * v) * (eps * v));
             }
             w.add(sumOfSquares(shifted));
         }
         within = {w.value(), runs * (replicates - 1)};
-        t.totalS = sumOfSquares(all);
+        const double grandMean = grand.value() / static_cast<double>(count);
+        CompensatedSum total;
+        for (const auto& vals : results.values)
+            for (double v : vals) {
+                const double d = (v - y.shift) - grandMean;
+                total.add(d * d);
+            }
+        t.totalS = total.value();
         t.totalDf = runs * replicates - 1;
         t.dataPoints = runs * replicates;
     } else {

@@ -30,7 +30,10 @@ const char* twoStepRoleName(TwoStepRole role) {
 std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
                                                const Results& results, const Analysis& first) {
     std::vector<ResponseAnalysis> out;
-    out.push_back({e, results, first});
+    // The first response's values are the caller's: its entry carries the rest of the results
+    // but not a second copy of every value.
+    Results own{results.fileName, results.replicates, {}, results.response};
+    out.push_back({e, std::move(own), first});
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};
         ra.experiment.response = e.responses[k];

@@ -17,7 +17,9 @@ namespace oa {
 // One response's analysis: the experiment and results as that response sees them.
 struct ResponseAnalysis {
     Experiment experiment;  // `response` set to this response
-    Results results;        // `response` holds this response per run
+    // `response` holds this response per run. The first response's entry leaves `values`
+    // empty: they are those of the results analyseResponses was given.
+    Results results;
     Analysis analysis;
 };
 

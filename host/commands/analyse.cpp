@@ -24,12 +24,7 @@ namespace {
 
 std::string printed(const Study& study, const StudyAnalysis& a, Format format) {
     const Experiment& e = study.experiment;
-    if (format == Format::Json) {
-        auto json = analysisJson(e, a.results, a.main);
-        if (a.noise) json["noise"] = noiseJson(e, *a.noise);
-        if (a.responses.size() > 1) json.update(responsesJson(a.responses, a.twoStep));
-        return json.dump(2) + "\n";
-    }
+    if (format == Format::Json) return studyAnalysisJson(e, a);
     return analysisText(e, a.results, a.main) + (a.noise ? noiseText(e, *a.noise) : "") +
            responsesText(a.responses, a.twoStep);
 }

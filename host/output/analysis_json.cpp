@@ -1,6 +1,11 @@
 // The analysis as JSON: full-precision numbers, keys in a fixed order.
 
 #include "output/analysis_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "output/noise_report.h"
+#include "output/two_step_report.h"
 #include "output/analysis_json_parts.h"
 
 namespace oa {
@@ -68,6 +73,13 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
 
     j["prediction"] = predictionJson(e, a);
     return j;
+}
+
+std::string studyAnalysisJson(const Experiment& e, const StudyAnalysis& a) {
+    auto json = analysisJson(e, a.results, a.main);
+    if (a.noise) json["noise"] = noiseJson(e, *a.noise);
+    if (a.responses.size() > 1) json.update(responsesJson(a.responses, a.twoStep));
+    return json.dump(2) + "\n";
 }
 
 }  // namespace oa

@@ -2,6 +2,7 @@
 
 #include "output/analysis_json_parts.h"
 
+#include <nlohmann/json.hpp>
 #include "analysis/uneven_levels.h"
 
 namespace oa {

@@ -4,6 +4,7 @@
 #include "output/confirmation_report.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "analysis/significance.h"
 #include "output/analysis_tables.h"
@@ -84,6 +85,11 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
         j["verdict"] = nullptr;
     }
     return j;
+}
+
+std::string confirmationJsonText(const Experiment& e, const Results& r, const Confirmation& c,
+                                 const ConfirmationCheck& k) {
+    return confirmationJson(e, r, c, k).dump(2) + "\n";
 }
 
 }  // namespace oa

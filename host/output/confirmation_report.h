@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "analysis/confirmation.h"
 
@@ -12,5 +12,9 @@ namespace oa {
 std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k);
 nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
                                         const ConfirmationCheck& k);
+
+// The same as the document `oa confirm --format json` prints.
+std::string confirmationJsonText(const Experiment& e, const Results& r, const Confirmation& c,
+                                 const ConfirmationCheck& k);
 
 }  // namespace oa

@@ -4,6 +4,7 @@
 #include "output/noise_report.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "output/analysis_tables.h"
 #include "output/text_util.h"

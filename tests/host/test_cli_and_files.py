@@ -9,7 +9,9 @@ import csv
 import io
 import json
 import os
+import random
 import re
+import struct
 import subprocess
 
 import oa_run
@@ -296,6 +298,27 @@ levels = [1, 2, 3]
                 self.assertEqual((code, out), (2, ""), err)
                 for text in expected:
                     self.assertIn(text, err)
+
+    def test_numbers_read_to_the_nearest_double(self):
+        # Python's float() gives the double nearest each decimal; the values oa reports must be
+        # those doubles, bit for bit: short decimals, the longest a double holds exactly, past
+        # 2^53, 22 and 23 places, exponents, signs, zeros and the forms only some readers take.
+        rng = random.Random(7)
+        typed = ["0", "-0", "-0.0", "+4", "007.50", "9007199254740992", "9007199254740993", "18446744073709551617",
+                 "0.1", "0.3", "1.7976931348623157", "0.0000000000000000000001", "0.00000000000000000000001",
+                 "123456789012345.6", "1234567890123456.7", "1.2e3", "-2.5E-3", "5.", ".5", "-.25", "1e22", "1e23",
+                 "4.35", "2.675", "8.5000000000000000000001"]
+        typed += [f"{rng.uniform(-1e4, 1e4):.{rng.randint(0, 17)}f}" for _ in range(200)]
+        typed += [repr(rng.gauss(40, 3)) for _ in range(100)]
+        replicates = len(typed)
+        exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
+        rows = ["run,A,B," + ",".join(f"y{r + 1}" for r in range(replicates))]
+        rows += [f"{j + 1},a{L8[j][0]},b{L8[j][1]}," + ",".join(typed) for j in range(8)]
+        code, out, err = self.analyse("\n".join(rows) + "\n", exp)
+        self.assertEqual(code, 0, err)
+        for run in json.loads(out)["runs"]:
+            for text, got in zip(typed, run["values"]):
+                self.assertEqual(struct.pack("<d", got), struct.pack("<d", float(text)), text)
 
     def test_large_file_read_in_pieces(self):
         # Well over the reader's piece of the file, with CRLF line ends and quoted labels, so that
