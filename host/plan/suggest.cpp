@@ -213,13 +213,16 @@ std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const Ass
         if (best == nullptr) continue;
         int needed = static_cast<int>(request.interactions.size()) * (k - 1);
         for (int l : request.levels) needed += *placementFor(l, best->t) == Placement::Merged ? k + 1 : 1;
+        const std::string largest = fmt::format("the largest {}-level array{}", k,
+                                                request.interactions.empty()
+                                                    ? ""
+                                                    : " whose interactions can be given columns");
         if (needed <= best->t.shape.columns)
-            return fmt::format("even {}, the largest array of {} levels, does not take them: {}; drop factors or "
-                               "interactions, or split the study",
-                               best->title, k, whyNotIn(e, request, best->title, best->t));
+            return fmt::format("even {}, {}, does not take them: {}; drop factors or interactions, or split the study",
+                               best->title, largest, whyNotIn(e, request, best->title, best->t));
         shortOf += shortOf.empty()
-                       ? fmt::format("{} columns of {} levels (the largest {}-level array, {}, has {})", needed, k, k,
-                                     best->title, best->t.shape.columns)
+                       ? fmt::format("{} columns of {} levels ({}, {}, has {})", needed, k, largest, best->title,
+                                     best->t.shape.columns)
                        : fmt::format(", {} of {} levels ({} has {})", needed, k, best->title, best->t.shape.columns);
     }
     std::string df;

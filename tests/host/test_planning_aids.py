@@ -330,6 +330,10 @@ class NothingFits(oa_run.Suite):
         merged = sorted({a["levels"] ** 2 for t, a in ARRAYS.items() if assignable(t)})
         widest = {k: max((t for t, a in ARRAYS.items() if a["levels"] == k), key=lambda t: ARRAYS[t]["columns"])
                   for k in kinds}
+        # With interactions to study, only the arrays whose interactions can be given columns.
+        assignable_widest = {k: max((t for t, a in ARRAYS.items() if a["levels"] == k and assignable(t)),
+                                    key=lambda t: ARRAYS[t]["columns"]) for k in kinds}
+        two, three = assignable_widest[2], assignable_widest[3]
         most_df = max(ARRAYS, key=lambda t: ARRAYS[t]["runs"])
         fewer = [k for k in kinds if k > 2]
 
@@ -344,7 +348,13 @@ class NothingFits(oa_run.Suite):
              [f"their 60 degrees of freedom are more than any of them has ({most_df}, the largest, has "
               f"{ARRAYS[most_df]['runs'] - 1})", "drop factors, or split"]),
             ("interactions count their columns", [2] * 12, [(i, i + 1) for i in range(0, 8, 2)],
-             [columns(16, 2)]),
+             [f"16 columns of 2 levels (the largest 2-level array whose interactions can be given columns, "
+              f"{two}, has {ARRAYS[two]['columns']})"]),
+            # Twelve columns are enough, but no four columns of the widest 3-level array carry a
+            # cycle of four interactions in columns of their own.
+            ("no arrangement", [3] * 4, [(0, 1), (1, 2), (2, 3), (3, 0)],
+             [f"even {three}, the largest 3-level array whose interactions can be given columns, does not take them",
+              f"no arrangement of {three} keeps every factor and studied interaction in columns of its own"]),
             ("two factors no one array takes", [9, 4], [],
              ['factor "F0" (9 levels) needs an array of 3 levels and factor "F1" (4 levels) one of 2, 4 or 5 levels']),
             ("an interaction of unequal factors", [2, 3], [(0, 1)],
@@ -356,6 +366,7 @@ class NothingFits(oa_run.Suite):
         with tempfile.TemporaryDirectory() as folder:
             for case, levels, inters, expected in cases:
                 with self.subTest(case=case):
+                    self.assertNotIn(True, [brute_fit(t, levels, inters) for t in ARRAYS])
                     path = write(folder, "n.toml", request_toml(levels, inters))
                     self.assertRefused(run(["suggest", path]), f"{path}: no array fits", *expected)
                     self.assertNotIn("drop an interaction or a factor", run(["suggest", path])[2])
