@@ -121,7 +121,7 @@ Response parseResponse(const Reader& r, const toml::node& node) {
 
 }  // namespace
 
-static Experiment readExperiment(const toml::table& root, const std::string& fileName);
+static Experiment readExperiment(const toml::table& root, const std::string& fileName, bool noise);
 
 Experiment parseExperiment(const std::string& text, const std::string& fileName) {
     toml::table root;
@@ -131,11 +131,12 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
         fail(fileName, static_cast<long>(error.source().begin.line),
              fmt::format("not valid TOML: {}", error.description()));
     }
-    return readExperiment(root, fileName);
+    return readExperiment(root, fileName, false);
 }
 
-// The experiment in a table: the file's top level, or its [outer] table (array and factors).
-static Experiment readExperiment(const toml::table& root, const std::string& fileName) {
+// The experiment in a table: the file's top level, or its [outer] table (array and the noise
+// factors).
+static Experiment readExperiment(const toml::table& root, const std::string& fileName, bool noise) {
     Experiment e;
     e.fileName = fileName;
     const Reader r{fileName};
@@ -227,10 +228,6 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
             if (!taken.insert(f.column).second)
                 r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column", f.column, f.name));
         }
-        if ((f.column == 0) != (e.factors.empty() ? f.column == 0 : e.factors.front().column == 0))
-            r.at(node, fmt::format("factor \"{}\" {} a column but factor \"{}\" {}; give every factor a column, "
-                                   "or none and let oa choose", f.name, f.column ? "has" : "has no",
-                                   e.factors.front().name, f.column ? "has none" : "has one"));
         const auto* levels = table.get("levels");
         if (levels == nullptr)
             r.at(node, fmt::format("factor \"{}\" has no levels; add  levels = [\"low\", \"high\"]", f.name));
@@ -285,7 +282,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
             if (!pairs.insert({std::min(in.first, in.second), std::max(in.first, in.second)}).second)
                 r.at(*f, fmt::format("interaction {} is given twice", e.interactionName(in)));
             if (const auto* c = table.get("columns")) {
-                if (e.factors.front().column == 0)
+                if (std::all_of(e.factors.begin(), e.factors.end(), [](const Factor& g) { return g.column == 0; }))
                     r.at(*c, "the factors have no columns, so oa chooses the interactions' columns too; remove "
                              "columns = [...] here or give every factor its column");
                 for (const auto& item : r.array(*c, "the columns of an interaction")) {
@@ -298,6 +295,27 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
             }
             e.interactions.push_back(std::move(in));
         }
+    }
+
+    // Control factors take columns from the file or all from oa, which keeps the studied
+    // interactions apart; a noise factor without one takes the next free column when the outer
+    // array is prepared.
+    const auto given = std::find_if(e.factors.begin(), e.factors.end(), [](const Factor& f) { return f.column != 0; });
+    const auto missing = std::find_if(e.factors.begin(), e.factors.end(), [](const Factor& f) { return f.column == 0; });
+    if (!noise && given != e.factors.end() && missing != e.factors.end()) {
+        int free = 1;
+        while (taken.count(free)) ++free;
+        std::string where = fmt::format("column {}", given->column);
+        if (!given->merged.empty()) {
+            where = "columns";
+            for (std::size_t i = 0; i < given->merged.size(); ++i)
+                where += (i == 0 ? " " : ", ") + std::to_string(given->merged[i]);
+        }
+        fail(fileName, missing->line,
+             fmt::format("factor \"{}\" has no column, but factor \"{}\" has {}; give every factor a column of "
+                         "its own (column {} is free for \"{}\"), or remove column from every factor and let oa "
+                         "choose them all",
+                         missing->name, given->name, where, free, missing->name));
     }
 
     if (const auto* results = root.get("results")) {
@@ -333,7 +351,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         r.onlyKeys(*table, {"array", "factors"}, "the [outer] table");
         if (table->get("array") == nullptr)
             r.at(*outer, "the outer array is not named; add  array = \"L4_2_3\"  under [outer]");
-        auto noise = std::make_shared<Experiment>(readExperiment(*table, fileName));
+        auto noise = std::make_shared<Experiment>(readExperiment(*table, fileName, true));
         for (const Factor& f : noise->factors)
             for (const Factor& g : e.factors)
                 if (lower(f.name) == lower(g.name))

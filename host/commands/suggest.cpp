@@ -24,9 +24,9 @@ int run(const SuggestCommand& command, const Libraries& libs) {
     }
     const auto suggestions = suggestArrays(libs, request);
     if (suggestions.empty())
-        throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s); drop an "
-                                     "interaction or a factor, or split the study", command.experiment,
-                                     e.factors.size(), e.interactions.size()));
+        throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s): {}",
+                                     command.experiment, e.factors.size(), e.interactions.size(),
+                                     whyNoArrayFits(libs, e, request)));
     writeStandardOutput(suggestReport(e, suggestions, own, command.format));
     return 0;
 }

@@ -101,12 +101,32 @@ std::string listed(const std::vector<int>& columnsFromOne) {
     return out;
 }
 
+std::size_t levelCount(const Factor& f) { return ownLevels(f).size(); }
+
+// Where a factor with dummy levels runs each of its levels that takes more than one level of
+// the column: its level "a" is run at the column's levels 1 and 3.
+std::string dummyNote(const Factor& f, int arrayLevels) {
+    const auto labels = columnLabels(f, arrayLevels);
+    std::vector<std::string> parts;
+    for (const auto& own : ownLevels(f)) {
+        std::vector<int> at;
+        for (std::size_t c = 0; c < labels.size(); ++c)
+            if (labels[c] == own) at.push_back(static_cast<int>(c));
+        if (at.size() < 2) continue;
+        std::vector<std::string> levels;
+        for (int c : at) levels.push_back(std::to_string(c + 1));
+        parts.push_back(parts.empty() ? fmt::format("its level \"{}\" is run at the column's levels {}", own,
+                                                    joinNames(levels))
+                                      : fmt::format("\"{}\" at levels {}", own, joinNames(levels)));
+    }
+    std::string out = parts.size() == 1 ? "dummy level: " : "dummy levels: ";
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : "; ") + parts[i];
+    return out;
+}
+
 std::string howPlaced(const Factor& f, Placement p, int arrayLevels) {
-    if (p == Placement::Merged) return fmt::format("merged: a column pair and its interaction, {} levels", f.labels.size());
-    if (p == Placement::Dummy)
-        return fmt::format("dummy level: \"{}\" also takes level{} {}-{} of the column",
-                           f.dummy.empty() ? f.labels.front() : f.dummy, arrayLevels - static_cast<int>(f.labels.size()) > 1 ? "s" : "",
-                           f.labels.size() + 1, arrayLevels);
+    if (p == Placement::Merged) return fmt::format("merged: a column pair and its interaction, {} levels", levelCount(f));
+    if (p == Placement::Dummy) return dummyNote(f, arrayLevels);
     return "";
 }
 
@@ -120,7 +140,7 @@ nlohmann::ordered_json assignmentJson(const Experiment& e, const std::string& ar
     j["factors"] = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < e.factors.size(); ++i)
         j["factors"].push_back({{"name", e.factors[i].name},
-                                {"levels", e.factors[i].labels.size()},
+                                {"levels", levelCount(e.factors[i])},
                                 {"columns", fromOne(a.factorColumns[i])},
                                 {"placement", placementName(a.placements[i])}});
     j["interactions"] = nlohmann::ordered_json::array();
@@ -138,7 +158,7 @@ std::string assignmentText(const Experiment& e, const std::string& array, const 
     std::string out = fmt::format("{}: {} runs, {} levels, {} columns\n", array, s.runs, s.levels, s.columns);
     Table t{{"Factor or interaction", "Levels", "Columns", "Note"}, {}, {false, true, false, false}};
     for (std::size_t i = 0; i < e.factors.size(); ++i)
-        t.rows.push_back({e.factors[i].name, std::to_string(e.factors[i].labels.size()),
+        t.rows.push_back({e.factors[i].name, std::to_string(levelCount(e.factors[i])),
                           listed(fromOne(a.factorColumns[i])), howPlaced(e.factors[i], a.placements[i], s.levels)});
     for (std::size_t k = 0; k < e.interactions.size(); ++k)
         t.rows.push_back({e.interactionName(e.interactions[k]), "", listed(fromOne(a.interactionColumns[k])),

@@ -41,31 +41,45 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
     }
 }
 
-void checkInteractionColumns(const Experiment& e, const ArrayShape& shape, const std::vector<int>& m) {
-    if (static_cast<long>(m.size()) != static_cast<long>(shape.runs) * shape.columns) return;
+void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
+    const ArrayShape& shape = t.shape;
+    const int k = shape.levels;
     for (const Interaction& in : e.interactions) {
         if (in.columns.empty()) continue;
         const int a = e.factors.at(static_cast<std::size_t>(in.first)).column - 1;
         const int b = e.factors.at(static_cast<std::size_t>(in.second)).column - 1;
-        // Columns beyond the array are checkExperiment's complaint; never read past the matrix.
+        // Columns beyond the array are checkExperiment's complaint; never read past the table.
         if (a >= shape.columns || b >= shape.columns ||
             std::any_of(in.columns.begin(), in.columns.end(), [&](int c) { return c > shape.columns; }))
             checkExperiment(e, shape);
+        const std::vector<int>& carried = t.of(a, b);
         std::string right;
-        for (int x = 0; x < shape.columns; ++x)
-            if (x != a && x != b && carries(shape, m, a, b, x))
-                right += (right.empty() ? "" : ", ") + std::to_string(x + 1);
-        for (int c : in.columns) {
-            if (c - 1 == a || c - 1 == b || !carries(shape, m, a, b, c - 1))
+        for (int x : carried) right += (right.empty() ? "" : ", ") + std::to_string(x + 1);
+        if (carried.empty())
+            fail(e.fileName, in.line,
+                 fmt::format("in {} no column carries the interaction of columns {} and {} ({}); "
+                             "remove columns = [...] (the interaction then stays in the error term)",
+                             e.array, a + 1, b + 1, e.interactionName(in)));
+        // The interaction of two k-level columns has (k - 1)^2 degrees of freedom, a column k - 1:
+        // fewer than k - 1 carrying columns hold only part of it.
+        if (static_cast<int>(carried.size()) < k - 1)
+            fail(e.fileName, in.line,
+                 fmt::format("in {} column{} {} hold{} only {} of the {} degrees of freedom of the interaction {} of "
+                             "columns {} and {}{}; remove columns = [...] (the interaction then stays in the error "
+                             "term)",
+                             e.array, carried.size() == 1 ? "" : "s", right, carried.size() == 1 ? "s" : "",
+                             static_cast<int>(carried.size()) * (k - 1), (k - 1) * (k - 1), e.interactionName(in),
+                             a + 1, b + 1,
+                             t.assignable ? ""
+                                          : fmt::format(": no pair's interaction lives in columns of its own there "
+                                                        "(see oa interactions {})",
+                                                        e.array)));
+        for (int c : in.columns)
+            if (std::find(carried.begin(), carried.end(), c - 1) == carried.end())
                 fail(e.fileName, in.line,
-                     right.empty()
-                         ? fmt::format("in {} no column carries the interaction of columns {} and {} ({}); "
-                                       "remove columns = [...] (the interaction then stays in the error term)",
-                                       e.array, a + 1, b + 1, e.interactionName(in))
-                         : fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
-                                       "it lives in column(s) {}",
-                                       e.array, c, e.interactionName(in), a + 1, b + 1, right));
-        }
+                     fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
+                                 "it lives in column(s) {}",
+                                 e.array, c, e.interactionName(in), a + 1, b + 1, right));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "experiment.h"
+#include "plan/interactions.h"
 
 namespace oa {
 
@@ -11,11 +12,10 @@ namespace oa {
 // one label per level. Throws InputError naming the line.
 void checkExperiment(const Experiment& experiment, const ArrayShape& shape);
 
-// Checks that each interaction's columns carry that interaction in the Level matrix
-// (runs x columns, run by run, levels from 1): a column carries the interaction of columns a
-// and b when its level in every run is fixed by the levels of a and b together. Names the
-// columns that do when the user's choice is wrong.
-void checkInteractionColumns(const Experiment& experiment, const ArrayShape& shape,
-                             const std::vector<int>& matrix);
+// Checks that each interaction's columns carry that interaction in the array's interaction
+// table (a column carries the interaction of columns a and b when its level in every run is
+// fixed by the levels of a and b together) and hold all of it. Names the columns that do when
+// the user's choice is wrong, and says so when no set of columns holds the whole interaction.
+void checkInteractionColumns(const Experiment& experiment, const ColumnInteractions& interactions);
 
 }  // namespace oa

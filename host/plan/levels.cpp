@@ -16,6 +16,12 @@ std::vector<std::string> ownLevels(const Factor& f) {
     return out;
 }
 
+std::vector<std::string> columnLabels(const Factor& f, int k) {
+    std::vector<std::string> out = f.labels;
+    out.resize(static_cast<std::size_t>(k), f.dummy.empty() ? f.labels.front() : f.dummy);
+    return out;
+}
+
 namespace {
 
 std::string columnList(const std::vector<int>& columns) {
@@ -30,6 +36,13 @@ void mapLevels(Factor& f) {
     if (own.size() == f.labels.size()) return;
     for (const auto& l : f.labels)
         f.levelOf.push_back(static_cast<int>(std::find(own.begin(), own.end(), l) - own.begin()));
+}
+
+[[noreturn]] void repeatsTooSoon(const Experiment& e, const Factor& f) {
+    fail(e.fileName, f.line,
+         fmt::format("factor \"{}\" repeats a level before listing all its levels; list each level once, then the "
+                     "repeated (dummy) ones, such as levels = [\"{}\", ..., \"{}\"]",
+                     f.name, f.labels.front(), f.labels.front()));
 }
 
 }  // namespace
@@ -82,14 +95,12 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
                              "its interaction column(s): columns = [a, b, ...] (see oa interactions {}), or leave "
                              "every column out and let oa choose",
                              f.name, n, e.array, k, e.array));
-        if (n < k) {
-            if (static_cast<int>(own.size()) != n)
-                fail(e.fileName, f.line,
-                     fmt::format("factor \"{}\" repeats a level but has {} labels for the {} levels of {}; list {} "
-                                 "labels, repeating the dummy level(s)",
-                                 f.name, n, k, e.array, k));
-            const std::string dummy = f.dummy.empty() ? f.labels.front() : f.dummy;
-            f.labels.resize(static_cast<std::size_t>(k), dummy);
+        if (n != k && static_cast<int>(own.size()) <= k) {
+            // Fewer labels than the column has levels: the dummy level fills the levels beyond
+            // them. More labels, but no more levels of its own: the repeats beyond the column's
+            // levels have no level to take.
+            if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
+            f.labels = columnLabels(f, k);
         } else if (!f.dummy.empty() && n == k) {
             fail(e.fileName, f.line,
                  fmt::format("factor \"{}\" has as many levels as its column ({}), so there is no level left for "
@@ -97,14 +108,10 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
                              "the factor)",
                              f.name, k, f.dummy));
         }
-        if (n <= k) mapLevels(f);
+        if (static_cast<int>(own.size()) <= k) mapLevels(f);
         if (f.levelOf.empty()) continue;
         const auto fitted = ownLevels(f);
-        if (!std::equal(fitted.begin(), fitted.end(), f.labels.begin()))
-            fail(e.fileName, f.line,
-                 fmt::format("factor \"{}\" repeats a level before listing all its levels; list each level once, "
-                             "then the repeated (dummy) ones, such as levels = [\"{}\", ..., \"{}\"]",
-                             f.name, fitted.front(), fitted.front()));
+        if (!std::equal(fitted.begin(), fitted.end(), f.labels.begin())) repeatsTooSoon(e, f);
         for (const Interaction& in : e.interactions)
             if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
                 &e.factors[static_cast<std::size_t>(in.second)] == &f)

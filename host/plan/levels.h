@@ -21,6 +21,12 @@ void fitLevels(Experiment& e, const ColumnInteractions& t);
 // The factor's own levels: its distinct labels in the order given.
 std::vector<std::string> ownLevels(const Factor& f);
 
+// The factor's label at each of the k levels of one column, as fitLevels sets them: the labels
+// as written, the dummy level (the `dummy` key, else the first level) in the levels beyond
+// them, and only the first k when more are written than the column has levels. For a factor
+// with no more own levels than the column, its own levels listed first.
+std::vector<std::string> columnLabels(const Factor& f, int k);
+
 // The factor's level (from 0) in every run: its own level, through levelOf, of the level of
 // its column, or for a merged factor of its column pair (first column's level * k + second's).
 std::vector<int> ownLevelPerRun(const Factor& f, const ArrayShape& shape, const std::vector<int>& matrix);

@@ -37,7 +37,7 @@ Placed place(const Libraries& libs, Experiment& e) {
     chooseColumns(e, p.interactions);
     fitLevels(e, p.interactions);
     checkExperiment(e, p.shape);
-    checkInteractionColumns(e, p.shape, p.matrix);
+    checkInteractionColumns(e, p.interactions);
     p.plan = layOutPlan(libs, e, p.shape);
     return p;
 }
@@ -52,7 +52,10 @@ void prepareOuter(const Libraries& libs, Experiment& e) {
              "one column per outer run)");
     Experiment outer = *e.outer;
     std::set<int> taken;
-    for (const Factor& f : outer.factors) taken.insert(f.column);
+    for (const Factor& f : outer.factors) {
+        taken.insert(f.column);
+        taken.insert(f.merged.begin(), f.merged.end());
+    }
     int next = 1;
     for (Factor& f : outer.factors)
         if (f.column == 0 && f.merged.empty()) {

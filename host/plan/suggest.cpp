@@ -3,17 +3,20 @@
 #include "plan/suggest.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
 #include "library_calls.h"
 #include "plan/layout.h"
+#include "plan/levels.h"
 
 namespace oa {
 
 AssignmentRequest requestOf(const Experiment& e) {
     AssignmentRequest r;
-    for (const Factor& f : e.factors) r.levels.push_back(static_cast<int>(f.labels.size()));
+    // A label written twice is a dummy level, not a level of its own.
+    for (const Factor& f : e.factors) r.levels.push_back(static_cast<int>(ownLevels(f).size()));
     for (const Interaction& in : e.interactions) r.interactions.emplace_back(in.first, in.second);
     return r;
 }
@@ -34,29 +37,200 @@ std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentReq
     return fits;
 }
 
-std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t) {
+namespace {
+
+// Why the request does not fit the array `array`.
+std::string whyNotIn(const Experiment& e, const AssignmentRequest& request, const std::string& array,
+                     const ColumnInteractions& t) {
     const int k = t.shape.levels;
     for (std::size_t i = 0; i < request.levels.size(); ++i) {
         const auto p = placementFor(request.levels[i], t);
         if (!p)
             return fmt::format("factor \"{}\" has {} levels, which no column or merged columns of {} ({} levels) take",
-                               e.factors[i].name, request.levels[i], e.array, k);
+                               e.factors[i].name, request.levels[i], array, k);
         if (*p != Placement::Column)
             for (const auto& [x, y] : request.interactions)
                 if (x == static_cast<int>(i) || y == static_cast<int>(i))
                     return fmt::format("factor \"{}\" needs {} in {}, and oa studies interactions only of factors "
                                        "whose levels fill their columns; remove that interaction",
                                        e.factors[i].name, *p == Placement::Merged ? "merged columns" : "dummy levels",
-                                       e.array);
+                                       array);
     }
     if (!request.interactions.empty() && !t.assignable)
-        return fmt::format("in {} interactions are spread over the columns and cannot be given columns", e.array);
+        return fmt::format("in {} interactions are spread over the columns and cannot be given columns", array);
     int needed = static_cast<int>(request.interactions.size()) * (k - 1);
     for (int levels : request.levels) needed += *placementFor(levels, t) == Placement::Merged ? k + 1 : 1;
     if (needed > t.shape.columns)
-        return fmt::format("they need {} columns and {} has {}", needed, e.array, t.shape.columns);
+        return fmt::format("they need {} columns and {} has {}", needed, array, t.shape.columns);
     return fmt::format("no arrangement of {} keeps every factor and studied interaction in columns of its own",
-                       e.array);
+                       array);
+}
+
+// "2", "2 or 3", "2, 3 or 4"
+std::string orList(const std::vector<int>& values) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + std::to_string(values[i]);
+    return out;
+}
+
+struct Catalogued {
+    std::string title;
+    ColumnInteractions t;
+};
+
+// The levels per column (ascending) of the arrays that take a factor of `levels` levels.
+std::vector<int> arrayLevelsFor(int levels, const std::vector<Catalogued>& arrays) {
+    std::vector<int> out;
+    for (const auto& a : arrays)
+        if (placementFor(levels, a.t) && std::find(out.begin(), out.end(), a.t.shape.levels) == out.end())
+            out.push_back(a.t.shape.levels);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string arraysOfLevels(const std::vector<int>& ks) {
+    return ks.size() == 1 ? fmt::format("an array of {} levels", ks[0])
+                          : fmt::format("one of {} levels", orList(ks));
+}
+
+}  // namespace
+
+std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t) {
+    return whyNotIn(e, request, e.array, t);
+}
+
+std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const AssignmentRequest& request) {
+    std::vector<Catalogued> arrays;
+    for (const auto& title : libs.titles()) {
+        const ArrayShape shape = arrayShapeNamed(libs, title);
+        arrays.push_back({title, columnInteractions(shape, levelMatrix(libs, title, shape))});
+    }
+    const auto& factor = [&](std::size_t i) { return e.factors[i].name; };
+    const std::size_t n = request.levels.size();
+
+    // A level count no array takes, in a column, with dummy levels or in merged columns.
+    std::vector<std::vector<int>> fitting(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        fitting[i] = arrayLevelsFor(request.levels[i], arrays);
+        if (!fitting[i].empty()) continue;
+        std::vector<int> columns, merged;
+        for (const auto& a : arrays) {
+            const int k = a.t.shape.levels;
+            if (std::find(columns.begin(), columns.end(), k) == columns.end()) columns.push_back(k);
+            if (a.t.assignable && std::find(merged.begin(), merged.end(), k * k) == merged.end())
+                merged.push_back(k * k);
+        }
+        std::sort(columns.begin(), columns.end());
+        std::sort(merged.begin(), merged.end());
+        return fmt::format("factor \"{}\" has {} levels, which no array takes: the arrays' columns have {} levels (a "
+                           "factor with fewer levels takes dummy levels) and merged columns {}; give \"{}\" one of "
+                           "those numbers of levels",
+                           factor(i), request.levels[i], orList(columns), orList(merged), factor(i));
+    }
+
+    // Two factors that no one array takes together.
+    std::vector<int> common = fitting.empty() ? std::vector<int>{} : fitting[0];
+    for (const auto& ks : fitting) {
+        std::vector<int> both;
+        std::set_intersection(common.begin(), common.end(), ks.begin(), ks.end(), std::back_inserter(both));
+        common = both;
+    }
+    if (common.empty()) {
+        std::string clash;
+        for (std::size_t i = 0; i < n && clash.empty(); ++i)
+            for (std::size_t j = i + 1; j < n && clash.empty(); ++j) {
+                std::vector<int> both;
+                std::set_intersection(fitting[i].begin(), fitting[i].end(), fitting[j].begin(), fitting[j].end(),
+                                      std::back_inserter(both));
+                if (both.empty())
+                    clash = fmt::format("factor \"{}\" ({} levels) needs {} and factor \"{}\" ({} levels) {}",
+                                        factor(i), request.levels[i], arraysOfLevels(fitting[i]), factor(j),
+                                        request.levels[j], arraysOfLevels(fitting[j]));
+            }
+        if (clash.empty())
+            for (std::size_t i = 0; i < n; ++i)
+                clash += fmt::format("{}factor \"{}\" ({} levels) needs {}", i == 0 ? "" : ", ", factor(i),
+                                     request.levels[i], arraysOfLevels(fitting[i]));
+        return fmt::format("{}, and no array has both; change the levels of one of them or split the study", clash);
+    }
+
+    // Interactions are studied only between factors whose levels fill their columns.
+    std::vector<int> usable;
+    for (int k : common) {
+        bool ok = true;
+        for (const auto& [x, y] : request.interactions)
+            ok = ok && request.levels[static_cast<std::size_t>(x)] == k && request.levels[static_cast<std::size_t>(y)] == k;
+        if (!request.interactions.empty())
+            ok = ok && std::any_of(arrays.begin(), arrays.end(), [&](const Catalogued& a) {
+                     return a.t.shape.levels == k && a.t.assignable;
+                 });
+        if (ok) usable.push_back(k);
+    }
+    if (usable.empty()) {
+        for (std::size_t m = 0; m < request.interactions.size(); ++m) {
+            const auto [x, y] = request.interactions[m];
+            const int lx = request.levels[static_cast<std::size_t>(x)], ly = request.levels[static_cast<std::size_t>(y)];
+            const std::string name = e.interactionName(e.interactions[m]);
+            if (lx != ly)
+                return fmt::format("the interaction {} is of a {}-level and a {}-level factor, and oa studies "
+                                   "interactions only of factors whose levels fill their columns; remove the "
+                                   "interaction or give both factors the same number of levels",
+                                   name, lx, ly);
+            if (std::find(common.begin(), common.end(), lx) == common.end())
+                for (std::size_t i = 0; i < n; ++i)
+                    if (std::find(fitting[i].begin(), fitting[i].end(), lx) == fitting[i].end())
+                        return fmt::format("the interaction {} needs an array of {} levels (oa studies interactions "
+                                           "only of factors whose levels fill their columns), and factor \"{}\" "
+                                           "({} levels) needs {}; remove the interaction or change the levels",
+                                           name, lx, factor(i), request.levels[i], arraysOfLevels(fitting[i]));
+        }
+        return fmt::format("in the arrays of {} levels interactions are spread over the columns and cannot be given "
+                           "columns; remove the interactions",
+                           orList(common));
+    }
+
+    // Columns: the array of each usable level with the most columns.
+    std::string shortOf;
+    int dfNeeded = 0, dfMost = 0;
+    std::string dfArray;
+    for (std::size_t i = 0; i < n; ++i) dfNeeded += request.levels[i] - 1;
+    for (const auto& [x, y] : request.interactions)
+        dfNeeded += (request.levels[static_cast<std::size_t>(x)] - 1) * (request.levels[static_cast<std::size_t>(y)] - 1);
+    for (int k : usable) {
+        const Catalogued* best = nullptr;
+        for (const auto& a : arrays) {
+            if (a.t.shape.levels != k || (!request.interactions.empty() && !a.t.assignable)) continue;
+            if (!std::all_of(request.levels.begin(), request.levels.end(),
+                             [&](int l) { return placementFor(l, a.t).has_value(); }))
+                continue;
+            if (best == nullptr || a.t.shape.columns > best->t.shape.columns) best = &a;
+            if (a.t.shape.runs - 1 > dfMost) {
+                dfMost = a.t.shape.runs - 1;
+                dfArray = a.title;
+            }
+        }
+        if (best == nullptr) continue;
+        int needed = static_cast<int>(request.interactions.size()) * (k - 1);
+        for (int l : request.levels) needed += *placementFor(l, best->t) == Placement::Merged ? k + 1 : 1;
+        const std::string largest = fmt::format("the largest {}-level array{}", k,
+                                                request.interactions.empty()
+                                                    ? ""
+                                                    : " whose interactions can be given columns");
+        if (needed <= best->t.shape.columns)
+            return fmt::format("even {}, {}, does not take them: {}; drop factors or interactions, or split the study",
+                               best->title, largest, whyNotIn(e, request, best->title, best->t));
+        shortOf += shortOf.empty()
+                       ? fmt::format("{} columns of {} levels ({}, {}, has {})", needed, k, largest, best->title,
+                                     best->t.shape.columns)
+                       : fmt::format(", {} of {} levels ({} has {})", needed, k, best->title, best->t.shape.columns);
+    }
+    std::string df;
+    if (dfNeeded > dfMost)
+        df = fmt::format(", and their {} degrees of freedom are more than any of them has ({}, the largest, has {})",
+                         dfNeeded, dfArray, dfMost);
+    return fmt::format("they need more columns than any array has: {}{}; drop {}, or split the study", shortOf, df,
+                       request.interactions.empty() ? "factors" : "factors or interactions");
 }
 
 void applyAssignment(Experiment& e, const Assignment& a) {

@@ -24,8 +24,15 @@ struct Suggestion {
 // different levels share that run count); empty when none fits.
 std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request);
 
-// Why the request does not fit this array, as the end of a sentence naming the fix.
+// Why the request does not fit this array (the file's), as the end of a sentence naming the fix.
 std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t);
+
+// Why no array fits the request (suggestArrays found none), as the end of a sentence naming the
+// limit that is hit and the fix: a factor's number of levels that no array takes (naming the
+// level counts the arrays have), factors no one array takes together, interactions of factors
+// whose levels do not fill their columns, or more columns (and degrees of freedom) than the
+// largest arrays have.
+std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const AssignmentRequest& request);
 
 // Gives the factors and interactions of `e` the columns of the assignment.
 void applyAssignment(Experiment& e, const Assignment& a);

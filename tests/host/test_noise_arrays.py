@@ -128,6 +128,26 @@ class NoiseArrays(oa_run.InFolder):
         self.assertEqual(code, 0, err)
         self.assertIn("Noise factors' response table", text)
 
+    def test_noise_factor_without_a_column_takes_the_next_free_one(self):
+        # Columns from 1; None: the file gives none. The next free column is the lowest that no
+        # noise factor names, taken in the order the factors are listed.
+        cases = [((2, None), (1, 0)), ((None, 1), (1, 0)), ((None, None), (0, 1)), ((3, None), (2, 0))]
+        for case, (given, columns) in enumerate(cases):
+            with self.subTest(given=given):
+                toml = TOML
+                for name, column, c in zip(OUTER, (1, 2), given):
+                    toml = toml.replace(f'name = "{name}"\ncolumn = {column}\n',
+                                        f'name = "{name}"\n' + (f"column = {c}\n" if c else ""))
+                exp = write(self.dir.name, "mixed.toml", toml)
+                sheet = os.path.join(self.dir.name, f"mixed{case}.csv")
+                code, out, err = run(["plan", exp, "--template", sheet])
+                self.assertEqual(code, 0, err)
+                labels = [labels for _, labels in OUTER.values()]
+                want = [f"N{k + 1} (Temperature={labels[0][L4[k][columns[0]] - 1]}, "
+                        f"Pressure={labels[1][L4[k][columns[1]] - 1]})" for k in range(4)]
+                with open(sheet, newline="") as f:
+                    self.assertEqual(next(csv.reader(f))[4:], want)
+
     def test_bad_outer_arrays(self):
         _, rows = self.filled_sheet()
 

@@ -105,6 +105,39 @@ class Interactions(unittest.TestCase):
             self.assertIn("spread over the other columns", out)
             self.assertIn("cannot be assigned", out)
 
+    def test_columns_holding_part_of_an_interaction(self):
+        # In the arrays whose interactions are spread over the columns, a column may carry part
+        # of a pair's interaction: k - 1 of its (k - 1)^2 degrees of freedom. Such a column is
+        # refused as the interaction's, saying it holds only that part, never that the
+        # interaction "lives" there.
+        tested = []
+        with tempfile.TemporaryDirectory() as folder:
+            for title, arr in ARRAYS.items():
+                k = arr["levels"]
+                pair = next(((a, b) for a, b in itertools.combinations(range(arr["columns"]), 2)
+                             if 0 < len(carriers(title, a, b)) < k - 1), None)
+                if pair is None:
+                    continue
+                a, b = pair
+                held = carriers(title, a, b)
+                others = [c for c in range(arr["columns"]) if c not in pair]
+                labels = ", ".join(f'"l{v}"' for v in range(k))
+                toml = (f'array = "{title}"\n[[factors]]\nname = "A"\ncolumn = {a + 1}\nlevels = [{labels}]\n'
+                        f'[[factors]]\nname = "B"\ncolumn = {b + 1}\nlevels = [{labels}]\n'
+                        f'[[interactions]]\nfactors = ["A", "B"]\ncolumns = [{", ".join(str(c + 1) for c in others[:k - 1])}]\n')
+                tested.append(title)
+                with self.subTest(array=title, columns=pair):
+                    result = run(["plan", write(folder, "p.toml", toml)])
+                    s = "s" if len(held) > 1 else ""
+                    oa_run.Suite.assertRefused(
+                        self, result, "p.toml:10:",
+                        f"in {title} column{s} {', '.join(str(c + 1) for c in held)} hold{'' if s else 's'} only "
+                        f"{len(held) * (k - 1)} of the {(k - 1) ** 2} degrees of freedom of the interaction A x B of "
+                        f"columns {a + 1} and {b + 1}",
+                        "no pair's interaction lives in columns of its own there")
+                    self.assertNotIn("it lives in column(s)", result[2])
+        self.assertTrue({"L18_3_7", "L32_4_9", "L50_5_11"} <= set(tested), tested)
+
     def test_unknown_array(self):
         code, out, err = run(["interactions", "L8"])
         self.assertEqual((code, out), (2, ""))
@@ -183,9 +216,11 @@ def brute_fit(title, levels, inters, budget=200000):
 
 
 def request_toml(levels, inters, array=None):
+    """Factor i is F{i}; an entry of levels is a count (labels v0, v1, ...) or the labels themselves."""
     text = f'array = "{array}"\n' if array else ""
     for i, l in enumerate(levels):
-        text += f'[[factors]]\nname = "F{i}"\nlevels = [{", ".join(chr(34) + f"v{v}" + chr(34) for v in range(l))}]\n'
+        labels = [f"v{v}" for v in range(l)] if isinstance(l, int) else l
+        text += f'[[factors]]\nname = "F{i}"\nlevels = [{", ".join(chr(34) + v + chr(34) for v in labels)}]\n'
     for a, b in inters:
         text += f'[[interactions]]\nfactors = ["F{a}", "F{b}"]\n'
     return text
@@ -282,6 +317,61 @@ class Suggestions(unittest.TestCase):
             self.assertIn("need 8 columns and L8_2_7 has 7", own["reason"])
 
 
+def or_list(values):
+    values = [str(v) for v in values]
+    return values[0] if len(values) == 1 else ", ".join(values[:-1]) + " or " + values[-1]
+
+
+class NothingFits(oa_run.Suite):
+    def test_the_limit_is_named(self):
+        # Worked out from the catalogue: the level counts of the columns and of merged columns,
+        # and per level the array with the most columns.
+        kinds = sorted({a["levels"] for a in ARRAYS.values()})
+        merged = sorted({a["levels"] ** 2 for t, a in ARRAYS.items() if assignable(t)})
+        widest = {k: max((t for t, a in ARRAYS.items() if a["levels"] == k), key=lambda t: ARRAYS[t]["columns"])
+                  for k in kinds}
+        # With interactions to study, only the arrays whose interactions can be given columns.
+        assignable_widest = {k: max((t for t, a in ARRAYS.items() if a["levels"] == k and assignable(t)),
+                                    key=lambda t: ARRAYS[t]["columns"]) for k in kinds}
+        two, three = assignable_widest[2], assignable_widest[3]
+        most_df = max(ARRAYS, key=lambda t: ARRAYS[t]["runs"])
+        fewer = [k for k in kinds if k > 2]
+
+        def columns(need, k):
+            return f"{need} columns of {k} levels (the largest {k}-level array, {widest[k]}, has {ARRAYS[widest[k]]['columns']})"
+        cases = [
+            ("a level count no array has", [7], [],
+             ['factor "F0" has 7 levels, which no array takes', f"columns have {or_list(kinds)} levels",
+              f"merged columns {or_list(merged)}"]),
+            ("more two-level factors than columns", [2] * 60, [],
+             [columns(60, 2)] + [f"60 of {k} levels ({widest[k]} has {ARRAYS[widest[k]]['columns']})" for k in fewer] +
+             [f"their 60 degrees of freedom are more than any of them has ({most_df}, the largest, has "
+              f"{ARRAYS[most_df]['runs'] - 1})", "drop factors, or split"]),
+            ("interactions count their columns", [2] * 12, [(i, i + 1) for i in range(0, 8, 2)],
+             [f"16 columns of 2 levels (the largest 2-level array whose interactions can be given columns, "
+              f"{two}, has {ARRAYS[two]['columns']})"]),
+            # Twelve columns are enough, but no four columns of the widest 3-level array carry a
+            # cycle of four interactions in columns of their own.
+            ("no arrangement", [3] * 4, [(0, 1), (1, 2), (2, 3), (3, 0)],
+             [f"even {three}, the largest 3-level array whose interactions can be given columns, does not take them",
+              f"no arrangement of {three} keeps every factor and studied interaction in columns of its own"]),
+            ("two factors no one array takes", [9, 4], [],
+             ['factor "F0" (9 levels) needs an array of 3 levels and factor "F1" (4 levels) one of 2, 4 or 5 levels']),
+            ("an interaction of unequal factors", [2, 3], [(0, 1)],
+             ["the interaction F0 x F1 is of a 2-level and a 3-level factor"]),
+            ("an interaction and a factor of another level", [2, 2, 3], [(0, 1)],
+             ["the interaction F0 x F1 needs an array of 2 levels",
+              f'factor "F2" (3 levels) needs one of {or_list(fewer)} levels']),
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            for case, levels, inters, expected in cases:
+                with self.subTest(case=case):
+                    self.assertNotIn(True, [brute_fit(t, levels, inters) for t in ARRAYS])
+                    path = write(folder, "n.toml", request_toml(levels, inters))
+                    self.assertRefused(run(["suggest", path]), f"{path}: no array fits", *expected)
+                    self.assertNotIn("drop an interaction or a factor", run(["suggest", path])[2])
+
+
 class ChosenColumns(oa_run.Suite):
     def test_plan_assigns_like_suggest_and_follows_the_matrix(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -295,6 +385,52 @@ class ChosenColumns(oa_run.Suite):
             self.assertEqual(code, 0, err)
             self.assertIn("Columns chosen by oa (the file gives none):", out)
             self.assertIn("F0 x F1 " + str(own["interactions"][0]["columns"][0]), out)
+
+    def test_repeated_labels_count_once(self):
+        # A label written twice is a dummy level: the factor has as many levels as distinct
+        # labels. suggest places it by those, and plan runs its labels, as listed, over the
+        # levels of the column suggest chose.
+        cases = [(["a", "b", "a", "b"], [], "L8_2_7", "L4_2_3", ["a", "b"]),
+                 (["a", "b", "a"], [3], None, "L9_3_4", ["a", "b", "a"]),
+                 (["a", "b", "a"], [3, 4], None, "L16_4_5", ["a", "b", "a", "a"]),
+                 (["a", "b", "c", "a"], [], None, "L9_3_4", ["a", "b", "c"]),
+                 (["a", "b", "a", "b"], [3, 4], None, "L16_4_5", ["a", "b", "a", "b"])]
+        with tempfile.TemporaryDirectory() as folder:
+            for labels, others, own, title, column_labels in cases:
+                with self.subTest(labels=labels, others=others):
+                    path = write(folder, "r.toml", request_toml([labels] + others, [], own))
+                    code, out, err = run(["suggest", path, "--format", "json"])
+                    self.assertEqual(code, 0, err)
+                    j = json.loads(out)
+                    self.assertEqual([s["array"] for s in j["suggestions"]], [title])
+                    f = j["suggestions"][0]["factors"][0]
+                    self.assertEqual(f["levels"], len(set(labels)))
+                    self.assertEqual(f["placement"], placement(title, len(set(labels))))
+                    if own:
+                        # Two levels in L8_2_7: one column, not a merge that plan would refuse.
+                        self.assertEqual(j["fileArray"]["factors"][0]["placement"], "column")
+                        code, _, err = run(["plan", path])
+                        self.assertEqual(code, 0, err)
+                    code, out, err = run(["plan", write(folder, "p.toml", request_toml([labels] + others, [], title)),
+                                          "--format", "csv"])
+                    self.assertEqual(code, 0, err)
+                    column = f["columns"][0] - 1
+                    self.assertEqual([r[1] for r in csv_rows(out)[1:]],
+                                     [column_labels[r[column] - 1] for r in ARRAYS[title]["matrix"]])
+
+    def test_dummy_note_says_where_each_level_runs(self):
+        cases = [([[2], [3]], 'dummy level: its level "v0" is run at the column\'s levels 1 and 3'),
+                 ([["a", "b", "c"], [4], [2]], 'dummy level: its level "a" is run at the column\'s levels 1 and 4'),
+                 ([["a", "b", "a", "b"], [3], [4]],
+                  'dummy levels: its level "a" is run at the column\'s levels 1 and 3; "b" at levels 2 and 4')]
+        with tempfile.TemporaryDirectory() as folder:
+            for levels, note in cases:
+                with self.subTest(levels=levels):
+                    flat = [l[0] if len(l) == 1 else l for l in levels]
+                    code, out, err = run(["suggest", write(folder, "d.toml", request_toml(flat, []))])
+                    self.assertEqual(code, 0, err)
+                    row = next(l for l in out.splitlines() if l.split()[:1] == ["F0"])
+                    self.assertTrue(row.rstrip().endswith(note), row)
 
     def check_plan(self, path, own, title):
         code, out, err = run(["plan", path, "--format", "csv"])
@@ -312,7 +448,11 @@ class ChosenColumns(oa_run.Suite):
                   ["interactions are spread over the columns", "oa suggest"]),
                  ("no array", request_toml([2, 2], []), ["p.toml: no array given", "oa suggest"]),
                  ("some columns", request_toml([2, 2], [], "L8_2_7").replace('name = "F1"', 'name = "F1"\ncolumn = 2'),
-                  ["p.toml:", "give every factor a column, or none"]),
+                  ["p.toml:2:", 'factor "F0" has no column, but factor "F1" has column 2; give every factor a column '
+                   'of its own (column 1 is free for "F0"), or remove column from every factor and let oa choose']),
+                 ("some columns, the first given", request_toml([2, 2, 2], [], "L8_2_7")
+                  .replace('name = "F0"', 'name = "F0"\ncolumn = 1').replace('name = "F1"', 'name = "F1"\ncolumns = [2, 4, 6]'),
+                  ["p.toml:10:", 'factor "F2" has no column, but factor "F0" has column 1', "column 3 is free"]),
                  ("interaction columns without factor columns",
                   request_toml([2, 2], [(0, 1)], "L8_2_7") + "columns = [3]\n",
                   ["p.toml:", "remove columns = [...] here or give every factor its column"])]
