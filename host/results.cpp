@@ -538,7 +538,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     }
     if (rows != plan.runs)
         fail(fileName, firstExtraLine,
-             fmt::format("{} result rows, but {} has {} runs; give exactly one row per run, in run order", rows,
+             fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, in run order without)", rows,
                          experiment.array, plan.runs));
     if (rowError) throw *rowError;
     return results;

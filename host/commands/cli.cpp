@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "experiment.h"
+#include "platform_io.h"
 #include "text.h"
 
 namespace oa {
@@ -221,13 +224,24 @@ Format formatNamed(const std::string& name) {
     return Format::Text;
 }
 
+// What each output format is for, as the help says it.
+std::string formatMeaning(const std::string& name) {
+    if (name == "text") return "text: aligned tables to read";
+    if (name == "csv") return "csv: comma-separated, for a spreadsheet";
+    if (name == "markdown") return "markdown: tables for a document";
+    return "json: every figure at full precision, for a program";
+}
+
 // --format with the formats a command offers; the first is the default.
 void addFormat(CLI::App* command, std::string& format, const std::vector<std::string>& formats) {
     format = formats.front();
-    std::string names;
-    for (std::size_t i = 0; i < formats.size(); ++i)
+    std::string names, meanings;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
         names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + formats[i];
-    expect(command->add_option("--format", format, names)->check(CLI::IsMember(formats)), "use " + names);
+        meanings += (i == 0 ? "" : "; ") + formatMeaning(formats[i]) + (i == 0 ? " (default)" : "");
+    }
+    expect(command->add_option("--format", format, meanings)->check(CLI::IsMember(formats))->option_text("FORMAT"),
+           "use " + names);
 }
 
 // The analysis options as typed, checked once the line is parsed (analysis/options.h).
@@ -243,16 +257,34 @@ struct AnalysisTyped {
 
 // The analysis options, the same for every command that analyses.
 void addAnalysisOptions(CLI::App* command, AnalysisTyped& o, bool confirmationRuns) {
-    expect(command->add_option("--pool", o.pool, "pool this factor into the error term (repeatable)"),
+    expect(command->add_option("--pool", o.pool,
+                               "pool this factor into the error term, as pool = [...] in the experiment file does; "
+                               "give --pool once per factor")
+               ->option_text("FACTOR"),
            "give a factor's name as the experiment file spells it");
-    command->add_option("--pool-rule", o.poolRule, "pool by a rule as well: half or pool-up");
-    command->add_option("--pool-threshold", o.poolThreshold,
-                        "pool-up: pool the weakest term while its F is below this (default 2)");
-    command->add_option("--confidence", o.confidence, "the intervals' confidence in percent: 90, 95 (default) or 99");
-    command->add_option("--ne", o.ne, "the effective number of replications by taguchi's formula (default) or ina's");
+    command
+        ->add_option("--pool-rule", o.poolRule,
+                     "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are "
+                     "pooled; pool-up: pool the weakest term while its F is below --pool-threshold")
+        ->option_text("RULE");
+    command
+        ->add_option("--pool-threshold", o.poolThreshold,
+                     "with --pool-rule pool-up: the F below which the weakest term is pooled (default 2)")
+        ->option_text("F");
+    command
+        ->add_option("--confidence", o.confidence,
+                     "the confidence of the intervals on the prediction, in percent: 90, 95 (default) or 99")
+        ->option_text("PERCENT");
+    command
+        ->add_option("--ne", o.ne,
+                     "how the intervals count the effective number of replications n_e. taguchi (default): N / "
+                     "(1 + the model's df); ina: from the averages the prediction adds and takes off")
+        ->option_text("FORMULA");
     if (confirmationRuns)
-        command->add_option("--confirmation-runs", o.confirmationRuns,
-                            "the interval for the mean of this many confirmation runs (default 3)");
+        command
+            ->add_option("--confirmation-runs", o.confirmationRuns,
+                         "the confirmation interval is for the mean of this many confirmation runs (default 3)")
+            ->option_text("N");
     command->add_flag("--per-run", o.perRun,
                       "replicates of a mean response: analyse the run means only (default: all values, with the "
                       "error from the replicates)");
@@ -284,10 +316,84 @@ void requireName(const std::string& name, const char* option, const char* exampl
     if (name.empty()) throw InputError(fmt::format("{} \"\": the file name is empty; give one, like {}", option, example));
 }
 
+// The text broken between words into lines of at most `width` characters.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+            out += '\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += ' ';
+        }
+        out += word;
+        at = end + 1;
+    }
+    return out;
+}
+
+// The help as oa shows it: the arguments by what they are (EXPERIMENT, --format FORMAT), not by
+// the parser's types; the usage line as the complaints show it; descriptions wrapped to fit a
+// terminal.
+class Help : public CLI::Formatter {
+public:
+    static constexpr std::size_t nameWidth = 28, lineWidth = 100;
+
+    Help() {
+        column_width(nameWidth);
+        label("Positionals", "Arguments");
+    }
+
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        if (app->get_parent() == nullptr) return "Usage: oa [--lib-dir FOLDER] COMMAND ...\n";
+        return "Usage: " + usage(*app) + "\n";
+    }
+    std::string make_option_name(const CLI::Option* o, bool positional) const override {
+        return positional ? oa::label(o) : o->get_name(false, true);
+    }
+    std::string make_option_opts(const CLI::Option* o) const override {
+        return isPositional(o) || o->get_option_text().empty() ? std::string() : " " + o->get_option_text();
+    }
+    std::string make_option_desc(const CLI::Option* o) const override {
+        return wrapped(o->get_description(), lineWidth - nameWidth);
+    }
+    std::string make_subcommand(const CLI::App* sub) const override {
+        std::stringstream out;
+        CLI::detail::format_help(out, sub->get_display_name(true), wrapped(sub->get_description(), lineWidth - nameWidth),
+                                 nameWidth);
+        return out.str();
+    }
+    std::string make_description(const CLI::App* app) const override {
+        const std::string& d = app->get_description();
+        return d.empty() ? std::string() : wrapped(d, lineWidth) + "\n";
+    }
+};
+
+// Where the guide is: beside an installed oa (<prefix>/bin/oa, <prefix>/share/doc/orvane/oa.md)
+// when it is there, and in the sources.
+std::string guideNote() {
+    namespace fs = std::filesystem;
+    const fs::path exe = platform::executablePath();
+    std::error_code error;
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "doc" / "orvane" / "oa.md";
+    if (!exe.empty() && fs::is_regular_file(installed, error))
+        return "The guide, " + installed.string() + " (docs/oa.md in the sources), explains the experiment file, "
+               "every command and every figure.";
+    return "The guide, docs/oa.md in the sources (share/doc/orvane/oa.md where oa is installed), explains the "
+           "experiment file, every command and every figure.";
+}
+
 }  // namespace
 
 std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     CLI::App app{"oa: plan and evaluate orthogonal-array experiments.", "oa"};
+    app.formatter(std::make_shared<Help>());
+    app.set_help_flag("-h,--help", "print this help and exit");
     app.require_subcommand(1);
 #ifndef OA_VERSION
 #define OA_VERSION "(built without a version)"
@@ -295,109 +401,109 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     app.set_version_flag("--version", std::string("oa ") + OA_VERSION, "print the version and exit");
     app.fallthrough();
     CommandLine line;
-    app.add_option("--lib-dir", line.libDir, "folder holding liborvane.so and libhalvex.so (default: beside the "
-                                             "program and its parent folder)");
-    app.footer("Examples:\n  oa arrays\n  oa plan experiment.toml --template results.csv --replicates 2\n"
-               "  oa analyse experiment.toml results.csv --plots plots\n  oa demo\n\n"
-               "Exit codes: 0 success, 2 bad input, 1 internal error. Run oa COMMAND --help for details.");
+    app.add_option("--lib-dir", line.libDir, "the folder holding liborvane.so and libhalvex.so (default: lib/orvane "
+                                             "beside an installed oa, else beside the program and its parent folder)")
+        ->option_text("FOLDER");
+    app.footer("Examples:\n  oa init\n  oa suggest experiment.toml\n"
+               "  oa plan experiment.toml --template results.csv --replicates 2\n"
+               "  oa analyse experiment.toml results.csv --plots plots\n  oa demo\n\n" +
+               wrapped(guideNote(), Help::lineWidth) +
+               "\nExit codes: 0 success, 2 bad input, 1 internal error. Run oa COMMAND --help for details.");
+    const std::string work = "Commands, in the order of the work";
+    const std::string lookups = "Lookups";
 
     std::string format;
-    ArraysCommand arraysCommand;
-    auto* arrays = app.add_subcommand("arrays", "list the orthogonal arrays with their runs, levels and columns");
-    addFormat(arrays, format, {"text", "csv", "markdown"});
-    arrays->footer("Example:\n  oa arrays --format markdown");
+
+    InitCommand initCommand;
+    auto* init = app.add_subcommand("init", "write a commented experiment file to start from (it never replaces a "
+                                            "file unless forced)")
+                     ->group(work);
+    init->add_option("file", initCommand.path, "the new experiment file (default experiment.toml)");
+    init->add_flag("--force", initCommand.force, "replace a file that exists (it may hold an experiment)");
+    init->footer("Examples:\n  oa init\n  oa init bonding.toml");
+
+    SuggestCommand suggestCommand;
+    auto* suggest = app.add_subcommand("suggest", "the smallest arrays that fit an experiment file's factors and "
+                                                  "interactions, with a column assignment")
+                        ->group(work);
+    suggest->add_option("experiment", suggestCommand.experiment,
+                        "the experiment file (TOML); columns and array may be left out")
+        ->required();
+    addFormat(suggest, format, {"text", "json"});
+    suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --format json");
 
     PlanCommand planCommand;
     std::optional<std::string> seed;
-    auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file");
+    auto* plan = app.add_subcommand("plan", "print the run-by-run plan of an experiment file, and write the results "
+                                            "sheet to fill in")
+                     ->group(work);
     plan->add_option("experiment", planCommand.experiment, "the experiment file (TOML)")->required();
     addFormat(plan, format, {"text", "csv", "markdown", "json"});
-    auto* sheet = expect(plan->add_option("--template", planCommand.sheet, "also write a results sheet (CSV) to fill in"),
+    auto* sheet = expect(plan->add_option("--template", planCommand.sheet,
+                                          "also write the results sheet (CSV) to fill in: the run number, the "
+                                          "factors' levels and empty result columns")
+                             ->option_text("FILE"),
                          "give the new results sheet's file name");
-    plan->add_flag("--force", planCommand.force, "let --template replace a file that exists");
-    expect(plan->add_option("--replicates", planCommand.replicates, "result columns in the template (y1, y2, ...)")
-               ->check(CLI::Range(1, 100)),
-           "give a whole number of result columns from 1 to 100");
+    plan->add_flag("--force", planCommand.force, "let --template replace a file that exists (it may hold results)");
+    auto* replicates =
+        expect(plan->add_option("--replicates", planCommand.replicates,
+                                "the sheet's result columns y1, y2, ..., yN: one per replicate of each run, 1 to 100 "
+                                "(default 1). Not with an outer array or results = [...], which name the columns")
+                   ->check(CLI::Range(1, 100))
+                   ->option_text("N"),
+               "give a whole number of result columns from 1 to 100");
     plan->add_flag("--randomize", planCommand.study.randomize,
                    "list the runs in a random order, the results sheet too (the seed is printed)");
-    plan->add_option("--seed", seed, "the seed of the random order (implies --randomize): the same seed gives the "
-                                     "same order");
-    plan->footer("Examples:\n  oa plan experiment.toml --randomize --seed 2024\n"
-                 "  oa plan experiment.toml\n  oa plan experiment.toml --format markdown\n"
-                 "  oa plan experiment.toml --template results.csv --replicates 3");
+    plan->add_option("--seed", seed, "the seed of the random order, a whole number (implies --randomize): the same "
+                                     "seed gives the same order")
+        ->option_text("N");
+    plan->footer("Examples:\n  oa plan experiment.toml\n  oa plan experiment.toml --template results.csv --replicates 3\n"
+                 "  oa plan experiment.toml --randomize --seed 2024\n  oa plan experiment.toml --format markdown");
 
     AnalyseCommand analyseCommand;
     AnalysisTyped analysisTyped;
-    auto* analyse = app.add_subcommand("analyse", "evaluate the results of an experiment");
+    auto* analyse = app.add_subcommand("analyse", "evaluate the results of an experiment")->group(work);
     analyse->alias("analyze");
     analyse->add_option("experiment", analyseCommand.experiment, "the experiment file (TOML)")->required();
-    analyse->add_option("results", analyseCommand.results, "the results (CSV): header row, then one row per run")
+    analyse->add_option("results", analyseCommand.results,
+                        "the results (CSV): a header row, then one row per run, as oa plan --template writes it")
         ->required();
     std::string analyseFormat;
     addFormat(analyse, analyseFormat, {"text", "json"});
     expect(analyse->add_option("--plots", analyseCommand.plotDir,
-                               "write SVG main-effect and interaction plots into this folder"),
+                               "write SVG main-effect and interaction plots into this folder")
+               ->option_text("FOLDER"),
            "give the folder for the plots");
     addAnalysisOptions(analyse, analysisTyped, true);
     auto* reportOption = expect(analyse->add_option("--report", analyseCommand.reportPath,
-                                                    "also write the report: one HTML page with the plots"),
+                                                    "also write the report: one HTML page with the plots")
+                                    ->option_text("FILE"),
                                 "give the report's file name, like report.html");
     analyse->footer("Examples:\n  oa analyse experiment.toml results.csv\n"
                     "  oa analyse experiment.toml results.csv --pool \"Clamp pressure\" --plots plots\n"
                     "  oa analyse experiment.toml results.csv --format json > analysis.json");
 
-    CriticalCommand criticalCommand;
-    auto* critical = app.add_subcommand("critical", "the critical F value of a table (1 %, 5 % or 10 %)");
-    critical->add_option("key", criticalCommand.key, "F001 (1 %), F005 (5 %) or F010 (10 %)")->required();
-    expect(critical->add_option("df1", criticalCommand.df1, "numerator degrees of freedom (999 for infinity)")->required(),
-           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    expect(critical->add_option("df2", criticalCommand.df2, "denominator degrees of freedom (999 for infinity)")
-               ->required(),
-           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
-
-    GradeCommand gradeCommand;
-    auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio");
-    expect(grade->add_option("df1", gradeCommand.df1, "numerator degrees of freedom")->required(),
-           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    expect(grade->add_option("df2", gradeCommand.df2, "denominator degrees of freedom")->required(),
-           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
-    expect(grade->add_option("F", gradeCommand.ratio, "the F ratio")->required(), "give the F ratio as a number, like 7.2");
-    grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
-
-    InteractionsCommand interactionsCommand;
-    auto* interactions = app.add_subcommand("interactions", "the interaction table of an array: which columns carry "
-                                                            "the interaction of each pair of columns");
-    interactions->add_option("array", interactionsCommand.array, "the array title, as oa arrays lists it")->required();
-    interactions->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
-    interactions->footer("Examples:\n  oa interactions L8_2_7\n  oa interactions L27_3_13 --format json");
-
-    SuggestCommand suggestCommand;
-    auto* suggest = app.add_subcommand("suggest", "the smallest arrays that fit an experiment file's factors and "
-                                                  "interactions, with a column assignment");
-    suggest->add_option("experiment", suggestCommand.experiment,
-                        "the experiment file (TOML); columns and array may be left out")
-        ->required();
-    suggest->add_option("--format", format, "text or json")->check(CLI::IsMember({"text", "json"}));
-    suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --format json");
-
     AnalyseCommand reportCommand;
     reportCommand.printAnalysis = false;
     auto* report = app.add_subcommand("report", "write the analysis as one HTML page (tables and plots) to read or "
-                                                "print");
+                                                "print")
+                       ->group(work);
     report->add_option("experiment", reportCommand.experiment, "the experiment file (TOML)")->required();
-    report->add_option("results", reportCommand.results, "the results (CSV): header row, then one row per run")
+    report->add_option("results", reportCommand.results,
+                       "the results (CSV): a header row, then one row per run, as oa plan --template writes it")
         ->required();
     auto* output = expect(report->add_option("-o,--output", reportCommand.reportPath,
                                              "the HTML file (default: the experiment's name + -report.html, in this "
-                                             "folder)"),
+                                             "folder)")
+                              ->option_text("FILE"),
                           "give the report's file name, like report.html");
     addAnalysisOptions(report, analysisTyped, true);
     report->footer("Examples:\n  oa report experiment.toml results.csv\n"
                    "  oa report experiment.toml results.csv -o review.html --pool \"Clamp pressure\"");
 
     ConfirmCommand confirmCommand;
-    auto* confirm = app.add_subcommand("confirm", "check confirmation runs against the prediction at their settings");
+    auto* confirm = app.add_subcommand("confirm", "check confirmation runs against the prediction at their settings")
+                        ->group(work);
     confirm->add_option("experiment", confirmCommand.experiment, "the experiment file (TOML)")->required();
     confirm->add_option("results", confirmCommand.results, "the experiment's results (CSV)")->required();
     confirm->add_option("confirmation", confirmCommand.confirmation,
@@ -409,7 +515,41 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     confirm->footer("Example:\n  oa confirm experiment.toml results.csv confirmation.csv\n"
                     "Exit code 0 whether the runs fall inside the interval or outside it.");
 
-    auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder");
+    InteractionsCommand interactionsCommand;
+    auto* interactions = app.add_subcommand("interactions", "the interaction table of an array: which columns carry "
+                                                            "the interaction of each pair of columns")
+                             ->group(lookups);
+    interactions->add_option("array", interactionsCommand.array, "the array title, as oa arrays lists it")->required();
+    addFormat(interactions, format, {"text", "json"});
+    interactions->footer("Examples:\n  oa interactions L8_2_7\n  oa interactions L27_3_13 --format json");
+
+    ArraysCommand arraysCommand;
+    auto* arrays = app.add_subcommand("arrays", "list the orthogonal arrays with their runs, levels and columns")
+                       ->group(lookups);
+    addFormat(arrays, format, {"text", "csv", "markdown"});
+    arrays->footer("Example:\n  oa arrays --format markdown");
+
+    CriticalCommand criticalCommand;
+    auto* critical = app.add_subcommand("critical", "the critical F value of a table (1 %, 5 % or 10 %)")->group(lookups);
+    critical->add_option("key", criticalCommand.key, "the table: F001 (1 %), F005 (5 %) or F010 (10 %)")->required();
+    expect(critical->add_option("df1", criticalCommand.df1, "numerator degrees of freedom (999 for infinity)")->required(),
+           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(critical->add_option("df2", criticalCommand.df2, "denominator degrees of freedom (999 for infinity)")
+               ->required(),
+           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    critical->footer("Example:\n  oa critical F005 2 12      # prints the 5 % point of F(2, 12)");
+
+    GradeCommand gradeCommand;
+    auto* grade = app.add_subcommand("grade", "the significance grade of an F ratio")->group(lookups);
+    expect(grade->add_option("df1", gradeCommand.df1, "numerator degrees of freedom")->required(),
+           "give the numerator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("df2", gradeCommand.df2, "denominator degrees of freedom")->required(),
+           "give the denominator degrees of freedom as a whole number, 1 or more (999 for infinity)");
+    expect(grade->add_option("F", gradeCommand.ratio, "the F ratio")->required(), "give the F ratio as a number, like 7.2");
+    grade->footer("Example:\n  oa grade 1 6 7.2           # 2 **: reaches the 5 % point, not the 1 % point");
+
+    auto* demo = app.add_subcommand("demo", "plan and analyse the bundled example, plots into a temporary folder")
+                     ->group("Try it");
     demo->footer("Example:\n  oa demo");
 
     try {
@@ -421,12 +561,17 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     }
 
     // The typed values that the parser cannot check, checked in the order of the command's options.
-    if (*arrays) {
+    if (*init) {
+        line.command = initCommand;
+    } else if (*arrays) {
         arraysCommand.format = formatNamed(format);
         line.command = arraysCommand;
     } else if (*plan) {
         planCommand.format = formatNamed(format);
         if (sheet->count() > 0) requireName(planCommand.sheet, "plan --template", "results.csv");
+        if (replicates->count() > 0 && sheet->count() == 0)
+            throw InputError("plan --replicates sets the result columns of the results sheet, and no sheet is "
+                             "written; add --template FILE, or leave --replicates out");
         if (seed) planCommand.study.seed = seedNamed(*seed);
         line.command = planCommand;
     } else if (*analyse) {

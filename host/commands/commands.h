@@ -15,6 +15,12 @@
 
 namespace oa {
 
+// oa init: a commented experiment file to start from, never replacing a file unless forced.
+struct InitCommand {
+    std::string path = "experiment.toml";
+    bool force = false;
+};
+
 struct ArraysCommand {
     Format format = Format::Text;
 };
@@ -24,7 +30,7 @@ struct PlanCommand {
     Format format = Format::Text;
     std::string sheet;  // --template: the results sheet to write, if any
     bool force = false;  // the sheet may replace a file
-    int replicates = 1;  // result columns in the sheet
+    std::optional<int> replicates;  // --replicates: result columns y1..yN in the sheet (default 1)
     StudyRequest study;  // the run order
 };
 
@@ -68,9 +74,10 @@ struct GradeCommand {
 
 struct DemoCommand {};
 
-using Command = std::variant<ArraysCommand, PlanCommand, SuggestCommand, InteractionsCommand, AnalyseCommand,
-                             ConfirmCommand, CriticalCommand, GradeCommand, DemoCommand>;
+using Command = std::variant<InitCommand, ArraysCommand, PlanCommand, SuggestCommand, InteractionsCommand,
+                             AnalyseCommand, ConfirmCommand, CriticalCommand, GradeCommand, DemoCommand>;
 
+int run(const InitCommand& command, const Libraries& libs);
 int run(const ArraysCommand& command, const Libraries& libs);
 int run(const PlanCommand& command, const Libraries& libs);
 int run(const SuggestCommand& command, const Libraries& libs);

@@ -14,6 +14,19 @@ namespace oa {
 
 int run(const PlanCommand& command, const Libraries& libs) {
     const Study study = prepareStudy(libs, readFile(command.experiment), command.experiment, command.study);
+    // The sheet's result columns come from the file when it names them: --replicates would be
+    // left unused, so it is refused rather than ignored.
+    const Experiment& e = study.experiment;
+    if (command.replicates && e.outer)
+        fail(e.fileName, e.outerLine,
+             fmt::format("plan --replicates cannot be used with an outer array: the results sheet gets one column "
+                         "per outer run ({} runs of {}); leave --replicates out",
+                         e.resultColumns.size(), e.outer->array));
+    if (command.replicates && !e.resultColumns.empty())
+        fail(e.fileName, e.resultsLine,
+             fmt::format("plan --replicates cannot be used with results = [...]: the results sheet gets the {} "
+                         "columns named there; leave --replicates out, or list more columns in results",
+                         e.resultColumns.size()));
     // A results sheet may already hold typed-in results: it is replaced only when asked, and the
     // experiment file never.
     OutputSet files({command.experiment});
@@ -25,7 +38,7 @@ int run(const PlanCommand& command, const Libraries& libs) {
                                     ? planJson(study.experiment, study.shape, study.plan)
                                     : planReport(study.experiment, study.shape, study.plan, command.format) +
                                           chosenColumnsNote(study.experiment, command.format);
-    if (!command.sheet.empty()) files.write({resultsTemplate(study.experiment, study.plan, command.replicates)});
+    if (!command.sheet.empty()) files.write({resultsTemplate(study.experiment, study.plan, command.replicates.value_or(1))});
     writeStandardOutput(printed);
     if (!command.sheet.empty()) std::cerr << "results sheet written to " << command.sheet << "\n";
     return 0;

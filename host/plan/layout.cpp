@@ -2,19 +2,65 @@
 
 #include "plan/layout.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "library_calls.h"
 #include "plan/levels.h"
+#include "text.h"
 
 namespace oa {
 
 namespace {
 
+// The numbers in a title, in order: L16_4_5 -> 16, 4, 5; "L8(2^7)" -> 8, 2, 7.
+std::vector<std::string> numbersIn(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// The titles a mistyped one most likely meant: those whose numbers start with the numbers typed
+// (L8 -> L8_2_7, L16 -> L16_2_15 and L16_4_5, "L8(2^7)" -> L8_2_7), else the title at most two
+// edits away (l8_2_6 -> L8_2_7).
+std::vector<std::string> meantTitles(const std::string& typed, const std::vector<std::string>& titles) {
+    const std::vector<std::string> numbers = numbersIn(typed);
+    std::vector<std::string> out;
+    if (!numbers.empty())
+        for (const std::string& t : titles) {
+            const std::vector<std::string> own = numbersIn(t);
+            if (own.size() >= numbers.size() && std::equal(numbers.begin(), numbers.end(), own.begin()))
+                out.push_back(t);
+        }
+    if (out.empty()) {
+        const std::string near = nearest(typed, titles);
+        if (!near.empty()) out.push_back(near);
+    }
+    return out;
+}
+
 std::string noSuchArray(const Libraries& libs, const std::string& title) {
+    const std::vector<std::string> titles = libs.titles();
     std::string valid;
-    for (const auto& t : libs.titles()) valid += (valid.empty() ? "" : ", ") + t;
-    return fmt::format("there is no array \"{}\"; choose one of {}", title, valid);
+    for (const auto& t : titles) valid += (valid.empty() ? "" : ", ") + t;
+    const std::vector<std::string> meant = meantTitles(title, titles);
+    std::string hint;
+    for (std::size_t i = 0; i < meant.size(); ++i)
+        hint += (i == 0 ? " (did you mean " : i + 1 == meant.size() ? " or " : ", ") + meant[i];
+    if (!hint.empty()) hint += "?)";
+    return fmt::format("there is no array \"{}\"{}; choose one of {}", title, hint, valid);
 }
 
 }  // namespace

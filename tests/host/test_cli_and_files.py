@@ -47,11 +47,16 @@ def two_level_csv(replicates, line_end="\n", value=lambda run, r: 10 + run + r /
     return line_end.join(rows) + line_end
 
 
+# The commands in the order of the work, then the lookups, then the demo.
+COMMANDS = ["init", "suggest", "plan", "analyse", "report", "confirm", "interactions", "arrays", "critical",
+            "grade", "demo"]
+
+
 class CommandLine(oa_run.Suite):
     def test_each_mistake_is_one_line_naming_the_fix(self):
         cases = [
-            (["plot"], ["unknown command plot", "the commands are arrays, plan, analyse", "did you mean plan?"]),
-            ([], ["no command given", "the commands are arrays"]),
+            (["plot"], ["unknown command plot", "the commands are " + ", ".join(COMMANDS), "did you mean plan?"]),
+            ([], ["no command given", "the commands are init, suggest"]),
             (["--frob"], ["unknown option --frob", "--lib-dir"]),
             (["plan", "x.toml", "--replicates", "0"], ["--replicates", '"0"', "from 1 to 100"]),
             (["analyse", "x.toml", "y.csv", "--format", "xml"], ["--format", '"xml"', "text or json"]),
@@ -68,6 +73,13 @@ class CommandLine(oa_run.Suite):
             (["critical", "F010", "4", "1000"], ["10 % table holds no row for df2 = 1000", "df2 = 999 or less"]),
             (["critical", "F005", "1000", "4"], ["no column for df1 = 1000", "df1 = 999 or less"]),
             (["critical", "F050", "1", "3"], ["no table F050", "F005 (5 %)"]),
+            # --replicates only shapes the sheet --template writes.
+            (["plan", "x.toml", "--replicates", "2"], ["--replicates", "no sheet is written", "--template FILE"]),
+            # A mistyped array title gets the titles it most likely meant.
+            (["interactions", "L8"], ['no array "L8" (did you mean L8_2_7?)', "L50_5_11"]),
+            (["interactions", "L16"], ["(did you mean L16_2_15 or L16_4_5?)"]),
+            (["interactions", "L8(2^7)"], ["(did you mean L8_2_7?)"]),
+            (["interactions", "L9_3_5"], ["(did you mean L9_3_4?)"]),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
@@ -79,6 +91,32 @@ class CommandLine(oa_run.Suite):
                 code, out, err = run(["critical", key, df1, "10"])
                 self.assertEqual(code, 0, err)
                 self.assertGreater(float(out), 1.0)
+
+    def test_help_follows_the_work_and_speaks_words(self):
+        code, out, err = run(["--help"])
+        self.assertEqual(code, 0, err)
+        listed = [m.group(1) for m in re.finditer(r"^  ([a-z]+)\b(?:, analyze)?  ", out, re.M)]
+        self.assertEqual(listed, COMMANDS)
+        self.assertIn("docs/oa.md", out)
+        self.assertIn("share/doc/orvane/", out)
+        # Every command's help names its arguments by what they are, in words: no parser types,
+        # no REQUIRED, no {a,b} sets or [1 - 100] ranges, and lines that fit a terminal.
+        for command in COMMANDS:
+            with self.subTest(command=command):
+                code, out, err = run([command, "--help"])
+                self.assertEqual(code, 0, err)
+                for notation in ("TEXT", "INT", "FLOAT", "UINT", "REQUIRED", ":{", "[1 - 100]", "Positionals"):
+                    self.assertNotIn(notation, out)
+                self.assertLessEqual(max(len(line) for line in out.splitlines()), 100, out)
+        code, out, _ = run(["analyse", "--help"])
+        flat = " ".join(out.split())
+        for words in ["Usage: oa analyse EXPERIMENT RESULTS [options]", "--pool-rule RULE",
+                      "half: pool the weakest terms until about half of the terms' df are pooled",
+                      "pool-up: pool the weakest term while its F is below --pool-threshold",
+                      "taguchi (default): N / (1 + the model's df)",
+                      "ina: from the averages the prediction adds and takes off",
+                      "--format FORMAT", "json: every figure at full precision"]:
+            self.assertIn(words, flat)
 
     def test_version_is_the_projects(self):
         code, out, _ = run(["--version"])
@@ -184,6 +222,112 @@ class FilesOnDisk(oa_run.InFolder):
             code, out, err = run(["plan", exp, "--seed", seed])
             self.assertEqual(code, 0, err)
             self.assertIn(seed, out)
+
+
+def uncommented(text, *starts):
+    """The experiment file with the commented-out TOML lines of the blocks that begin with one
+    of `starts` ("# pool", "# [[interactions]]", "# [outer]") made live: a block runs to the
+    next blank line or prose comment."""
+    out, live = [], False
+    for line in text.splitlines(True):
+        if any(line.startswith(s) for s in starts):
+            live = True
+        elif not re.match(r"#( [a-z.\[]+( =|\])|$)", line):
+            live = False
+        out.append(line[2:] if live and line.startswith("# ") else line[1:] if live and line == "#\n" else line)
+    return "".join(out)
+
+
+class Init(oa_run.InFolder):
+    """oa init writes an experiment file that works as it is and with its commented blocks."""
+
+    def test_the_file_plans_and_suggests_as_written(self):
+        code, out, err = run(["init"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertIn("experiment.toml", out)
+        path = os.path.join(self.dir.name, "experiment.toml")
+        written = read(path)
+        for key in ("title = ", "array = ", "response = ", "goal = ", "[[factors]]", "# pool = ",
+                    "# [[interactions]]", "# [outer]", "# [[outer.factors]]"):
+            self.assertIn(key, written)
+        code, out, err = run(["plan", "experiment.toml", "--template", "results.csv"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertIn("8 runs, 3 factors", out)
+        code, out, err = run(["suggest", "experiment.toml"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertIn("The file's array, L8_2_7: fits", out)
+        self.assertEqual(read(path), written)
+        self.assertEqual(sorted(os.listdir(self.dir.name)), ["experiment.toml", "results.csv"])
+
+        # Each commented block, and all of them together, plan once their # marks are removed.
+        blocks = ["# pool", "# [[interactions]]", "# [outer]"]
+        for starts in [[b] for b in blocks] + [blocks]:
+            with self.subTest(blocks=starts):
+                live = uncommented(written, *starts)
+                self.assertNotEqual(live, written)
+                exp = self.write("live.toml", live)
+                sheet = os.path.join(self.dir.name, "live.csv")
+                if os.path.exists(sheet):
+                    os.remove(sheet)
+                code, out, err = run(["plan", exp, "--template", sheet])
+                self.assertEqual(code, 0, err)
+                header = read(sheet).splitlines()[0]
+                self.assertEqual(header.count("Room humidity="), 4 if "# [outer]" in starts else 0, header)
+                self.assertEqual("Cure temperature x Cure time" in out, "# [[interactions]]" in starts, out)
+                code, out, err = run(["suggest", exp])
+                self.assertEqual(code, 0, err)
+
+    def test_an_existing_file_is_kept_unless_forced(self):
+        mine = self.write("experiment.toml", "# my experiment\n")
+        self.assertRefused(run(["init"], cwd=self.dir.name), "experiment.toml", "--force")
+        self.assertEqual(read(mine), "# my experiment\n")
+        self.assertEqual(os.listdir(self.dir.name), ["experiment.toml"])
+        for args, words in [(["init", "missing/e.toml"], ["missing"]), (["init", ""], ["empty"]),
+                            (["init", "."], ["folder"])]:
+            with self.subTest(args=args):
+                self.assertRefused(run(args, cwd=self.dir.name), *words)
+                self.assertEqual(os.listdir(self.dir.name), ["experiment.toml"])
+
+        code, _, err = run(["init", "--force"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertIn("[[factors]]", read(mine))
+        # Another name: the file names itself in the commands it suggests.
+        code, _, err = run(["init", "seal test.toml"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        self.assertIn('#   oa plan "seal test.toml" --template results.csv', read(os.path.join(self.dir.name, "seal test.toml")))
+
+
+class FileMistakes(oa_run.InFolder):
+    def test_replicates_that_would_be_ignored_are_refused(self):
+        code, _, err = run(["init"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        written = read(os.path.join(self.dir.name, "experiment.toml"))
+        outer = self.write("outer.toml", uncommented(written, "# [outer]"))
+        outer_line = 1 + uncommented(written, "# [outer]").splitlines().index("[outer]")
+        named = self.write("named.toml", written.replace('goal = ', 'results = ["part 1", "part 2"]\ngoal = '))
+        for exp, words in [(outer, [f"outer.toml:{outer_line}:", "outer array", "one column per outer run",
+                                    "4 runs of L4_2_3", "leave --replicates out"]),
+                           (named, ["named.toml:", "results = [...]", "the 2 columns named there"])]:
+            with self.subTest(exp=exp):
+                self.assertRefused(run(["plan", exp, "--template", "s.csv", "--replicates", "2"], cwd=self.dir.name),
+                                   *words)
+                self.assertFalse(os.path.exists(os.path.join(self.dir.name, "s.csv")))
+                code, _, err = run(["plan", exp, "--template", "s.csv"], cwd=self.dir.name)
+                self.assertEqual(code, 0, err)
+                os.remove(os.path.join(self.dir.name, "s.csv"))
+
+    def test_a_mistyped_array_in_the_file_gets_the_nearest_title(self):
+        inner = self.write("inner.toml", TWO_LEVEL_TOML.replace('"L8_2_7"', '"L8"'))
+        with open(BONDING) as f:
+            bonding = f.read()
+        outer = self.write("outer.toml", bonding + '\n[outer]\narray = "l4_2_3"\n[[outer.factors]]\nname = "Room"\n'
+                                                   'levels = ["dry", "damp"]\n')
+        outer_line = bonding.count("\n") + 3
+        for args, words in [(["plan", inner], ["inner.toml:2:", '"L8" (did you mean L8_2_7?)']),
+                            (["suggest", inner], ["inner.toml:2:", "(did you mean L8_2_7?)"]),
+                            (["plan", outer], [f"outer.toml:{outer_line}:", '"l4_2_3" (did you mean L4_2_3?)'])]:
+            with self.subTest(args=args):
+                self.assertRefused(run(args), *words)
 
 
 def example_rows():
