@@ -109,12 +109,18 @@ struct Reader {
     }
 };
 
-Response parseResponse(const Reader& r, const toml::node& node) {
-    const std::string v = lower(r.text(node, "response"));
+std::optional<Response> responseNamed(const std::string& name) {
+    const std::string v = lower(trim(name));
     if (v == "mean") return Response::Mean;
     if (v == "larger-the-better") return Response::LargerTheBetter;
     if (v == "smaller-the-better") return Response::SmallerTheBetter;
     if (v == "nominal-the-best" || v == "nominal") return Response::NominalTheBest;
+    return std::nullopt;
+}
+
+Response parseResponse(const Reader& r, const toml::node& node) {
+    const std::string v = lower(r.text(node, "response"));
+    if (const auto kind = responseNamed(v)) return *kind;
     r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
                            "\"smaller-the-better\" or \"nominal-the-best\"", v));
 }
@@ -140,8 +146,8 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     Experiment e;
     e.fileName = fileName;
     const Reader r{fileName};
-    r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "results", "outer", "factors",
-                      "interactions"},
+    r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "adjustment", "results", "outer",
+                      "factors", "interactions"},
                "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
@@ -186,8 +192,13 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         if (v == "maximize" || v == "maximise") e.goal = Goal::Maximize;
         else if (v == "minimize" || v == "minimise") e.goal = Goal::Minimize;
         else r.at(*n, fmt::format("goal \"{}\" is not known; use \"maximize\" or \"minimize\"", v));
-        if (isSignalToNoise(e.response) && e.goal == Goal::Minimize)
-            r.at(*n, "a signal-to-noise ratio is always maximised; remove the goal line or set it to \"maximize\"");
+        e.goalLine = lineOf(*n);
+        // The goal is the mean's; a file without a mean response has only S/N ratios.
+        const bool hasMean = e.responses.empty() ? e.response == Response::Mean
+                                                 : std::count(e.responses.begin(), e.responses.end(), Response::Mean) > 0;
+        if (!hasMean && e.goal == Goal::Minimize)
+            r.at(*n, "the goal is the mean's, and the file names no mean response; a signal-to-noise ratio is always "
+                     "maximised; remove the goal line or set it to \"maximize\"");
     }
 
     const auto* factors = root.get("factors");
@@ -338,9 +349,69 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
 
     if (const auto* pool = root.get("pool")) {
         e.poolLine = lineOf(*pool);
-        std::vector<std::string> list;
-        for (const auto& item : r.array(*pool, "pool")) list.push_back(r.text(item, "a pooled factor"));
-        addPooled(e, list, false);
+        const auto names = [&](const toml::node& node, const std::string& what) {
+            std::vector<std::string> list;
+            for (const auto& item : r.array(node, what)) list.push_back(r.text(item, "a pooled factor"));
+            return list;
+        };
+        if (const auto* byResponse = pool->as_table()) {
+            // [pool]: one list per response, keyed by the response's name.
+            std::string listed;
+            for (Response kind : e.responses) listed += (listed.empty() ? "" : ", ") + std::string(responseName(kind));
+            if (e.responses.empty())
+                r.at(*pool, "a [pool] table keys the pooled factors by response, and the file names one response; "
+                            "write pool = [\"...\"] instead");
+            std::vector<Response> seen;
+            for (const auto& [key, value] : *byResponse) {
+                const auto kind = responseNamed(std::string(key.str()));
+                if (!kind || std::find(e.responses.begin(), e.responses.end(), *kind) == e.responses.end())
+                    r.at(value, fmt::format("[pool] names response \"{}\", which is not among the responses ({}); "
+                                            "key each list by one of them",
+                                            key.str(), listed));
+                if (std::find(seen.begin(), seen.end(), *kind) != seen.end())
+                    r.at(value, fmt::format("[pool] lists response \"{}\" twice; give each response one list",
+                                            responseName(*kind)));
+                seen.push_back(*kind);
+                const std::string what = fmt::format("the pooled factors of the {} response", responseName(*kind));
+                if (*kind == e.response) {
+                    e.poolLine = lineOf(value);
+                    addPooled(e, names(value, what), false);
+                } else {
+                    Experiment further;  // the same factors, to check the names as addPooled does
+                    further.fileName = e.fileName;
+                    further.factors = e.factors;
+                    further.poolLine = lineOf(value);
+                    addPooled(further, names(value, what), false);
+                    e.responsePool.emplace_back(*kind, std::move(further.pool));
+                }
+            }
+        } else {
+            addPooled(e, names(*pool, "pool"), false);
+        }
+    }
+
+    if (const auto* n = root.get("adjustment")) {
+        e.adjustmentLine = lineOf(*n);
+        e.adjustment = r.text(*n, "adjustment");
+        const int index = e.factorIndex(e.adjustment);
+        if (index < 0) {
+            std::string known;
+            for (const auto& f : e.factors) known += (known.empty() ? "\"" : ", \"") + f.name + "\"";
+            r.at(*n, fmt::format("adjustment names \"{}\", which is not among the factors; the factors are {}",
+                                 e.adjustment, known));
+        }
+        const bool twoStep =
+            std::any_of(e.responses.begin(), e.responses.end(), isSignalToNoise) &&
+            std::find(e.responses.begin(), e.responses.end(), Response::Mean) != e.responses.end();
+        if (!twoStep)
+            r.at(*n, "an adjustment factor is for the two-step recommendation, which needs an S/N ratio and the mean "
+                     "among the responses; list them, such as responses = [\"nominal-the-best\", \"mean\"], or "
+                     "remove the adjustment line");
+        for (const Interaction& in : e.interactions)
+            if (in.first == index || in.second == index)
+                r.at(*n, fmt::format("the adjustment factor \"{}\" is in the interaction {}, so its level would "
+                                     "change the other factor's effect too; name a factor in no interaction",
+                                     e.adjustment, e.interactionName(in)));
     }
 
     if (const auto* outer = root.get("outer")) {
@@ -361,6 +432,14 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         e.outer = std::move(noise);
     }
     return e;
+}
+
+const std::vector<std::string>& pooledFor(const Experiment& e, Response response) {
+    static const std::vector<std::string> none;
+    if (response == e.response) return e.pool;
+    for (const auto& [kind, names] : e.responsePool)
+        if (kind == response) return names;
+    return none;
 }
 
 void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCommandLine) {

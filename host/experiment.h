@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oa {
@@ -34,8 +35,17 @@ enum class Goal { Maximize, Minimize };
 const char* responseName(Response response);
 const char* goalName(Goal goal);
 inline bool isSignalToNoise(Response r) { return r != Response::Mean; }
-// Whether a response is maximised: an S/N ratio always, a mean as its goal says.
-inline bool maximised(Response r, Goal goal) { return isSignalToNoise(r) || goal == Goal::Maximize; }
+// The one goal rule: whether a response is maximised. An S/N ratio always is. A mean follows
+// the file's goal line (`goal`); without one, a mean studied beside a smaller-the-better ratio
+// is minimised and any other mean maximised (beside nominal-the-best the two-step
+// recommendation brings the mean to its target).
+inline bool maximised(Response r, std::optional<Goal> goal, const std::vector<Response>& responses) {
+    if (isSignalToNoise(r)) return true;
+    if (goal) return *goal == Goal::Maximize;
+    for (Response other : responses)
+        if (other == Response::SmallerTheBetter) return false;
+    return true;
+}
 
 struct Factor {
     std::string name;
@@ -65,7 +75,10 @@ struct Experiment {
     long arrayLine = 0;
     bool columnsChosen = false;  // the file gave no columns: oa assigned them
     Response response = Response::Mean;
-    Goal goal = Goal::Maximize;  // S/N ratios are always maximised
+    // The mean's goal as the goal line gives it; none when the file has no goal line. Whether
+    // a response is maximised is maximised(...) below.
+    std::optional<Goal> goal;
+    long goalLine = 0;
     // Several responses of the same runs (responses = [...]): the first is `response`, the
     // analysis shows each and the two-step recommendation. Empty when the file names one.
     std::vector<Response> responses;
@@ -75,8 +88,17 @@ struct Experiment {
     long targetLine = 0;
     std::vector<Factor> factors;
     std::vector<Interaction> interactions;
-    std::vector<std::string> pool;  // factor names pooled into error
+    // The factors pooled into the error of the main response (pool = [...] or the main
+    // response's entry of a [pool] table, and --pool).
+    std::vector<std::string> pool;
     long poolLine = 0;
+    // The factors pooled for each further response ([pool] with one list per response name);
+    // a further response not listed pools nothing by name.
+    std::vector<std::pair<Response, std::vector<std::string>>> responsePool;
+    // The two-step recommendation's adjustment factor when the engineer names it
+    // (adjustment = "..."); empty to let the analysis choose.
+    std::string adjustment;
+    long adjustmentLine = 0;
     // The headings of the result columns when the file names them (results = [...]); when
     // empty, the results sheet's own y1, y2, ... columns hold the results.
     std::vector<std::string> resultColumns;
@@ -94,7 +116,11 @@ struct Experiment {
     std::string interactionName(const Interaction& i) const;
 };
 
-inline bool maximised(const Experiment& e) { return maximised(e.response, e.goal); }
+inline bool maximised(const Experiment& e) { return maximised(e.response, e.goal, e.responses); }
+
+// The factors pooled by name for `response`: the main response's pool, or a further response's
+// entry in the [pool] table.
+const std::vector<std::string>& pooledFor(const Experiment& e, Response response);
 
 Experiment parseExperiment(const std::string& text, const std::string& fileName);
 

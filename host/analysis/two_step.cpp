@@ -14,7 +14,14 @@ namespace {
 // The prediction at `levels` (from 0, one per factor), from the response's prediction model.
 double predictAt(const Analysis& a, const std::vector<int>& levels) { return a.model.predict(levels); }
 
-bool matters(int grade, double rho) { return grade >= kSignificantGrade || rho >= kLargeRho; }
+// Whether a term matters for a response: its F reaches the significance level; where the
+// response has no F ratios (no error df, or a nil error), its rho reaches kLargeRho. A pooled
+// term never does: its variation is the error's.
+bool matters(const AnovaRow& row) {
+    if (row.pooled) return false;
+    if (row.f) return row.grade >= kSignificantGrade;
+    return row.contribution >= kLargeRho;
+}
 
 }  // namespace
 
@@ -37,7 +44,9 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};
         ra.experiment.response = e.responses[k];
-        ra.experiment.goal = maximised(ra.experiment.response, e.goal) ? Goal::Maximize : Goal::Minimize;
+        // Pooling by name is each response's own: what the main response pools stays in this one's
+        // model unless the file pools it here too. A pooling rule applies to each analysis.
+        ra.experiment.pool = pooledFor(e, ra.experiment.response);
         if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
             fail(results.fileName, 0, "nominal-the-best needs at least two replicates per run; add a second result "
                                       "column (y2)");
@@ -75,10 +84,11 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
         f.factor = static_cast<int>(i);
         f.snRho = snRows[i].contribution;
         f.snGrade = snRows[i].pooled ? 0 : snRows[i].grade;
+        f.snF = snRows[i].f;
         f.meanRho = meanRows[i].contribution;
         f.meanGrade = meanRows[i].pooled ? 0 : meanRows[i].grade;
-        f.snMatters = !snRows[i].pooled && matters(f.snGrade, f.snRho);
-        f.meanMatters = matters(f.meanGrade, f.meanRho);
+        f.snMatters = matters(snRows[i]);
+        f.meanMatters = matters(meanRows[i]);
         for (const Interaction& in : e.interactions)
             if (!in.columns.empty() && (in.first == f.factor || in.second == f.factor)) f.inInteraction = true;
         f.role = f.snMatters ? TwoStepRole::SignalToNoise : TwoStepRole::Free;
@@ -94,6 +104,14 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
     std::stable_sort(candidates.begin(), candidates.end(), [&](int p, int q) {
         return ts.factors[static_cast<std::size_t>(p)].meanRho > ts.factors[static_cast<std::size_t>(q)].meanRho;
     });
+    // The engineer's adjustment factor, when the file names one, whatever it does to the S/N;
+    // the candidates found are then offered beside it.
+    if (!e.adjustment.empty()) {
+        const int named = e.factorIndex(e.adjustment);
+        ts.adjustmentNamed = true;
+        candidates.erase(std::remove(candidates.begin(), candidates.end(), named), candidates.end());
+        candidates.insert(candidates.begin(), named);
+    }
     if (!candidates.empty()) {
         ts.adjustment = candidates.front();
         ts.otherCandidates.assign(candidates.begin() + 1, candidates.end());

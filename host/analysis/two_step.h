@@ -28,8 +28,8 @@ struct ResponseAnalysis {
 std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
                                                const Results& results, const Analysis& first);
 
-// A factor "matters" for a response when its F is significant (10 % or better) or its rho
-// reaches this share of the total S.
+// A factor "matters" for a response when its F is significant (10 % or better); when the
+// response has no F ratios (no error df), when its rho reaches this share of the total S.
 inline constexpr int kSignificantGrade = 1;
 inline constexpr double kLargeRho = 10.0;  // percent
 
@@ -45,6 +45,7 @@ struct TwoStepFactor {
     TwoStepRole role = TwoStepRole::Free;
     double snRho = 0.0, meanRho = 0.0;  // percent of each response's total S
     int snGrade = 0, meanGrade = 0;
+    std::optional<double> snF;  // the F on the S/N; none when pooled or without error df
     bool snMatters = false, meanMatters = false;
     bool inInteraction = false;  // part of an interaction that has columns: never the adjustment
     int level = 0;               // recommended level (from 0)
@@ -54,6 +55,7 @@ struct TwoStep {
     int snResponse = 0, meanResponse = 0;  // indices into the responses
     std::vector<TwoStepFactor> factors;
     std::optional<int> adjustment;  // factor index
+    bool adjustmentNamed = false;   // the experiment file names it (adjustment = "...")
     std::vector<int> otherCandidates;  // factors that could adjust as well, weaker on the mean
     // With the adjustment factor at each of its levels and every other factor as recommended.
     std::vector<double> meanAtLevel, snAtLevel;

@@ -18,7 +18,7 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
     if (!e.title.empty()) j["title"] = e.title;
     j["array"] = {{"title", e.array}, {"runs", a.shape.runs}, {"levels", a.shape.levels}, {"columns", a.shape.columns}};
     j["response"] = responseName(e.response);
-    j["goal"] = isSignalToNoise(e.response) ? "maximize" : goalName(e.goal);
+    j["goal"] = goalName(maximised(e) ? Goal::Maximize : Goal::Minimize);
     j["replicates"] = r.replicates;
     json runs = json::array();
     for (std::size_t k = 0; k < r.values.size(); ++k)

@@ -401,11 +401,11 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
     roles.heading = prose(fmt::format("Two-step optimisation ({} S/N ratio and the mean{})", responseName(e.response),
                                       ts.target ? fmt::format(", target {}", *ts.target) : ""));
     roles.lead.push_back(prose(
-        fmt::format("A factor matters for a response when its F is significant at {} or better or its rho is {:g} % "
-                    "or more.",
+        fmt::format("A factor matters for a response when its F is significant at {} or better (where a response has "
+                    "no F ratios, when its rho is {:g} % or more).",
                     significant.percent, kLargeRho),
-        fmt::format("A factor matters for a response when its F is significant at {} or better or its &rho; is {:g} % "
-                    "or more.",
+        fmt::format("A factor matters for a response when its F is significant at {} or better (where a response has "
+                    "no F ratios, when its &rho; is {:g} % or more).",
                     significant.percent, kLargeRho)));
     roles.lead.push_back(prose("1. The factors that matter for the S/N are set to their best S/N level."));
     roles.lead.push_back(prose(fmt::format("2. A factor that moves the mean but not the S/N (and is in no interaction) "
@@ -432,8 +432,22 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
     if (ts.adjustment) {
         const int adj = *ts.adjustment;
         Block b;
-        b.heading = prose(fmt::format("Adjustment factor: {} (the others as set)",
-                                      e.factors[static_cast<std::size_t>(adj)].name));
+        const TwoStepFactor& af = ts.factors[static_cast<std::size_t>(adj)];
+        b.heading = prose(fmt::format("Adjustment factor: {} ({}the others as set)",
+                                      e.factors[static_cast<std::size_t>(adj)].name,
+                                      ts.adjustmentNamed ? "named in the experiment file; " : ""));
+        if (ts.adjustmentNamed) {
+            // What the named factor does to the S/N, so that the engineer sees the price of the choice.
+            const std::string f = af.snF ? fmt::format("F {}, ", num(*af.snF, 2)) : "";
+            const std::string grade = !af.snF        ? "no F ratio"
+                                      : af.snGrade > 0 ? fmt::format("significant at {}", levelOfGrade(af.snGrade)->percent)
+                                                       : fmt::format("not significant at {}", significant.percent);
+            b.lead.push_back(prose(
+                fmt::format("On the S/N: {}{}, rho {} %; the predicted S/N at each of its levels is below.", f, grade,
+                            num(af.snRho, 1)),
+                fmt::format("On the S/N: {}{}, &rho; {} %; the predicted S/N at each of its levels is below.", f,
+                            grade, num(af.snRho, 1))));
+        }
         TableModel levels{{{"Level"}, {"Predicted mean", "", true}, {"Predicted S/N", "", true}}, {}};
         for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
             levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l])),

@@ -18,7 +18,7 @@ std::string responseDescription(const Experiment& e, const Results& r) {
                                          r.replicates.size() == 1 ? "" : "s", joinNames(r.replicates));
     switch (e.response) {
         case Response::Mean:
-            return fmt::format("mean of {}; goal: {}", reps, goalName(e.goal));
+            return fmt::format("mean of {}; goal: {}", reps, goalName(maximised(e) ? Goal::Maximize : Goal::Minimize));
         case Response::LargerTheBetter:
             return fmt::format("S/N larger-the-better, -10 log10(mean(1/y^2)) in dB, of {}; maximised", reps);
         case Response::SmallerTheBetter:

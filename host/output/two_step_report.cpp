@@ -58,7 +58,9 @@ nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& response
                               {"predictedMean", ts.meanAtLevel[l]}, {"predictedSn", ts.snAtLevel[l]}});
         json others = json::array();
         for (int c : ts.otherCandidates) others.push_back(e.factors[static_cast<std::size_t>(c)].name);
-        j["adjustment"] = {{"factor", e.factors[static_cast<std::size_t>(adj)].name}, {"levels", levels},
+        const TwoStepFactor& af = ts.factors[static_cast<std::size_t>(adj)];
+        j["adjustment"] = {{"factor", e.factors[static_cast<std::size_t>(adj)].name}, {"named", ts.adjustmentNamed},
+                           {"snRho", af.snRho}, {"snGrade", af.snGrade}, {"levels", levels},
                            {"otherCandidates", others}};
     } else {
         j["adjustment"] = nullptr;
