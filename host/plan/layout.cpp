@@ -45,8 +45,8 @@ std::vector<std::string> meantTitles(const std::string& typed, const std::vector
                 out.push_back(t);
         }
     if (out.empty()) {
-        const std::string near = nearest(typed, titles);
-        if (!near.empty()) out.push_back(near);
+        const std::string closest = nearest(typed, titles);
+        if (!closest.empty()) out.push_back(closest);
     }
     return out;
 }
