@@ -102,6 +102,10 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a);
 // The response table (level means, delta, rank) and the interaction tables.
 TableModel responseTableModel(const Experiment& e, const Analysis& a);
 TableModel interactionModel(const Experiment& e, const InteractionTable& it);
+// The decimals the response table prints its level means and its deltas with (the report's
+// own response table uses them too).
+int meanDecimals(const Analysis& a);
+int deltaDecimals(const Analysis& a);
 
 // A further response's analysis as blocks, for the report: its response and interaction
 // tables, pooling, analysis of variance, best settings, the model's terms and the intervals.

@@ -32,19 +32,22 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     out += fmt::format("Confirmation  {}: {} run{}\n", c.fileName, c.values.size(), c.values.size() == 1 ? "" : "s");
     out += "\nSettings of the confirmation runs\n";
     out += render(plainTable(confirmationSettingsModel(e, k)), Format::Text, "  ");
-    out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), num(k.predicted));
-    out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed), observedOf(k, c));
+    const std::string predicted = num(k.predicted, decimalsFor(k.predicted));
+    out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), predicted);
+    out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed, decimalsFor(k.observed)), observedOf(k, c));
     if (!k.interval) {
         out += "\nNo interval can be given: the analysis leaves no error variance, so the verdict cannot be "
                "judged.\n";
         return out;
     }
     const PredictionInterval& in = *k.interval;
-    out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, num(k.predicted),
-                       num(in.confirmation), num(k.low), num(k.high));
+    const int ends = decimalsFor({k.low, k.high});
+    out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, predicted,
+                       num(in.confirmation, decimalsFor(in.confirmation)), num(k.low, ends), num(k.high, ends));
     out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
-                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha, num(in.errorV),
-                       num(in.effectiveReplications), in.confirmationRuns);
+                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha,
+                       num(in.errorV, decimalsFor(in.errorV)),
+                       num(in.effectiveReplications, decimalsFor(in.effectiveReplications)), in.confirmationRuns);
     out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
                      : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "
                        "factor, or a wrong assumption).\n";

@@ -385,5 +385,91 @@ class Contributions(Workspace):
                     self.assertTrue(close(r["pureContribution"], float(exact["terms"][r["source"]]["rho'"])))
 
 
+def significant_digits(text):
+    """The significant digits a printed figure shows: "0.0083125" 5, "12.5000" 6."""
+    return len(text.lstrip("+-").replace(".", "").lstrip("0"))
+
+
+class PrintedDecimals(Workspace):
+    """Small responses keep their digits in the text: each column of figures gets enough
+    decimals for its largest figure to show five significant digits (and four decimals when
+    those already do). An L9 case whose yields are divided by 10,000 is checked figure by
+    figure against the exact analysis, rounded to the printed decimals."""
+
+    DESIGN = Design(L9, 3, {"A": 0, "B": 1, "C": 2})
+    YIELDS = ["87.5", "83.2", "79.8", "91.3", "88.4", "85.0", "95.1", "92.6", "89.7"]
+
+    def assertPrinted(self, text, want, what):
+        decimals = len(text.split(".")[1]) if "." in text else 0
+        unit = Fraction(1, 10 ** decimals)
+        self.assertLessEqual(abs(Fraction(Decimal(text)) - want), unit * Fraction(51, 100), (what, text, float(want)))
+
+    def assertColumn(self, texts, what):
+        largest = max(texts, key=lambda t: abs(Decimal(t)))
+        self.assertGreaterEqual(significant_digits(largest), 5, (what, texts))
+        self.assertEqual(len({len(t.split(".")[1]) for t in texts}), 1, (what, texts))
+
+    def test_small_yields_keep_five_digits(self):
+        for scale in ("1", "0.0001"):
+            with self.subTest(scale=scale):
+                cells = [[str(Decimal(y) * Decimal(scale))] for y in self.YIELDS]
+                _, text = self.analyse(self.DESIGN.toml(), self.DESIGN.csv(cells))
+                values = [[as_read(c) for c in r] for r in cells]
+                y = [v[0] for v in values]
+                exact = exact_analysis(self.DESIGN, values)
+                lines = text.splitlines()
+
+                # The response table: level means and delta.
+                start = lines.index("Response table (mean response at each level)") + 2
+                means, deltas = [], []
+                for name, col in self.DESIGN.factors.items():
+                    cellsText = lines[start + col].split()
+                    self.assertEqual(cellsText[0], name)
+                    want = [sum(y[j] for j in range(9) if L9[j][col] == lv) / 3 for lv in (1, 2, 3)]
+                    for t, w in zip(cellsText[2:5], want):
+                        self.assertPrinted(t, w, (name, "mean"))
+                    self.assertPrinted(cellsText[5], max(want) - min(want), (name, "delta"))
+                    means += cellsText[2:5]
+                    deltas.append(cellsText[5])
+                self.assertColumn(means, "level means")
+                self.assertColumn(deltas, "deltas")
+
+                # The analysis of variance: S and V of every term, the error and the total.
+                start = next(k for k, l in enumerate(lines) if l.startswith("Analysis of variance")) + 2
+                s_texts, v_texts = [], []
+                for k, name in enumerate(["A", "B", "C", "Error", "Total"]):
+                    cellsText = lines[start + k].split()
+                    self.assertEqual(cellsText[0], name)
+                    if name in exact["terms"]:
+                        want_s, want_v = exact["terms"][name]["S"], exact["terms"][name]["V"]
+                    elif name == "Error":
+                        want_s, want_v = exact["error"][0], exact["error"][0] / exact["error"][1]
+                    else:
+                        want_s, want_v = exact["total"], None
+                    self.assertPrinted(cellsText[2], want_s, (name, "S"))
+                    s_texts.append(cellsText[2])
+                    if want_v is not None:
+                        self.assertPrinted(cellsText[3], want_v, (name, "V"))
+                        v_texts.append(cellsText[3])
+                self.assertColumn(s_texts, "S")
+                self.assertColumn(v_texts, "V")
+                # F keeps its two decimals.
+                self.assertRegex(lines[start], r"\s\d+\.\d\d\s")
+
+                # The prediction (every factor is in the model: A3, B1 and the best C) and its
+                # half widths.
+                predicted = re.search(r"Predicted response at the best settings: (\S+)", text).group(1)
+                self.assertGreaterEqual(significant_digits(predicted), 5)
+                widths = re.findall(r"interval [^:]*: \+- (\S+)", text)
+                self.assertEqual(len(widths), 2, text)
+                self.assertColumn(widths, "half widths")
+                ve = re.search(r"V_e = (\S+),", text).group(1)
+                self.assertPrinted(ve, exact["error"][0] / exact["error"][1], "V_e")
+                self.assertGreaterEqual(significant_digits(ve), 5)
+                if scale == "1":
+                    # Figures that four decimals already give five digits keep four.
+                    self.assertTrue(all(len(t.split(".")[1]) == 4 for t in means + s_texts + [predicted]))
+
+
 if __name__ == "__main__":
     oa_run.main()
