@@ -15,7 +15,7 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
     Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)
-        writeStandardOutput(confirmationJson(e, a.results, *a.confirmation, *a.confirmationCheck).dump(2) + "\n");
+        writeStandardOutput(confirmationJson(e, a.results, a.main, *a.confirmation, *a.confirmationCheck).dump(2) + "\n");
     else
         writeStandardOutput(confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck));
     return 0;

@@ -91,18 +91,29 @@ std::string marksSentence(bool report) {
 }  // namespace
 
 std::string errorSources(const AnovaTable& t) {
-    std::vector<std::string> errorParts;
-    if (!t.freeColumns.empty()) {
-        std::vector<std::string> cols;
-        for (int c : t.freeColumns) cols.push_back(std::to_string(c));
-        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
+    std::vector<std::string> parts;
+    for (const ErrorSource& source : t.errorSources) {
+        const std::string df = fmt::format(" ({} df)", source.df);
+        switch (source.kind) {
+            case ErrorSourceKind::FreeColumns: {
+                std::vector<std::string> cols;
+                for (int c : source.columns) cols.push_back(std::to_string(c));
+                parts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)) + df);
+                break;
+            }
+            case ErrorSourceKind::NoColumn:
+                parts.push_back("the variation between runs that no column carries" + df);
+                break;
+            case ErrorSourceKind::DummyLevels:
+                parts.push_back(fmt::format("what the dummy level of {} leaves of column {}", source.term,
+                                            source.columns.empty() ? 0 : source.columns.front()) +
+                                df);
+                break;
+            case ErrorSourceKind::Pooled: parts.push_back("pooled " + source.term + df); break;
+            case ErrorSourceKind::WithinRuns: parts.push_back("the replicates within runs" + df); break;
+        }
     }
-    std::vector<std::string> pooled;
-    for (const auto& row : t.rows)
-        if (row.pooled) pooled.push_back(row.source);
-    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
-    if (t.replicateError) errorParts.push_back("the replicates within runs");
-    return joinNames(errorParts);
+    return joinNames(parts);
 }
 
 AnovaModel anovaModel(const Analysis& a) {

@@ -72,7 +72,8 @@ struct Block {
 // The model as the plain table that render() lays out (a part's first cell indented).
 Table plainTable(const TableModel& model);
 
-// What the error term gathers: "free column 7, pooled A and the replicates within runs".
+// What the error term gathers, each source with its df: "free column 7 (1 df), pooled A
+// (1 df) and the replicates within runs (8 df)".
 std::string errorSources(const AnovaTable& t);
 
 // The analysis of variance: pooling steps, the error's sources, the table with its marks,
@@ -81,7 +82,7 @@ struct AnovaModel {
     PoolRule rule = PoolRule::None;
     std::string threshold;                 // pool-up's F threshold
     std::optional<TableModel> pooling;     // the steps; none when nothing was pooled by a rule
-    std::string errorSources;              // "free column 7, pooled A and the replicates within runs"
+    std::string errorSources;              // "free column 7 (1 df), pooled A (1 df) and ..."
     std::optional<Prose> replicates;       // all values analysed: e1 and e2
     TableModel table;
     std::vector<Prose> notes;

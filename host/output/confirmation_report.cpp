@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "analysis/significance.h"
+#include "output/analysis_json_parts.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 
@@ -54,8 +55,8 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     return out;
 }
 
-nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
-                                        const ConfirmationCheck& k) {
+nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Analysis& a,
+                                        const Confirmation& c, const ConfirmationCheck& k) {
     using json = nlohmann::ordered_json;
     json j;
     j["experiment"] = e.fileName;
@@ -81,11 +82,26 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
                          {"effectiveReplicationsFormula", in.formulaText},
                          {"halfWidth", in.confirmation},       {"low", k.low},
                          {"high", k.high}};
+        j["interval"]["formula"] = effectiveReplicationsName(in.formula);
+        j["interval"]["errorS"] = in.errorS;
         j["verdict"] = *k.inside ? "inside" : "outside";
     } else {
         j["interval"] = nullptr;
         j["verdict"] = nullptr;
     }
+    // What the prediction and the interval come from: the model's terms, the pooled terms and
+    // the error's sources; and each confirmation run's values and response.
+    json terms = json::array(), pooled = json::array();
+    for (const ModelTerm& t : a.model.terms()) terms.push_back(t.name);
+    for (const AnovaRow& row : a.anova.rows)
+        if (row.pooled) pooled.push_back(row.source);
+    j["model"] = {{"terms", terms}, {"pooled", pooled}, {"grandMean", a.model.grandMean()}};
+    j["errorSource"] = a.anova.replicateError ? "replicates" : "run means";
+    j["errorSources"] = errorSourcesJson(a.anova);
+    json values = json::array();
+    for (std::size_t run = 0; run < c.values.size(); ++run)
+        values.push_back({{"run", run + 1}, {"values", c.values[run]}, {"response", k.runResponses[run]}});
+    j["runValues"] = values;
     return j;
 }
 
