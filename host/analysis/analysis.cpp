@@ -20,13 +20,12 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
 
     a.anova = analysisOfVariance(libs, e, shape, results, y, options);
 
-    const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
-    std::vector<std::vector<int>> runLevels;
-    for (const Factor& f : e.factors) runLevels.push_back(ownLevelPerRun(f, shape, matrix));
-    a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints, runLevels);
+    a.levelMatrix = levelMatrix(libs, e.array, shape);
+    for (const Factor& f : e.factors) a.runLevels.push_back(ownLevelPerRun(f, shape, a.levelMatrix));
+    a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints, a.runLevels);
     for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
     if (a.anova.error && !a.anova.errorNil)
-        a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->v,
+        a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->s,
                                       options.confirmationRuns, a.model.bestSettings());
     a.grandMean = tables.grandMean;
     a.effects = std::move(tables.effects);

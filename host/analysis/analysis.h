@@ -25,6 +25,8 @@ namespace oa {
 struct Analysis {
     ArrayShape shape;
     std::vector<double> response;  // per run
+    std::vector<int> levelMatrix;  // the array's level (from 1) of every run and column, run by run
+    std::vector<std::vector<int>> runLevels;  // [factor][run]: the factor's own level (from 0)
     double grandMean = 0.0;
     std::vector<FactorEffect> effects;
     std::vector<InteractionTable> interactions;

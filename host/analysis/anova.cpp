@@ -24,6 +24,17 @@ const char* poolRuleName(PoolRule rule) {
     return "none";
 }
 
+const char* errorSourceName(ErrorSourceKind kind) {
+    switch (kind) {
+        case ErrorSourceKind::FreeColumns: return "free columns";
+        case ErrorSourceKind::NoColumn: return "no column";
+        case ErrorSourceKind::DummyLevels: return "dummy level";
+        case ErrorSourceKind::Pooled: return "pooled";
+        case ErrorSourceKind::WithinRuns: return "within runs";
+    }
+    return "";
+}
+
 namespace {
 
 struct ErrorTerm {
@@ -111,6 +122,7 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
         s.v = r.v;
         const ErrorTerm e = em.total(rows);
         s.errorDf = e.df;
+        s.errorS = e.s;
         s.errorV = e.df > 0 ? e.s / e.df : 0.0;
         return s;
     };
@@ -124,6 +136,9 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
         while (unpooledCount(rows) > 1) {
             AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
             PoolingStep s = step(r);
+            s.pooledDf = pooledDf + r.df;
+            s.termDf = termDf;
+            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
             if (pooledDf + r.df > half) {
                 s.reason = fmt::format("pooling it would take {} of the terms' {} df, more than half", pooledDf + r.df,
                                        termDf);
@@ -139,6 +154,7 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
         while (unpooledCount(rows) > 1) {
             AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
             PoolingStep s = step(r);
+            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
             if (s.errorDf == 0) {
                 r.pooled = s.pooled = true;
                 s.reason = "no error df yet: the weakest term starts the error";
@@ -162,7 +178,9 @@ void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
         // Everything pooled but one term: that one is kept, with nothing left to test it
         // against once it were pooled too. The step says so, with its F against the error.
         if (unpooledCount(rows) == 1 && (p.steps.empty() || p.steps.back().pooled)) {
-            PoolingStep s = step(rows[static_cast<std::size_t>(weakest(rows))]);
+            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
+            PoolingStep s = step(r);
+            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
             if (s.errorDf > 0 && em.total(rows).s > zeroError) s.f = s.v / s.errorV;
             s.reason = "the last term: pooling it too would leave nothing to test";
             p.steps.push_back(std::move(s));
@@ -285,14 +303,31 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     // columns, and the variation no column carries.
     const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
     CompensatedSum restS;
-    for (int c : t.freeColumns) {
-        std::vector<int> level;
-        for (int j = 0; j < runs; ++j)
-            level.push_back(matrix[static_cast<std::size_t>(j * columns + c - 1)] - 1);
-        restS.add(r * betweenGroups(y.values, level, levels));
+    std::vector<ErrorSource> sources;
+    if (!t.freeColumns.empty()) {
+        CompensatedSum free;
+        for (int c : t.freeColumns) {
+            std::vector<int> level;
+            for (int j = 0; j < runs; ++j)
+                level.push_back(matrix[static_cast<std::size_t>(j * columns + c - 1)] - 1);
+            const double cs = r * betweenGroups(y.values, level, levels);
+            restS.add(cs);
+            free.add(cs);
+        }
+        sources.push_back({ErrorSourceKind::FreeColumns, t.freeColumns, "",
+                           static_cast<int>(t.freeColumns.size()) * (levels - 1), free.value()});
     }
-    for (const double d : dummyRest) restS.add(d);
-    if (runs - 1 > columns * (levels - 1)) restS.add(r * beyondColumns(y.values, matrix, shape));
+    for (std::size_t i = 0; i < e.factors.size(); ++i) {
+        const Factor& f = e.factors[i];
+        restS.add(dummyRest[i]);
+        if (!f.merged.empty() || f.levelOf.empty()) continue;
+        sources.push_back({ErrorSourceKind::DummyLevels, {f.column}, f.name, levels - 1 - t.rows[i].df, dummyRest[i]});
+    }
+    if (runs - 1 > columns * (levels - 1)) {
+        const double beyond = r * beyondColumns(y.values, matrix, shape);
+        restS.add(beyond);
+        sources.push_back({ErrorSourceKind::NoColumn, {}, "", runs - 1 - columns * (levels - 1), beyond});
+    }
     int claimedDf = 0;
     for (const AnovaRow& row : t.rows) claimedDf += row.df;
     ErrorTerm rest{restS.value(), runs - 1 - claimedDf};
@@ -303,6 +338,10 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     applyRule(t, em, zero);
 
     for (AnovaRow& row : t.rows) row.contribution = t.totalS > 0.0 ? 100.0 * row.s / t.totalS : 0.0;
+    for (const AnovaRow& row : t.rows)
+        if (row.pooled) sources.push_back({ErrorSourceKind::Pooled, {}, row.source, row.df, row.s});
+    if (t.replicateError) sources.push_back({ErrorSourceKind::WithinRuns, {}, "", within.df, within.s});
+    t.errorSources = std::move(sources);
     const ErrorTerm err = em.total(t.rows);
     if (err.df <= 0) {
         t.note = "no degrees of freedom are left for the error term, so no F ratios are formed; "
@@ -320,7 +359,15 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         const ErrorTerm e1 = em.between(t.rows);
         t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
         t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
-        if (e1.df > 0 && within.df > 0 && within.s > zero) t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
+        if (e1.df > 0 && within.df > 0 && within.s > zero) {
+            t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
+            t.e1Grade = libs.evidence(e1.df, within.df, *t.e1OverE2);
+            for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+                std::string key = kSignificanceLevels[k].key;
+                const double c = libs.find(key.data(), e1.df, within.df);
+                if (c >= 0.0) t.e1Critical[k] = c;
+            }
+        }
     }
     if (!t.errorNil) {
         CompensatedSum pureTerms;

@@ -39,6 +39,25 @@ struct AnovaRow {
     // rho': S' = S - df V_e and its percent of the total S (unpooled terms and the error).
     std::optional<double> pureS, pureContribution;
     bool pooled = false;  // listed, but its S is part of the error
+    int poolingStep = 0;  // the pooling rule's step (from 1) that pooled or kept it; 0 when none did
+};
+
+// Where the error term's degrees of freedom come from, each with its df and its S.
+enum class ErrorSourceKind {
+    FreeColumns,  // columns no factor or interaction uses
+    NoColumn,     // variation between runs that no column of the array carries
+    DummyLevels,  // what a factor's dummy level leaves of its column
+    Pooled,       // a pooled term
+    WithinRuns,   // the replicates within runs
+};
+const char* errorSourceName(ErrorSourceKind kind);
+
+struct ErrorSource {
+    ErrorSourceKind kind = ErrorSourceKind::FreeColumns;
+    std::vector<int> columns;  // the free columns, or the dummy-level factor's column (from 1)
+    std::string term;          // the pooled term, or the factor with the dummy level
+    int df = 0;
+    double s = 0.0;
 };
 
 // The pieces of the error term when replicates give their own.
@@ -57,7 +76,10 @@ struct PoolingStep {
     double v = 0.0;
     int errorDf = 0;          // the error before this step
     double errorV = 0.0;
+    double errorS = 0.0;
     std::optional<double> f;  // the term against that error (pool-up)
+    // The half rule: the terms' df pooled once this term is too, and all the terms' df.
+    int pooledDf = 0, termDf = 0;
     bool pooled = false;
     std::string reason;
 };
@@ -78,6 +100,11 @@ struct AnovaTable {
     double nilBound = 0.0;
     std::vector<ErrorPart> errorParts;
     std::optional<double> e1OverE2;  // F of e1 against e2, when both have df
+    int e1Grade = 0;                 // and its grade against the critical F at (e1 df, e2 df)
+    std::array<std::optional<double>, kSignificanceLevels.size()> e1Critical;
+    // Every source of the error's df, their df summing to the error's: free columns, the
+    // variation no column carries, dummy levels' remainders, pooled terms, within runs.
+    std::vector<ErrorSource> errorSources;
     std::vector<int> freeColumns;    // columns (from 1) no factor or interaction uses
     std::string note;                // why F ratios are missing, when they are
     double totalS = 0.0;

@@ -23,6 +23,8 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     double sum = 0.0;
     int count = 0;
     for (std::size_t k = 0; k < c.values.size(); ++k) {
+        out.runResponses.push_back(
+            runResponse(e.response, c.values[k], c.fileName, c.lines[k], fmt::format("confirmation run {}", k + 1)));
         if (out.perValue) {
             for (double v : c.values[k]) sum += v - origin, ++count;
         } else {
@@ -39,7 +41,7 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     // means there may hold other counts than at the best settings.
     if (a.anova.error && !a.anova.errorNil)
         out.interval = a.model.interval(libs, a.options.confidence, a.options.formula, a.anova.error->df,
-                                        a.anova.error->v, count, c.settings);
+                                        a.anova.error->s, count, c.settings);
     if (out.interval) {
         out.inside = std::abs(out.observed - out.predicted) <= out.interval->confirmation;
         out.low = out.predicted - out.interval->confirmation;

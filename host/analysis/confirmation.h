@@ -18,6 +18,7 @@ struct ConfirmationCheck {
     std::optional<PredictionInterval> interval;  // none without error variance
     std::optional<bool> inside;                  // the verdict, when there is an interval
     double low = 0.0, high = 0.0;                // the interval's ends, when there is one
+    std::vector<double> runResponses;            // each confirmation run's response (mean or S/N)
 };
 
 ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, const Analysis& a,

@@ -193,9 +193,10 @@ double PredictionModel::effectiveReplications(EffectiveReplications formula, con
 }
 
 std::optional<PredictionInterval> PredictionModel::interval(const Libraries& libs, int confidence,
-                                                            EffectiveReplications formula, int errorDf, double errorV,
+                                                            EffectiveReplications formula, int errorDf, double errorS,
                                                             int confirmationRuns, const std::vector<int>& levels) const {
-    if (errorDf <= 0 || !(errorV > 0.0)) return std::nullopt;
+    if (errorDf <= 0 || !(errorS > 0.0)) return std::nullopt;
+    const double errorV = errorS / errorDf;
     const SignificanceLevel* level = levelOfConfidence(confidence);
     if (!level) return std::nullopt;
     std::string key = level->key;
@@ -206,12 +207,20 @@ std::optional<PredictionInterval> PredictionModel::interval(const Libraries& lib
     pi.critical = critical;
     pi.errorDf = errorDf;
     pi.errorV = errorV;
+    pi.errorS = errorS;
     pi.formula = formula;
     pi.effectiveReplications = effectiveReplications(formula, levels, &pi.formulaText);
     pi.mean = std::sqrt(critical * errorV / pi.effectiveReplications);
     pi.confirmationRuns = confirmationRuns;
     if (confirmationRuns > 0)
         pi.confirmation = std::sqrt(critical * errorV * (1.0 / pi.effectiveReplications + 1.0 / confirmationRuns));
+    pi.prediction = predict(levels);
+    pi.low = pi.prediction - pi.mean;
+    pi.high = pi.prediction + pi.mean;
+    if (confirmationRuns > 0) {
+        pi.confirmationLow = pi.prediction - pi.confirmation;
+        pi.confirmationHigh = pi.prediction + pi.confirmation;
+    }
     return pi;
 }
 

@@ -39,12 +39,16 @@ struct PredictionInterval {
     double critical = 0.0;  // F(1, f_e) from the 10/5/1 % table
     int errorDf = 0;
     double errorV = 0.0;
+    double errorS = 0.0;  // S_e, V_e's sum of squares (V_e = S_e / f_e)
     double effectiveReplications = 0.0;  // n_e
     EffectiveReplications formula = EffectiveReplications::Taguchi;
     std::string formulaText;  // n_e's formula with the counts in, e.g. "1/n_e = 1/6 + 1/3 - 1/9"
     double mean = 0.0;  // half width on the predicted mean
     int confirmationRuns = 0;
     double confirmation = 0.0;  // half width for the mean of that many confirmation values
+    // The prediction at the interval's levels and the ends of both intervals about it.
+    double prediction = 0.0, low = 0.0, high = 0.0;
+    double confirmationLow = 0.0, confirmationHigh = 0.0;  // with confirmation runs
 };
 
 class PredictionModel {
@@ -74,9 +78,9 @@ public:
     double effectiveReplications(EffectiveReplications formula, const std::vector<int>& levels,
                                  std::string* text = nullptr) const;
     // The interval on the prediction at `levels` at `confidence` (90, 95 or 99) with the
-    // error term (V_e, f_e); none without error df or a critical value.
+    // error term (S_e, f_e); none without error df, error variance or a critical value.
     std::optional<PredictionInterval> interval(const Libraries& libs, int confidence, EffectiveReplications formula,
-                                               int errorDf, double errorV, int confirmationRuns,
+                                               int errorDf, double errorS, int confirmationRuns,
                                                const std::vector<int>& levels) const;
 
 private:

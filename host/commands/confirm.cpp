@@ -15,7 +15,7 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
     Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)
-        writeStandardOutput(confirmationJsonText(e, a.results, *a.confirmation, *a.confirmationCheck));
+        writeStandardOutput(confirmationJsonText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck));
     else
         writeStandardOutput(confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck));
     return 0;

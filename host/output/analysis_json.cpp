@@ -21,8 +21,11 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
     j["goal"] = goalName(maximised(e) ? Goal::Maximize : Goal::Minimize);
     j["replicates"] = r.replicates;
     json runs = json::array();
-    for (std::size_t k = 0; k < r.values.size(); ++k)
-        runs.push_back({{"run", k + 1}, {"values", r.values[k]}, {"response", a.response[k]}});
+    for (std::size_t k = 0; k < r.values.size(); ++k) {
+        json run = {{"run", k + 1}, {"values", r.values[k]}, {"response", a.response[k]}};
+        addRunLevels(run, e, a, k);
+        runs.push_back(std::move(run));
+    }
     j["runs"] = runs;
     j["grandMean"] = a.grandMean;
 
@@ -72,6 +75,7 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
     j["anova"] = anova;
 
     j["prediction"] = predictionJson(e, a);
+    j["factors"] = factorsJson(e, a);
     return j;
 }
 

@@ -13,16 +13,80 @@ namespace {
 
 json optionalNumber(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
 
+json criticalJson(const std::array<std::optional<double>, kSignificanceLevels.size()>& c) {
+    return {{"F010", optionalNumber(c[0])}, {"F005", optionalNumber(c[1])}, {"F001", optionalNumber(c[2])}};
+}
+
 }  // namespace
+
+json errorSourcesJson(const AnovaTable& t) {
+    json out = json::array();
+    for (const ErrorSource& s : t.errorSources) {
+        json o = {{"source", errorSourceName(s.kind)}};
+        if (s.kind == ErrorSourceKind::FreeColumns) o["columns"] = s.columns;
+        if (s.kind == ErrorSourceKind::DummyLevels) {
+            o["factor"] = s.term;
+            o["column"] = s.columns.front();
+        }
+        if (s.kind == ErrorSourceKind::Pooled) o["term"] = s.term;
+        o["df"] = s.df;
+        o["S"] = s.s;
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+void addRunLevels(json& run, const Experiment& e, const Analysis& a, std::size_t k) {
+    json levels = json::object();
+    for (std::size_t f = 0; f < e.factors.size() && f < a.runLevels.size(); ++f)
+        levels[e.factors[f].name] = a.runLevels[f][k] + 1;
+    run["levels"] = levels;
+    const auto columns = static_cast<std::size_t>(a.shape.columns);
+    if (a.levelMatrix.size() >= (k + 1) * columns)
+        run["columnLevels"] = std::vector<int>(a.levelMatrix.begin() + static_cast<std::ptrdiff_t>(k * columns),
+                                               a.levelMatrix.begin() + static_cast<std::ptrdiff_t>((k + 1) * columns));
+}
+
+json factorsJson(const Experiment& e, const Analysis& a) {
+    const int k = a.shape.levels;
+    json out = json::array();
+    for (std::size_t i = 0; i < e.factors.size(); ++i) {
+        const Factor& f = e.factors[i];
+        const bool merged = !f.merged.empty();
+        const std::vector<int> byLevel = merged ? std::vector<int>{f.merged[0], f.merged[1]} : std::vector<int>{f.column};
+        const std::vector<int>& counts = a.model.levelCounts(static_cast<int>(i));
+        // Which levels of the column (or pair) stand for each own level.
+        std::vector<json> columnLevels(counts.size(), json::array());
+        const int raw = merged ? k * k : k;
+        for (int l = 0; l < raw; ++l) {
+            const int own = f.levelOf.empty() ? l : f.levelOf[static_cast<std::size_t>(l)];
+            if (own < 0 || static_cast<std::size_t>(own) >= columnLevels.size()) continue;
+            columnLevels[static_cast<std::size_t>(own)].push_back(merged ? json{l / k + 1, l % k + 1} : json{l + 1});
+        }
+        json dummy = nullptr;  // the level that several levels of the column stand for
+        for (std::size_t l = 0; l < counts.size() && !merged; ++l)
+            if (dummy.is_null() && columnLevels[l].size() > 1 && l < f.labels.size()) dummy = f.labels[l];
+        json levels = json::array();
+        for (std::size_t l = 0; l < counts.size(); ++l)
+            levels.push_back({{"level", l + 1}, {"label", l < f.labels.size() ? f.labels[l] : ""},
+                              {"count", counts[l]}, {"columnLevels", columnLevels[l]}});
+        json o = {{"factor", f.name},
+                  {"columns", merged ? f.merged : std::vector<int>{f.column}},
+                  {"levelColumns", byLevel},
+                  {"merged", merged},
+                  {"dummy", dummy},
+                  {"levels", levels}};
+        out.push_back(std::move(o));
+    }
+    return out;
+}
 
 void addAnovaRowDetails(json& o, const AnovaRow& x) {
     o["kind"] = x.term.interaction ? "interaction" : "factor";
-    o["critical"] = x.f ? json{{"F010", optionalNumber(x.critical[0])},
-                               {"F005", optionalNumber(x.critical[1])},
-                               {"F001", optionalNumber(x.critical[2])}}
-                        : json(nullptr);
+    o["critical"] = x.f ? criticalJson(x.critical) : json(nullptr);
     o["pureS"] = optionalNumber(x.pureS);
     o["pureContribution"] = optionalNumber(x.pureContribution);
+    o["poolingStep"] = x.poolingStep > 0 ? json(x.poolingStep) : json(nullptr);
 }
 
 void addAnovaDetails(json& anova, const Analysis& a) {
@@ -35,16 +99,28 @@ void addAnovaDetails(json& anova, const Analysis& a) {
             parts.push_back({{"name", p.name}, {"df", p.df}, {"S", p.s}, {"V", p.df > 0 ? json(p.v) : json(nullptr)}});
         anova["error"]["parts"] = parts;
         anova["error"]["e1OverE2"] = optionalNumber(t.e1OverE2);
+        anova["error"]["e1Critical"] = t.e1OverE2 ? criticalJson(t.e1Critical) : json(nullptr);
+        anova["error"]["e1Grade"] = t.e1Grade;
+        anova["error"]["e1Mark"] = gradeMark(t.e1Grade);
         anova["error"]["nil"] = t.errorNil;
         anova["error"]["nilBound"] = t.nilBound;
     }
     anova["errorSource"] = t.replicateError ? "replicates" : "run means";
     anova["dataPoints"] = t.dataPoints;
+    anova["errorSources"] = errorSourcesJson(t);
     json steps = json::array();
-    for (const PoolingStep& s : t.pooling.steps)
-        steps.push_back({{"term", s.term}, {"df", s.df}, {"V", s.v}, {"errorDf", s.errorDf},
-                         {"errorV", s.errorDf > 0 ? json(s.errorV) : json(nullptr)}, {"F", optionalNumber(s.f)},
-                         {"pooled", s.pooled}, {"reason", s.reason}});
+    for (const PoolingStep& s : t.pooling.steps) {
+        json step = {{"term", s.term}, {"df", s.df}, {"V", s.v}, {"errorDf", s.errorDf},
+                     {"errorV", s.errorDf > 0 ? json(s.errorV) : json(nullptr)}, {"F", optionalNumber(s.f)},
+                     {"pooled", s.pooled}, {"reason", s.reason}};
+        step["errorS"] = s.errorS;
+        step["decision"] = s.pooled ? "pooled" : "kept";
+        if (t.pooling.rule == PoolRule::Half) {
+            step["pooledDf"] = s.pooledDf;
+            step["termDf"] = s.termDf;
+        }
+        steps.push_back(std::move(step));
+    }
     json pooling = {{"named", t.pooling.named}, {"rule", poolRuleName(t.pooling.rule)}};
     if (t.pooling.rule == PoolRule::PoolUp) pooling["threshold"] = t.pooling.threshold;
     pooling["steps"] = steps;
@@ -62,7 +138,13 @@ json intervalJson(const std::optional<PredictionInterval>& pi) {
             {"effectiveReplicationsFormula", pi->formulaText},
             {"halfWidth", pi->mean},
             {"confirmationRuns", pi->confirmationRuns},
-            {"confirmationHalfWidth", pi->confirmation}};
+            {"confirmationHalfWidth", pi->confirmation},
+            {"errorS", pi->errorS},
+            {"prediction", pi->prediction},
+            {"low", pi->low},
+            {"high", pi->high},
+            {"confirmationLow", pi->confirmationRuns > 0 ? json(pi->confirmationLow) : json(nullptr)},
+            {"confirmationHigh", pi->confirmationRuns > 0 ? json(pi->confirmationHigh) : json(nullptr)}};
 }
 
 json predictionJson(const Experiment& e, const Analysis& a) {

@@ -58,6 +58,19 @@ Cell cell(std::string text) { return Cell{std::move(text), false, "", false}; }
 Cell count(int v) { return cell(std::to_string(v)); }
 std::string critical(const std::optional<double>& c) { return c ? tableValue(*c) : ""; }
 
+// The decimals of a table's level means: each column of levels (level 1, level 2, ...) needs
+// enough for its own largest mean, and the columns share the most any of them needs.
+int levelDecimals(const std::vector<std::vector<double>>& rows) {
+    int d = decimalsFor(std::vector<double>{});
+    for (std::size_t l = 0;; ++l) {
+        std::vector<double> column;
+        for (const auto& r : rows)
+            if (l < r.size()) column.push_back(r[l]);
+        if (column.empty()) return d;
+        d = std::max(d, decimalsFor(column));
+    }
+}
+
 bool factorPooled(const Analysis& a, int factor) {
     for (const AnovaRow& row : a.anova.rows)
         if (!row.term.interaction && row.term.index == factor) return row.pooled;
@@ -78,18 +91,29 @@ std::string marksSentence(bool report) {
 }  // namespace
 
 std::string errorSources(const AnovaTable& t) {
-    std::vector<std::string> errorParts;
-    if (!t.freeColumns.empty()) {
-        std::vector<std::string> cols;
-        for (int c : t.freeColumns) cols.push_back(std::to_string(c));
-        errorParts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)));
+    std::vector<std::string> parts;
+    for (const ErrorSource& source : t.errorSources) {
+        const std::string df = fmt::format(" ({} df)", source.df);
+        switch (source.kind) {
+            case ErrorSourceKind::FreeColumns: {
+                std::vector<std::string> cols;
+                for (int c : source.columns) cols.push_back(std::to_string(c));
+                parts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)) + df);
+                break;
+            }
+            case ErrorSourceKind::NoColumn:
+                parts.push_back("the variation between runs that no column carries" + df);
+                break;
+            case ErrorSourceKind::DummyLevels:
+                parts.push_back(fmt::format("what the dummy level of {} leaves of column {}", source.term,
+                                            source.columns.empty() ? 0 : source.columns.front()) +
+                                df);
+                break;
+            case ErrorSourceKind::Pooled: parts.push_back("pooled " + source.term + df); break;
+            case ErrorSourceKind::WithinRuns: parts.push_back("the replicates within runs" + df); break;
+        }
     }
-    std::vector<std::string> pooled;
-    for (const auto& row : t.rows)
-        if (row.pooled) pooled.push_back(row.source);
-    if (!pooled.empty()) errorParts.push_back("pooled " + joinNames(pooled));
-    if (t.replicateError) errorParts.push_back("the replicates within runs");
-    return joinNames(errorParts);
+    return joinNames(parts);
 }
 
 AnovaModel anovaModel(const Analysis& a) {
@@ -102,10 +126,16 @@ AnovaModel anovaModel(const Analysis& a) {
         TableModel s{{{"Step", "", true}, {"Term"}, {"df", "", true}, {"V", "", true}, {"Error V", "", true},
                       {"Error df", "", true}, {"F", "", true}, {"Decision"}},
                      {}};
+        std::vector<double> vs, errorVs;
+        for (const PoolingStep& step : p.steps) {
+            vs.push_back(step.v);
+            if (step.errorDf > 0) errorVs.push_back(step.errorV);
+        }
+        const int vd = decimalsFor(vs), ed = decimalsFor(errorVs);
         int k = 0;
         for (const PoolingStep& step : p.steps)
-            s.rows.push_back({{count(++k), cell(step.term), count(step.df), cell(num(step.v)),
-                               cell(step.errorDf > 0 ? num(step.errorV) : ""), count(step.errorDf),
+            s.rows.push_back({{count(++k), cell(step.term), count(step.df), cell(num(step.v, vd)),
+                               cell(step.errorDf > 0 ? num(step.errorV, ed) : ""), count(step.errorDf),
                                cell(step.f ? num(*step.f, 2) : ""),
                                cell((step.pooled ? "pooled; " : "kept; ") + step.reason)}});
         m.pooling = std::move(s);
@@ -133,8 +163,18 @@ AnovaModel anovaModel(const Analysis& a) {
     for (const SignificanceLevel& l : kSignificanceLevels)
         v.columns.push_back({fmt::format("F {}", l.percent), "", true, true});
     const std::size_t levels = kSignificanceLevels.size();
+    // The S and V columns' decimals, each from its own figures.
+    std::vector<double> ss{t.totalS}, vs;
+    for (const AnovaRow& row : t.rows) ss.push_back(row.s), vs.push_back(row.v);
+    if (t.error) ss.push_back(t.error->s), vs.push_back(t.error->v);
+    for (const ErrorPart& part : t.errorParts) {
+        ss.push_back(part.s);
+        if (part.df > 0) vs.push_back(part.v);
+    }
+    const int sd = decimalsFor(ss), vd = decimalsFor(vs);
     for (const AnovaRow& row : t.rows) {
-        Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s)), cell(num(row.v)),
+        Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s, sd)),
+               cell(num(row.v, vd)),
                cell(row.f ? num(*row.f, 2) : ""), cell(gradeMark(row.grade)),
                cell(row.pooled ? "(" + num(row.contribution, 1) + ")" : num(row.contribution, 1)),
                cell(row.pureContribution ? num(*row.pureContribution, 1) : "")},
@@ -143,22 +183,22 @@ AnovaModel anovaModel(const Analysis& a) {
         v.rows.push_back(std::move(r));
     }
     if (t.error) {
-        Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s)), cell(num(t.error->v)), none(), none(),
+        Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s, sd)), cell(num(t.error->v, vd)), none(), none(),
                cell(num(t.error->contribution, 1)),
                cell(t.error->pureContribution ? num(*t.error->pureContribution, 1) : "")}};
         r.cells.resize(r.cells.size() + levels, none());
         v.rows.push_back(std::move(r));
         for (const ErrorPart& part : t.errorParts) {
             const bool e1 = part.name == "e1";
-            Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df), cell(num(part.s)),
-                    cell(part.df > 0 ? num(part.v) : ""), cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(),
+            Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df), cell(num(part.s, sd)),
+                    cell(part.df > 0 ? num(part.v, vd) : ""), cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(),
                     none(), none()},
                    RowKind::Part};
             pr.cells.resize(pr.cells.size() + levels, none());
             v.rows.push_back(std::move(pr));
         }
     }
-    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS)), none(), none(), none(),
+    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS, sd)), none(), none(), none(),
                cell(t.totalS > 0 ? "100.0" : ""), cell(t.error && t.error->pureContribution ? "100.0" : "")},
               RowKind::Total};
     total.cells.resize(total.cells.size() + levels, none());
@@ -197,6 +237,9 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     PredictionView m;
     m.maximise = maximised(e);
     m.settings.columns = {{"Factor"}, {"Level", "", true}, {"Label"}, {"Mean", "Mean at that level", true}};
+    std::vector<double> bestMeans;
+    for (const FactorEffect& fe : a.effects) bestMeans.push_back(fe.means[static_cast<std::size_t>(fe.best)]);
+    const int md = decimalsFor(bestMeans);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         const bool pooled = factorPooled(a, fe.factor);
@@ -204,35 +247,40 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
             !pooled ? "" : pm.inModel(fe.factor) ? " (pooled; kept for its interaction)" : " (pooled)";
         m.settings.rows.push_back({{cell(f.name + mark), count(fe.best + 1),
                                     cell(f.labels[static_cast<std::size_t>(fe.best)]),
-                                    cell(num(fe.means[static_cast<std::size_t>(fe.best)]))},
+                                    cell(num(fe.means[static_cast<std::size_t>(fe.best)], md))},
                                    pooled ? RowKind::Pooled : RowKind::Term});
     }
-    m.predicted = num(pm.bestPrediction());
-    m.grandMean = num(pm.grandMean());
+    m.predicted = num(pm.bestPrediction(), decimalsFor(pm.bestPrediction()));
+    m.grandMean = num(pm.grandMean(), decimalsFor(pm.grandMean()));
     if (!pm.terms().empty()) {
         TableModel t{{{"Term"}, {"df", "", true}, {"Effect", "", true}}, {}};
+        std::vector<double> effects;
+        for (const ModelTerm& term : pm.terms()) effects.push_back(term.effect);
+        const int ed = decimalsFor(effects);
         for (const ModelTerm& term : pm.terms())
             t.rows.push_back({{cell(term.name + (term.byHierarchy ? " (kept for its interaction)" : "")),
-                               count(term.df), cell(num(term.effect))}});
+                               count(term.df), cell(num(term.effect, ed))}});
         m.terms = std::move(t);
     }
     if (const auto& pi = a.interval) {
         TableModel t{{{"Interval"}, {"Prediction", "", true}, {"Half width", "", true}}, {}};
+        const int hd = decimalsFor({pi->mean, pi->confirmationRuns > 0 ? pi->confirmation : 0.0});
         t.rows.push_back({{cell(fmt::format("{} % interval on the predicted mean", pi->confidence)), cell(m.predicted),
-                           cell("+- " + num(pi->mean))}});
+                           cell("+- " + num(pi->mean, hd))}});
         if (pi->confirmationRuns > 0)
             t.rows.push_back({{cell(fmt::format("{} % interval for the mean of {} confirmation {}", pi->confidence,
                                                 pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")),
-                               cell(m.predicted), cell("+- " + num(pi->confirmation))}});
+                               cell(m.predicted), cell("+- " + num(pi->confirmation, hd))}});
         m.intervals = std::move(t);
         const int alpha = levelOfConfidence(pi->confidence)->alpha;
         const char* formula = pi->formula == EffectiveReplications::Ina ? "Ina" : "Taguchi";
         const std::string f = fmt::format("F(1, {}) = {} from the {} % table, ", pi->errorDf, tableValue(pi->critical),
                                           alpha);
-        m.intervalNote = prose(f + fmt::format("V_e = {}, n_e = {} by {}'s formula", num(pi->errorV),
-                                               num(pi->effectiveReplications), formula),
-                               f + fmt::format("V<sub>e</sub> = {}, n<sub>e</sub> = {} by {}'s formula.",
-                                               num(pi->errorV), num(pi->effectiveReplications), formula));
+        const std::string ve = num(pi->errorV, decimalsFor(pi->errorV));
+        const std::string ne = num(pi->effectiveReplications, decimalsFor(pi->effectiveReplications));
+        m.intervalNote = prose(f + fmt::format("V_e = {}, n_e = {} by {}'s formula", ve, ne, formula),
+                               f + fmt::format("V<sub>e</sub> = {}, n<sub>e</sub> = {} by {}'s formula.", ve, ne,
+                                               formula));
     } else {
         m.intervalNote = prose("No interval can be given: the error term has no degrees of freedom or no variance.");
     }
@@ -246,6 +294,7 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     for (std::size_t l = 1; l <= mostLevels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
     t.columns.push_back({"Delta", "", true});
     t.columns.push_back({"Rank", "", true});
+    const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         Row r{{cell(f.name), count(f.column)}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
@@ -254,14 +303,26 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
                 r.cells.push_back(none());
                 continue;
             }
-            r.cells.push_back(Cell{num(fe.means[l]), false, l < f.labels.size() ? f.labels[l] : "",
+            r.cells.push_back(Cell{num(fe.means[l], md), false, l < f.labels.size() ? f.labels[l] : "",
                                    static_cast<int>(l) == fe.best});
         }
-        r.cells.push_back(cell(num(fe.delta)));
+        r.cells.push_back(cell(num(fe.delta, dd)));
         r.cells.push_back(count(fe.rank));
         t.rows.push_back(std::move(r));
     }
     return t;
+}
+
+int meanDecimals(const Analysis& a) {
+    std::vector<std::vector<double>> rows;
+    for (const FactorEffect& fe : a.effects) rows.push_back(fe.means);
+    return levelDecimals(rows);
+}
+
+int deltaDecimals(const Analysis& a) {
+    std::vector<double> deltas;
+    for (const FactorEffect& fe : a.effects) deltas.push_back(fe.delta);
+    return decimalsFor(deltas);
 }
 
 TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
@@ -270,9 +331,10 @@ TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
     const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
     TableModel t{{{f1.name + " \\ " + f2.name}}, {}};
     for (const auto& label : f2.labels) t.columns.push_back({label, "", true});
+    const int md = levelDecimals(it.means);
     for (std::size_t l1 = 0; l1 < it.means.size(); ++l1) {
         Row r{{cell(l1 < f1.labels.size() ? f1.labels[l1] : "")}};
-        for (double m : it.means[l1]) r.cells.push_back(cell(num(m)));
+        for (double m : it.means[l1]) r.cells.push_back(cell(num(m, md)));
         t.rows.push_back(std::move(r));
     }
     return t;
@@ -282,7 +344,7 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     std::vector<Block> blocks;
     const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : "mean response";
     Block response{prose("Response table (mean response at each level)"), true};
-    response.lead.push_back(prose("Grand mean " + num(a.grandMean)));
+    response.lead.push_back(prose("Grand mean " + num(a.grandMean, decimalsFor(a.grandMean))));
     response.table = responseTableModel(e, a);
     blocks.push_back(std::move(response));
     for (const InteractionTable& it : a.interactions) {
@@ -337,10 +399,11 @@ TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* me
     TableModel t{{{"Outer run"}}, {}};
     for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, f.column)});
     if (means) t.columns.push_back({"Mean result", "", true});
+    const int md = means ? decimalsFor(*means) : 4;
     for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
         Row r{{cell(fmt::format("N{}", k + 1))}};
         for (const auto& label : outer.runLabels[k]) r.cells.push_back(cell(label));
-        if (means) r.cells.push_back(cell(num((*means)[k])));
+        if (means) r.cells.push_back(cell(num((*means)[k], md)));
         t.rows.push_back(std::move(r));
     }
     return t;
@@ -361,18 +424,19 @@ std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
     for (int l = 1; l <= a.shape.levels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
     t.columns.push_back({"Delta", "", true});
     t.columns.push_back({"Rank", "", true});
+    const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
         Row r{{cell(fmt::format("{} [{}]", f.name, f.column))}};
         for (std::size_t l = 0; l < fe.means.size(); ++l)
-            r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l]), shortLabel(f.labels[l]))));
-        r.cells.push_back(cell(num(fe.delta)));
+            r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l], md), shortLabel(f.labels[l]))));
+        r.cells.push_back(cell(num(fe.delta, dd)));
         r.cells.push_back(count(fe.rank));
         t.rows.push_back(std::move(r));
     }
     Block table;
     table.heading = prose(fmt::format("Noise factors' response table: the mean result at each level (grand mean {})",
-                                      num(a.grandMean)));
+                                      num(a.grandMean, decimalsFor(a.grandMean))));
     table.table = std::move(t);
     table.notes.push_back(prose("A robust setting of the control factors keeps the signal-to-noise ratio high across "
                                 "these conditions;\n  the noise factor ranked 1 moves the result most.",
@@ -449,9 +513,10 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
                             grade, num(af.snRho, 1))));
         }
         TableModel levels{{{"Level"}, {"Predicted mean", "", true}, {"Predicted S/N", "", true}}, {}};
+        const int md = decimalsFor(ts.meanAtLevel), sd = decimalsFor(ts.snAtLevel);
         for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
-            levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l])),
-                                    cell(num(ts.snAtLevel[l]))}});
+            levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l], md)),
+                                    cell(num(ts.snAtLevel[l], sd))}});
         b.table = std::move(levels);
         if (!ts.otherCandidates.empty()) {
             std::vector<std::string> names;
@@ -468,20 +533,23 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
         chosen.push_back(
             fmt::format("{} = {}", e.factors[i].name, levelLabel(e, static_cast<int>(i), ts.settings[i])));
     settings.heading = prose("Recommended settings: " + joinNames(chosen));
-    settings.notes.push_back(prose(fmt::format("Predicted S/N ratio   {} dB", num(ts.predictedSn)),
-                                   fmt::format("Predicted S/N ratio: {} dB", num(ts.predictedSn))));
+    const std::string sn = num(ts.predictedSn, decimalsFor(ts.predictedSn));
+    const std::string mean = num(ts.predictedMean, decimalsFor(ts.predictedMean));
+    settings.notes.push_back(prose(fmt::format("Predicted S/N ratio   {} dB", sn),
+                                   fmt::format("Predicted S/N ratio: {} dB", sn)));
     std::string gap;
     if (ts.gap) {
         const double g = *ts.gap;
-        gap = g == 0.0 ? " (on target)" : fmt::format(" ({} {} the target)", num(std::abs(g)), g > 0.0 ? "above" : "below");
+        gap = g == 0.0 ? " (on target)"
+                       : fmt::format(" ({} {} the target)", num(std::abs(g), decimalsFor(g)), g > 0.0 ? "above" : "below");
     }
-    settings.notes.push_back(prose(fmt::format("Predicted mean        {}{}", num(ts.predictedMean), gap),
-                                   fmt::format("Predicted mean: {}{}", num(ts.predictedMean), escapeHtml(gap))));
+    settings.notes.push_back(prose(fmt::format("Predicted mean        {}{}", mean, gap),
+                                   fmt::format("Predicted mean: {}{}", mean, escapeHtml(gap))));
     if (ts.adjustment && ts.targetOutOfReach)
         settings.notes.push_back(prose(fmt::format(
             "The target lies {} beyond what the levels of {} reach; the nearest level is set. Widen its range or find "
             "another adjustment factor.",
-            num(std::abs(*ts.gap)), e.factors[static_cast<std::size_t>(*ts.adjustment)].name)));
+            num(std::abs(*ts.gap), decimalsFor(*ts.gap)), e.factors[static_cast<std::size_t>(*ts.adjustment)].name)));
     if (ts.adjustment && ts.between) {
         const int adj = *ts.adjustment;
         const std::string lower = levelLabel(e, adj, ts.between->lower), upper = levelLabel(e, adj, ts.between->lower + 1);

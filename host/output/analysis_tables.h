@@ -72,7 +72,8 @@ struct Block {
 // The model as the plain table that render() lays out (a part's first cell indented).
 Table plainTable(const TableModel& model);
 
-// What the error term gathers: "free column 7, pooled A and the replicates within runs".
+// What the error term gathers, each source with its df: "free column 7 (1 df), pooled A
+// (1 df) and the replicates within runs (8 df)".
 std::string errorSources(const AnovaTable& t);
 
 // The analysis of variance: pooling steps, the error's sources, the table with its marks,
@@ -81,7 +82,7 @@ struct AnovaModel {
     PoolRule rule = PoolRule::None;
     std::string threshold;                 // pool-up's F threshold
     std::optional<TableModel> pooling;     // the steps; none when nothing was pooled by a rule
-    std::string errorSources;              // "free column 7, pooled A and the replicates within runs"
+    std::string errorSources;              // "free column 7 (1 df), pooled A (1 df) and ..."
     std::optional<Prose> replicates;       // all values analysed: e1 and e2
     TableModel table;
     std::vector<Prose> notes;
@@ -102,6 +103,10 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a);
 // The response table (level means, delta, rank) and the interaction tables.
 TableModel responseTableModel(const Experiment& e, const Analysis& a);
 TableModel interactionModel(const Experiment& e, const InteractionTable& it);
+// The decimals the response table prints its level means and its deltas with (the report's
+// own response table uses them too).
+int meanDecimals(const Analysis& a);
+int deltaDecimals(const Analysis& a);
 
 // A further response's analysis as blocks, for the report: its response and interaction
 // tables, pooling, analysis of variance, best settings, the model's terms and the intervals.

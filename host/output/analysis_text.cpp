@@ -37,7 +37,7 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     out += fmt::format("Array       {}: {} runs, {} levels, {} columns\n", e.array, a.shape.runs, a.shape.levels,
                        a.shape.columns);
     out += fmt::format("Response    {}\n", responseDescription(e, r));
-    out += fmt::format("Grand mean  {}\n", num(a.grandMean));
+    out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
 
     // Response table.
     out += "\nResponse table (mean response at each level)\n";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/significance.h"
+#include "output/analysis_json_parts.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 
@@ -33,27 +34,30 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     out += fmt::format("Confirmation  {}: {} run{}\n", c.fileName, c.values.size(), c.values.size() == 1 ? "" : "s");
     out += "\nSettings of the confirmation runs\n";
     out += render(plainTable(confirmationSettingsModel(e, k)), Format::Text, "  ");
-    out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), num(k.predicted));
-    out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed), observedOf(k, c));
+    const std::string predicted = num(k.predicted, decimalsFor(k.predicted));
+    out += fmt::format("\nPredicted {} at these settings: {}\n", what(e), predicted);
+    out += fmt::format("Observed {}: {} ({})\n", what(e), num(k.observed, decimalsFor(k.observed)), observedOf(k, c));
     if (!k.interval) {
         out += "\nNo interval can be given: the analysis leaves no error variance, so the verdict cannot be "
                "judged.\n";
         return out;
     }
     const PredictionInterval& in = *k.interval;
-    out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, num(k.predicted),
-                       num(in.confirmation), num(k.low), num(k.high));
+    const int ends = decimalsFor({k.low, k.high});
+    out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, predicted,
+                       num(in.confirmation, decimalsFor(in.confirmation)), num(k.low, ends), num(k.high, ends));
     out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
-                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha, num(in.errorV),
-                       num(in.effectiveReplications), in.confirmationRuns);
+                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha,
+                       num(in.errorV, decimalsFor(in.errorV)),
+                       num(in.effectiveReplications, decimalsFor(in.effectiveReplications)), in.confirmationRuns);
     out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
                      : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "
                        "factor, or a wrong assumption).\n";
     return out;
 }
 
-nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
-                                        const ConfirmationCheck& k) {
+nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Analysis& a,
+                                        const Confirmation& c, const ConfirmationCheck& k) {
     using json = nlohmann::ordered_json;
     json j;
     j["experiment"] = e.fileName;
@@ -79,17 +83,32 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
                          {"effectiveReplicationsFormula", in.formulaText},
                          {"halfWidth", in.confirmation},       {"low", k.low},
                          {"high", k.high}};
+        j["interval"]["formula"] = effectiveReplicationsName(in.formula);
+        j["interval"]["errorS"] = in.errorS;
         j["verdict"] = *k.inside ? "inside" : "outside";
     } else {
         j["interval"] = nullptr;
         j["verdict"] = nullptr;
     }
+    // What the prediction and the interval come from: the model's terms, the pooled terms and
+    // the error's sources; and each confirmation run's values and response.
+    json terms = json::array(), pooled = json::array();
+    for (const ModelTerm& t : a.model.terms()) terms.push_back(t.name);
+    for (const AnovaRow& row : a.anova.rows)
+        if (row.pooled) pooled.push_back(row.source);
+    j["model"] = {{"terms", terms}, {"pooled", pooled}, {"grandMean", a.model.grandMean()}};
+    j["errorSource"] = a.anova.replicateError ? "replicates" : "run means";
+    j["errorSources"] = errorSourcesJson(a.anova);
+    json values = json::array();
+    for (std::size_t run = 0; run < c.values.size(); ++run)
+        values.push_back({{"run", run + 1}, {"values", c.values[run]}, {"response", k.runResponses[run]}});
+    j["runValues"] = values;
     return j;
 }
 
-std::string confirmationJsonText(const Experiment& e, const Results& r, const Confirmation& c,
+std::string confirmationJsonText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,
                                  const ConfirmationCheck& k) {
-    return confirmationJson(e, r, c, k).dump(2) + "\n";
+    return confirmationJson(e, r, a, c, k).dump(2) + "\n";
 }
 
 }  // namespace oa

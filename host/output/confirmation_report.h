@@ -10,11 +10,12 @@
 namespace oa {
 
 std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k);
-nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Confirmation& c,
-                                        const ConfirmationCheck& k);
+// `a`: the analysis the prediction comes from (its model's terms, the pooled terms, the error).
+nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Analysis& a,
+                                        const Confirmation& c, const ConfirmationCheck& k);
 
 // The same as the document `oa confirm --format json` prints.
-std::string confirmationJsonText(const Experiment& e, const Results& r, const Confirmation& c,
+std::string confirmationJsonText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,
                                  const ConfirmationCheck& k);
 
 }  // namespace oa

@@ -162,13 +162,16 @@ void glance(Html& o, const Experiment& e, const Analysis& a) {
     o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
                      maximised(e) ? "maximising" : "minimising",
                      responsePhrase(e), joinNames(settings));
-    std::string predicted = "<span class=\"big\">" + n(m.bestPrediction()) + "</span>";
+    std::string predicted = "<span class=\"big\">" + n(m.bestPrediction(), decimalsFor(m.bestPrediction())) + "</span>";
+    const int hd = a.interval ? decimalsFor({a.interval->mean, a.interval->confirmationRuns > 0 ? a.interval->confirmation
+                                                                                                : 0.0})
+                              : 4;
     if (a.interval)
-        predicted += fmt::format(" &plusmn; {} ({} % interval on the mean{})", n(a.interval->mean),
+        predicted += fmt::format(" &plusmn; {} ({} % interval on the mean{})", n(a.interval->mean, hd),
                                  a.interval->confidence,
                                  a.interval->confirmationRuns > 0
                                      ? fmt::format("; &plusmn; {} for the mean of {} confirmation {}",
-                                                   n(a.interval->confirmation), a.interval->confirmationRuns,
+                                                   n(a.interval->confirmation, hd), a.interval->confirmationRuns,
                                                    a.anova.replicateError ? "values" : "runs")
                                      : std::string());
     o += fmt::format("<dt>Predicted at the best settings</dt><dd>{}</dd>\n", predicted);
@@ -268,10 +271,11 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
                 decimals = std::max(decimals, static_cast<int>(s.size() - point - 1));
         }
     decimals = std::min(decimals, 6);
+    const int rd = decimalsFor(a.response);
     for (std::size_t j = 0; j < r.values.size(); ++j) {
         o += "<tr>" + tdNum(std::to_string(j + 1));
         for (double v : r.values[j]) o += tdNum(n(v, decimals));
-        o += tdNum(j < a.response.size() ? n(a.response[j]) : "") + "</tr>\n";
+        o += tdNum(j < a.response.size() ? n(a.response[j], rd) : "") + "</tr>\n";
     }
     o += "</tbody>\n</table>\n</div>\n</section>\n";
 }
@@ -279,12 +283,13 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
 void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
     o += "<section id=\"effects\">\n<div class=\"keep\">\n<h2>Main effects</h2>\n";
     o += fmt::format("<p>The response table: {} at each level of each factor; grand mean {}. The best level is in bold.</p>\n",
-                     responsePhrase(e), n(a.grandMean));
+                     responsePhrase(e), n(a.grandMean, decimalsFor(a.grandMean)));
     std::size_t levels = 0;
     for (const FactorEffect& fe : a.effects) levels = std::max(levels, fe.means.size());
     o += "<table>\n<thead><tr>" + th("Factor") + th("Col", true);
     for (std::size_t l = 1; l <= levels; ++l) o += th(fmt::format("Level {}", l), true);
     o += th("Delta", true) + th("Rank", true) + "</tr></thead>\n<tbody>\n";
+    const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         const bool pooled = factorPooled(a, fe.factor);
@@ -296,9 +301,9 @@ void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::
                 continue;
             }
             const bool best = static_cast<int>(l) == fe.best;
-            o += td(n(fe.means[l]) + "<span class=\"lab\">" + h(f.labels[l]) + "</span>", best ? "n best" : "n");
+            o += td(n(fe.means[l], md) + "<span class=\"lab\">" + h(f.labels[l]) + "</span>", best ? "n best" : "n");
         }
-        o += tdNum(n(fe.delta)) + tdNum(std::to_string(fe.rank)) + "</tr>\n";
+        o += tdNum(n(fe.delta, dd)) + tdNum(std::to_string(fe.rank)) + "</tr>\n";
     }
     o += "</tbody>\n</table>\n</div>\n";
     if (!plots.empty())

@@ -3,6 +3,7 @@
 #include "output/text_util.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,18 @@ std::string num(double v, int decimals) {
     std::string s = fmt::format("{:.{}f}", v, decimals);
     if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
     return s;
+}
+
+int decimalsFor(const std::vector<double>& values) {
+    constexpr int kDecimals = 4, kDigits = 5;
+    double largest = 0.0;
+    for (double v : values)
+        if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
+    if (largest == 0.0) return kDecimals;
+    // The figure's leading digit is at 10^floor(log10): kDigits digits reach down to
+    // 10^(floor(log10) - kDigits + 1). The cap keeps even a subnormal's digits printable.
+    const int lead = static_cast<int>(std::floor(std::log10(largest)));
+    return std::clamp(kDigits - 1 - lead, kDecimals, 330);
 }
 
 std::string tableValue(double v) {

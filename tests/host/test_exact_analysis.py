@@ -18,7 +18,7 @@ from oa_run import BONDING_RESULTS, L8, L9, run
 # Critical F as printed tables hold them (three significant digits): 10 %, 5 %, 1 %.
 TABLES = {(1, 2): (8.53, 18.5, 98.5), (2, 2): (9.00, 19.0, 99.0), (1, 3): (5.54, 10.1, 34.1),
           (2, 4): (4.32, 6.94, 18.0), (1, 4): (4.54, 7.71, 21.2), (1, 8): (3.46, 5.32, 11.3),
-          (1, 10): (3.29, 4.96, 10.0)}
+          (1, 10): (3.29, 4.96, 10.0), (2, 8): (3.11, 4.46, 8.65)}
 
 
 def as_read(text):
@@ -383,6 +383,322 @@ class Contributions(Workspace):
                     cells_text = re.split(r"\s{2,}", line.strip())
                     self.assertEqual(cells_text[-3:], [table_text(w) for w in want])
                     self.assertTrue(close(r["pureContribution"], float(exact["terms"][r["source"]]["rho'"])))
+
+
+def significant_digits(text):
+    """The significant digits a printed figure shows: "0.0083125" 5, "12.5000" 6."""
+    return len(text.lstrip("+-").replace(".", "").lstrip("0"))
+
+
+class PrintedDecimals(Workspace):
+    """Small responses keep their digits in the text: each column of figures gets enough
+    decimals for its largest figure to show five significant digits (and four decimals when
+    those already do). An L9 case whose yields are divided by 10,000 is checked figure by
+    figure against the exact analysis, rounded to the printed decimals."""
+
+    DESIGN = Design(L9, 3, {"A": 0, "B": 1, "C": 2})
+    YIELDS = ["87.5", "83.2", "79.8", "91.3", "88.4", "85.0", "95.1", "92.6", "89.7"]
+
+    def assertPrinted(self, text, want, what):
+        decimals = len(text.split(".")[1]) if "." in text else 0
+        unit = Fraction(1, 10 ** decimals)
+        self.assertLessEqual(abs(Fraction(Decimal(text)) - want), unit * Fraction(51, 100), (what, text, float(want)))
+
+    def assertColumn(self, texts, what):
+        largest = max(texts, key=lambda t: abs(Decimal(t)))
+        self.assertGreaterEqual(significant_digits(largest), 5, (what, texts))
+        self.assertEqual(len({len(t.split(".")[1]) for t in texts}), 1, (what, texts))
+
+    def test_small_yields_keep_five_digits(self):
+        for scale in ("1", "0.0001"):
+            with self.subTest(scale=scale):
+                cells = [[str(Decimal(y) * Decimal(scale))] for y in self.YIELDS]
+                _, text = self.analyse(self.DESIGN.toml(), self.DESIGN.csv(cells))
+                values = [[as_read(c) for c in r] for r in cells]
+                y = [v[0] for v in values]
+                exact = exact_analysis(self.DESIGN, values)
+                lines = text.splitlines()
+
+                # The response table: level means and delta.
+                start = lines.index("Response table (mean response at each level)") + 2
+                means, deltas = [], []
+                for name, col in self.DESIGN.factors.items():
+                    cellsText = lines[start + col].split()
+                    self.assertEqual(cellsText[0], name)
+                    want = [sum(y[j] for j in range(9) if L9[j][col] == lv) / 3 for lv in (1, 2, 3)]
+                    for t, w in zip(cellsText[2:5], want):
+                        self.assertPrinted(t, w, (name, "mean"))
+                    self.assertPrinted(cellsText[5], max(want) - min(want), (name, "delta"))
+                    means += cellsText[2:5]
+                    deltas.append(cellsText[5])
+                self.assertColumn(means, "level means")
+                self.assertColumn(deltas, "deltas")
+
+                # The analysis of variance: S and V of every term, the error and the total.
+                start = next(k for k, l in enumerate(lines) if l.startswith("Analysis of variance")) + 2
+                s_texts, v_texts = [], []
+                for k, name in enumerate(["A", "B", "C", "Error", "Total"]):
+                    cellsText = lines[start + k].split()
+                    self.assertEqual(cellsText[0], name)
+                    if name in exact["terms"]:
+                        want_s, want_v = exact["terms"][name]["S"], exact["terms"][name]["V"]
+                    elif name == "Error":
+                        want_s, want_v = exact["error"][0], exact["error"][0] / exact["error"][1]
+                    else:
+                        want_s, want_v = exact["total"], None
+                    self.assertPrinted(cellsText[2], want_s, (name, "S"))
+                    s_texts.append(cellsText[2])
+                    if want_v is not None:
+                        self.assertPrinted(cellsText[3], want_v, (name, "V"))
+                        v_texts.append(cellsText[3])
+                self.assertColumn(s_texts, "S")
+                self.assertColumn(v_texts, "V")
+                # F keeps its two decimals.
+                self.assertRegex(lines[start], r"\s\d+\.\d\d\s")
+
+                # The prediction (every factor is in the model: A3, B1 and the best C) and its
+                # half widths.
+                predicted = re.search(r"Predicted response at the best settings: (\S+)", text).group(1)
+                self.assertGreaterEqual(significant_digits(predicted), 5)
+                widths = re.findall(r"interval [^:]*: \+- (\S+)", text)
+                self.assertEqual(len(widths), 2, text)
+                self.assertColumn(widths, "half widths")
+                ve = re.search(r"V_e = (\S+),", text).group(1)
+                self.assertPrinted(ve, exact["error"][0] / exact["error"][1], "V_e")
+                self.assertGreaterEqual(significant_digits(ve), 5)
+                if scale == "1":
+                    # Figures that four decimals already give five digits keep four.
+                    self.assertTrue(all(len(t.split(".")[1]) == 4 for t in means + s_texts + [predicted]))
+
+
+def column_s(matrix, y, c, levels):
+    """Exact S of column c (from 0) of the run values y."""
+    grand = sum(y) / len(y)
+    s = Fraction(0)
+    for lv in range(1, levels + 1):
+        cell = [y[j] for j in range(len(y)) if matrix[j][c] == lv]
+        s += len(cell) * (sum(cell) / len(cell) - grand) ** 2
+    return s
+
+
+class ErrorSources(Workspace):
+    """Every source of the error's df is named with its df in the heading and listed with its df
+    and S in the JSON; the df add up to the error's and each S is the exact one."""
+
+    def check(self, js, text, want):
+        """want: (JSON entry without S, exact S) per source, in order."""
+        sources = js["anova"]["errorSources"]
+        self.assertEqual([{k: v for k, v in s.items() if k != "S"} for s in sources], [w for w, _ in want])
+        for s, (_, exact_s) in zip(sources, want):
+            self.assertTrue(close(s["S"], float(exact_s), 1e-9, 1e-15), (s, float(exact_s)))
+        self.assertEqual(sum(s["df"] for s in sources), js["anova"]["error"]["df"])
+        self.assertTrue(close(sum(s["S"] for s in sources), js["anova"]["error"]["S"]))
+        heading = next(l for l in text.splitlines() if l.startswith("Analysis of variance"))
+        for s in sources:
+            self.assertIn(f'({s["df"]} df)', heading)
+        return heading
+
+    def test_variation_no_column_carries(self):
+        # L18_3_7: 17 run df, 14 of them in the seven columns; A, B and C take columns 1 to 3.
+        toml = 'array = "L18_3_7"\n' + "".join(
+            f'[[factors]]\nname = "{n}"\ncolumn = {c}\nlevels = ["{n}1", "{n}2", "{n}3"]\n'
+            for n, c in (("A", 1), ("B", 2), ("C", 3)))
+        self.write("exp.toml", toml)
+        code, _, err = run(["plan", self.write("exp.toml", toml), "--template", f"{self.dir.name}/sheet.csv"])
+        self.assertEqual(code, 0, err)
+        y_text = ["12.1", "13.4", "11.8", "14.9", "12.2", "13.0", "15.5", "11.1", "12.7",
+                  "13.3", "14.6", "12.9", "11.4", "15.8", "13.7", "12.0", "14.1", "13.9"]
+        lines = oa_run.read(f"{self.dir.name}/sheet.csv").splitlines()
+        csv = "\n".join([lines[0]] + [l + y for l, y in zip(lines[1:], y_text)]) + "\n"
+        js, text = self.analyse(toml, csv)
+        m = [r["columnLevels"] for r in js["runs"]]
+        # The array as the JSON gives it is an orthogonal array of strength 2.
+        for a in range(7):
+            for b in range(a + 1, 7):
+                pairs = [(r[a], r[b]) for r in m]
+                self.assertTrue(all(pairs.count((x, z)) == 2 for x in (1, 2, 3) for z in (1, 2, 3)), (a, b))
+        y = [as_read(t) for t in y_text]
+        grand = sum(y) / 18
+        total = sum((v - grand) ** 2 for v in y)
+        free = sum(column_s(m, y, c, 3) for c in range(3, 7))
+        beyond = total - sum(column_s(m, y, c, 3) for c in range(7))
+        heading = self.check(js, text, [({"source": "free columns", "columns": [4, 5, 6, 7], "df": 8}, free),
+                                        ({"source": "no column", "df": 3}, beyond)])
+        self.assertIn("free columns 4, 5, 6 and 7 (8 df)", heading)
+        self.assertIn("no column carries (3 df)", heading)
+
+    def test_dummy_level_pooled_terms_and_replicates(self):
+        # L9, Coolant in column 3 with its dummy level at the column's level 3: what the column's
+        # levels 1 and 3 differ by is the error's (1 df).
+        design = Design(L9, 3, {"Speed": 0, "Feed": 1, "Coolant": 2})
+        toml = design.toml().replace('levels = ["coolant1", "coolant2", "coolant3"]',
+                                     'levels = ["dry", "flood"]\ndummy = "dry"')
+        y_text = ["8.1", "9.6", "7.7", "10.2", "8.8", "9.9", "11.4", "10.1", "9.0"]
+        csv = design.csv([[t] for t in y_text]).replace("coolant1", "dry").replace("coolant2", "flood")
+        csv = csv.replace("coolant3", "dry")
+        js, text = self.analyse(toml, csv)
+        y = [as_read(t) for t in y_text]
+        dry = [[y[j] for j in range(9) if L9[j][2] == lv] for lv in (1, 3)]
+        dry_mean = sum(dry[0] + dry[1]) / 6
+        rest = sum(3 * (sum(d) / 3 - dry_mean) ** 2 for d in dry)
+        heading = self.check(js, text, [({"source": "free columns", "columns": [4], "df": 2},
+                                         column_s(L9, y, 3, 3)),
+                                        ({"source": "dummy level", "factor": "Coolant", "column": 3, "df": 1}, rest)])
+        self.assertIn("what the dummy level of Coolant leaves of column 3 (1 df)", heading)
+        # The bundled example, every value analysed: free column 7, pooled Clamp pressure and
+        # the variation within runs.
+        with open(oa_run.BONDING) as f:
+            js, text = self.analyse(f.read(), bonding_csv(bonding_cells()))
+        values = [[as_read(c) for c in r] for r in bonding_cells()]
+        means = [sum(v) / 2 for v in values]
+        within = sum((x - sum(v) / 2) ** 2 for v in values for x in v)
+        heading = self.check(js, text, [({"source": "free columns", "columns": [7], "df": 1}, 2 * column_s(L8, means, 6, 2)),
+                                        ({"source": "pooled", "term": "Clamp pressure", "df": 1},
+                                         2 * column_s(L8, means, 5, 2)),
+                                        ({"source": "within runs", "df": 8}, within)])
+        self.assertEqual(heading, "Analysis of variance (error: free column 7 (1 df), pooled Clamp pressure (1 df) "
+                                  "and the replicates within runs (8 df))")
+
+
+class JsonRecheck(Workspace):
+    """The JSON carries what a second program needs to recheck each figure: every run's levels,
+    the levels' counts and their mapping onto the column, the intervals' ends, e1's critical
+    values and mark, S_e, the pooling step that keeps a term; and `oa confirm` the model, n_e,
+    the error and the confirmation values. Each checked against the level matrices, the
+    printed F tables and the exact analysis."""
+
+    MODEL = ["Cure temperature", "Cure time", "Surface preparation", "Bond line thickness"]
+
+    def bonding_exact(self):
+        values = [[as_read(c) for c in r] for r in bonding_cells()]
+        exact = exact_analysis(BONDING, values, ("Clamp pressure",), True)
+        y = [sum(v) / 2 for v in values]
+        grand = sum(y) / 8
+
+        def mean(cond):
+            cell = [y[j] for j in range(8) if cond(L8[j])]
+            return sum(cell) / len(cell)
+
+        def predict(setting):  # level (1 or 2) per column of the model's factors
+            p = grand + sum(mean(lambda r, c=c, lv=lv: r[c] == lv) - grand for c, lv in setting.items())
+            a, b = setting[0], setting[1]
+            return p + (mean(lambda r: r[0] == a and r[1] == b) - mean(lambda r: r[0] == a)
+                        - mean(lambda r: r[1] == b) + grand)
+        return values, exact, predict
+
+    def test_analysis(self):
+        with open(oa_run.BONDING) as f:
+            toml = f.read()
+        js, _ = self.analyse(toml, bonding_csv(bonding_cells()))
+        values, exact, predict = self.bonding_exact()
+        # Each run's levels: the L8 row, and each factor's level in its column.
+        for j, r in enumerate(js["runs"]):
+            self.assertEqual(r["columnLevels"], L8[j])
+            self.assertEqual(r["levels"], {n: L8[j][c] for n, c in BONDING.factors.items()})
+        for f in js["factors"]:
+            c = BONDING.factors[f["factor"]]
+            self.assertEqual((f["columns"], f["dummy"], f["merged"]), ([c + 1], None, False))
+            self.assertEqual([(l["count"], l["columnLevels"]) for l in f["levels"]], [(8, [[1]]), (8, [[2]])])
+        # S_e at full precision and e1 against e2 with the tables' critical values and its mark.
+        error = js["anova"]["error"]
+        error_s, error_df = exact["error"]
+        self.assertTrue(close(error["S"], float(error_s)))
+        within = sum((x - sum(v) / 2) ** 2 for v in values for x in v)
+        f_e1 = ((error_s - within) / 2) / (within / 8)
+        want = TABLES[(2, 8)]
+        got = [error["e1Critical"][k] for k in ("F010", "F005", "F001")]
+        for g, w in zip(got, want):
+            self.assertAlmostEqual(g, w, delta=0.005 * w)
+        self.assertTrue(close(error["e1OverE2"], float(f_e1)))
+        grade = sum(1 for c in want if f_e1 >= Fraction(c).limit_denominator(1000))
+        self.assertEqual((error["e1Grade"], error["e1Mark"]), (grade, "*" * grade))
+        # The intervals' ends: the exact prediction at the best settings +- sqrt(F V_e / n_e).
+        pi = js["prediction"]["interval"]
+        best = predict({0: 2, 1: 2, 3: 2, 4: 1})
+        ve = error_s / error_df
+        ne = Fraction(16, 6)
+        self.assertTrue(close(pi["errorS"], float(error_s)))
+        self.assertTrue(close(pi["prediction"], float(best)))
+        half = (TABLES[(1, 10)][1] * float(ve / ne)) ** 0.5
+        half3 = (TABLES[(1, 10)][1] * float(ve * (1 / ne + Fraction(1, 3)))) ** 0.5
+        for key, want_value in (("low", best - Fraction(half)), ("high", best + Fraction(half)),
+                                ("confirmationLow", best - Fraction(half3)), ("confirmationHigh", best + Fraction(half3))):
+            self.assertTrue(close(pi[key], float(want_value)), (key, pi[key], float(want_value)))
+
+    def test_pooling_steps(self):
+        with open(oa_run.BONDING) as f:
+            toml = f.read()
+        values, _, _ = self.bonding_exact()
+        # Pool-up keeps Bond line thickness at its first step: F = V / V_e against 2.
+        js, _ = self.analyse(toml, bonding_csv(bonding_cells()), "--pool-rule", "pool-up")
+        exact = exact_analysis(BONDING, values, ("Clamp pressure",), True)
+        step = js["anova"]["pooling"]["steps"][0]
+        self.assertEqual((step["term"], step["decision"], step["pooled"]), ("Bond line thickness", "kept", False))
+        self.assertTrue(close(step["errorS"], float(exact["error"][0])))
+        self.assertTrue(close(step["F"], float(exact["terms"]["Bond line thickness"]["F"])))
+        rows = {r["source"]: r for r in js["anova"]["rows"]}
+        self.assertEqual(rows["Bond line thickness"]["poolingStep"], 1)
+        self.assertIsNone(rows["Cure time"]["poolingStep"])
+        # The half rule: pooled df against the terms' 6 df, the last step keeping its term.
+        js, _ = self.analyse(toml, bonding_csv(bonding_cells()), "--pool-rule", "half")
+        steps = js["anova"]["pooling"]["steps"]
+        self.assertEqual([(s["pooledDf"], s["termDf"], s["decision"]) for s in steps],
+                         [(2, 6, "pooled"), (3, 6, "pooled"), (4, 6, "kept")])
+        pooled = ("Clamp pressure", "Bond line thickness", "Cure temperature x Cure time")
+        for k, s in enumerate(steps):
+            error_s = exact_analysis(BONDING, values, pooled[:k + 1], True)["error"][0]
+            self.assertTrue(close(s["errorS"], float(error_s)), (k, s["errorS"], float(error_s)))
+        rows = {r["source"]: r for r in js["anova"]["rows"]}
+        self.assertEqual(rows[steps[-1]["term"]]["poolingStep"], 3)
+
+    def test_uneven_levels(self):
+        # Dummy level (L9 column 3, level 3 stands for "dry") and merged columns (L8 1, 2 and 3).
+        cases = os_path("tests", "host", "saved", "cases")
+        for toml, csv, factor, want in (
+                ("dummy.toml", "dummy-results.csv", "Coolant",
+                 [("dry", [[1], [3]], [r[2] for r in L9], (1, 3)), ("flood", [[2]], [r[2] for r in L9], (2,))]),
+                ("merged.toml", "merged-results.csv", "Adhesive",
+                 [(None, [[a, b]], [(r[0], r[1]) for r in L8], ((a, b),)) for a in (1, 2) for b in (1, 2)])):
+            with self.subTest(toml=toml):
+                with open(f"{cases}/{toml}") as f, open(f"{cases}/{csv}") as g:
+                    js, _ = self.analyse(f.read(), g.read())
+                f = next(x for x in js["factors"] if x["factor"] == factor)
+                per_run = len(js["runs"][0]["values"]) if js["anova"]["errorSource"] == "replicates" else 1
+                for level, (label, column_levels, column, stands_for) in zip(f["levels"], want):
+                    self.assertEqual(level["columnLevels"], column_levels)
+                    self.assertEqual(level["count"], per_run * sum(1 for c in column if c in stands_for))
+                    runs = [j for j, c in enumerate(column) if c in stands_for]
+                    self.assertTrue(all(js["runs"][j]["levels"][factor] == level["level"] for j in runs))
+                self.assertEqual(f["dummy"], want[0][0] if toml == "dummy.toml" else None)
+
+    def test_confirmation(self):
+        folder = self.dir.name
+        exp = self.write("exp.toml", oa_run.read(oa_run.BONDING))
+        res = self.write("res.csv", bonding_csv(bonding_cells()))
+        conf = self.write("conf.csv", "Cure temperature,Cure time,Surface preparation,Bond line thickness,"
+                                      "Clamp pressure,y1,y2\n150 C,90 min,grit blast,0.1 mm,0.2 MPa,22.9,23.4\n"
+                                      "150 C,90 min,grit blast,0.1 mm,0.2 MPa,23.1,22.6\n")
+        code, out, err = run(["confirm", exp, res, conf, "--format", "json"], cwd=folder)
+        self.assertEqual(code, 0, err)
+        js = json.loads(out)
+        _, exact, predict = self.bonding_exact()
+        self.assertEqual(js["model"]["terms"], self.MODEL + ["Cure temperature x Cure time"])
+        self.assertEqual(js["model"]["pooled"], ["Clamp pressure"])
+        self.assertEqual(js["errorSource"], "replicates")
+        self.assertEqual([s["source"] for s in js["errorSources"]], ["free columns", "pooled", "within runs"])
+        self.assertEqual([r["values"] for r in js["runValues"]], [[22.9, 23.4], [23.1, 22.6]])
+        self.assertEqual([r["response"] for r in js["runValues"]], [23.15, 22.85])
+        pi = js["interval"]
+        self.assertEqual((pi["formula"], pi["effectiveReplicationsFormula"]), ("taguchi", "n_e = 16 / (1 + 5)"))
+        self.assertTrue(close(pi["effectiveReplications"], 16 / 6))
+        self.assertTrue(close(pi["errorS"], float(exact["error"][0])))
+        best = predict({0: 2, 1: 2, 3: 2, 4: 1})
+        half = (TABLES[(1, 10)][1] * float(exact["error"][0] / 10 * (Fraction(6, 16) + Fraction(1, 4)))) ** 0.5
+        self.assertTrue(close(pi["low"], float(best) - half) and close(pi["high"], float(best) + half))
+
+
+def os_path(*parts):
+    return "/".join([oa_run.ROOT] + list(parts))
 
 
 if __name__ == "__main__":

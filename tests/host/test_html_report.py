@@ -65,6 +65,8 @@ def analysis_numbers(node, key=None, out=None):
                 out.update(table_value(c) for c in v.values() if isinstance(c, (int, float)))
             elif k == "criticalF" and isinstance(v, (int, float)):
                 out.add(table_value(v))
+            elif k == "errorSources":
+                continue  # each source's S is for rechecking the error; the page names them with their df
             else:
                 analysis_numbers(v, k, out)
     elif isinstance(node, list):
