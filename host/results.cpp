@@ -429,6 +429,20 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
                                        "column, headed as oa plan --template heads it", r)
                          : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
                                        "column; add it or remove it from the list", experiment.fileName, r));
+    // The outer runs' columns in the outer runs' order, whatever their order in the sheet: the
+    // noise analysis takes result column k as outer run k.
+    if (experiment.outer) {
+        std::vector<int> byRun;
+        std::vector<std::string> names;
+        for (const std::string& r : experiment.resultColumns)
+            for (std::size_t k = 0; k < results.replicates.size(); ++k)
+                if (NoCaseEqual{}(results.replicates[k], r)) {
+                    byRun.push_back(c.replicate[k]);
+                    names.push_back(results.replicates[k]);
+                }
+        c.replicate = std::move(byRun);
+        results.replicates = std::move(names);
+    }
     if (c.replicate.empty())
         fail(fileName, header.line,
              "no result columns: every header is run or a factor; add a column such as y1 with the results");
