@@ -44,8 +44,16 @@ std::string_view trimmed(std::string_view v) {
     return v;
 }
 
+// A cell as a message quotes it: at most 40 characters, and on one line (a quoted cell may hold
+// line breaks, typed with Alt+Enter in a spreadsheet), which are shown as \r and \n.
 std::string shown(std::string_view v) {
-    return v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
+    std::string out;
+    for (char c : v.substr(0, 40)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return v.size() > 40 ? out + "..." : out;
 }
 
 // The text's encoding from its first bytes: a byte-order mark, or (for UTF-16 saved without

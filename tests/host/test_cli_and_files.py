@@ -251,6 +251,19 @@ class SpreadsheetFiles(oa_run.InFolder):
         self.assertEqual(code, 2)
         self.assertIn('"15,1" is not a number', err)
 
+    def test_a_line_break_in_a_quoted_cell_stays_on_one_line(self):
+        # A spreadsheet's Alt+Enter puts a line break inside the cell; the message shows it as \n.
+        csv_text = self.text(",")
+        cases = [
+            ("a heading", csv_text.replace(",y2\n", ',"y\n2"\n', 1), ['res.csv:1: column "y\\n2" is neither']),
+            ("a factor's label", csv_text.replace(",solvent wipe,", ',"solvent\r\nwipe",', 1),
+             ['res.csv:2:', 'this row says "solvent\\r\\nwipe"']),
+            ("a result", csv_text.replace(",15.1,", ',"15.1\n",', 1), ['res.csv:2:', '"15.1\\n" is not a number']),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(case=case):
+                self.assertRefused(self.analyse(data), *expected)
+
     def test_a_misspelt_heading_is_never_a_result(self):
         # The factors' labels are numbers, so the column under the misspelt heading would read as
         # results.
