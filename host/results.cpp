@@ -480,6 +480,8 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     std::vector<long> lineOfRun(static_cast<std::size_t>(plan.runs), 0);
     results.response.assign(static_cast<std::size_t>(plan.runs), 0.0);
     results.values.assign(static_cast<std::size_t>(plan.runs), {});
+    results.lines.assign(static_cast<std::size_t>(plan.runs), 0);
+    results.headerLine = columns.line;
     long firstExtraLine = 0;
     while (in.next(record)) {
         ++rows;
@@ -531,6 +533,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                          fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
                                      "the row's results may belong to another run", j + 1, f.name, want, shown(got)));
             }
+            results.lines[static_cast<std::size_t>(j)] = record.line;
             // Straight into the run's place: the values are never copied.
             std::vector<double>& values = results.values[static_cast<std::size_t>(j)];
             values.reserve(columns.replicate.size());
