@@ -405,6 +405,9 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
                 isFactor = true;
             }
         if (isFactor) continue;
+        // A randomised sheet's order column: the order the runs were carried out in, which the
+        // analysis does not need (each row names its run).
+        if (key == "order" && !(listed && resultKeys.count(key) != 0)) continue;
         const bool isResult = listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name);
         if (!isResult) {
             std::vector<std::string> names{"run"};

@@ -186,6 +186,50 @@ class FilesOnDisk(oa_run.InFolder):
             self.assertIn(seed, out)
 
 
+    def test_a_randomised_order_can_be_redone_from_any_format(self):
+        for fmt, seed_shown in [("text", "seed 7"), ("markdown", "seed 7"), ("json", '"seed": 7')]:
+            with self.subTest(format=fmt):
+                code, out, err = run(["plan", BONDING, "--seed", "7", "--format", fmt])
+                self.assertEqual(code, 0, err)
+                self.assertIn(seed_shown, out)
+        code, out, err = run(["plan", BONDING, "--seed", "7", "--format", "csv"])
+        self.assertEqual(code, 0, err)
+        plan = list(csv.reader(io.StringIO(out)))
+        self.assertEqual((plan[0][:2], plan[0][-1]), (["Order", "Run"], "Seed"))
+        self.assertEqual([r[-1] for r in plan[1:]], ["7"] * 8)
+
+    def test_a_filled_randomised_sheet_analyses_as_the_standard_one(self):
+        sheet = os.path.join(self.dir.name, "s.csv")
+        code, _, err = run(["plan", BONDING, "--randomize", "--template", sheet, "--replicates", "2"])
+        self.assertEqual(code, 0, err)
+        with open(sheet, newline="") as f:
+            rows = list(csv.reader(f))
+        standard = example_rows()
+        self.assertEqual(rows[0], ["order"] + standard[0])
+        self.assertEqual([r[0] for r in rows[1:]], [str(k + 1) for k in range(8)])
+        by_run = {r[0]: r for r in standard[1:]}
+        filled = [r[:1] + by_run[r[1]] for r in rows[1:]]
+        confirmation = write(self.dir.name, "confirmation.csv",
+                             "order,Cure temperature,Cure time,Surface preparation,Bond line thickness,"
+                             "Clamp pressure,y1,y2\n1,150 C,90 min,grit blast,0.1 mm,0.2 MPa,23.0,23.4\n")
+
+        def outputs(table):
+            with open(sheet, "w", newline="") as f:
+                csv.writer(f).writerows(table)
+            got = []
+            for args in (["analyse", BONDING, sheet], ["confirm", BONDING, sheet, confirmation]):
+                code, out, err = run(args + ["--format", "json"])
+                self.assertEqual(code, 0, err)
+                got.append(json.loads(out))
+            return got
+
+        want = outputs(standard)
+        for case, table in [("in the order carried out", [rows[0]] + filled),
+                            ("sorted by run", [rows[0]] + sorted(filled, key=lambda r: int(r[1])))]:
+            with self.subTest(case=case):
+                self.assertEqual(outputs(table), want)
+
+
 def example_rows():
     with open(BONDING_RESULTS, newline="") as f:
         return list(csv.reader(f))
