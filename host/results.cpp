@@ -44,8 +44,16 @@ std::string_view trimmed(std::string_view v) {
     return v;
 }
 
+// A cell as a message quotes it: at most 40 characters, and on one line (a quoted cell may hold
+// line breaks, typed with Alt+Enter in a spreadsheet), which are shown as \r and \n.
 std::string shown(std::string_view v) {
-    return v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
+    std::string out;
+    for (char c : v.substr(0, 40)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return v.size() > 40 ? out + "..." : out;
 }
 
 // The text's encoding from its first bytes: a byte-order mark, or (for UTF-16 saved without
@@ -397,6 +405,9 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
                 isFactor = true;
             }
         if (isFactor) continue;
+        // A randomised sheet's order column: the order the runs were carried out in, which the
+        // analysis does not need (each row names its run).
+        if (key == "order" && !(listed && resultKeys.count(key) != 0)) continue;
         const bool isResult = listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name);
         if (!isResult) {
             std::vector<std::string> names{"run"};
@@ -429,6 +440,20 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
                                        "column, headed as oa plan --template heads it", r)
                          : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
                                        "column; add it or remove it from the list", experiment.fileName, r));
+    // The outer runs' columns in the outer runs' order, whatever their order in the sheet: the
+    // noise analysis takes result column k as outer run k.
+    if (experiment.outer) {
+        std::vector<int> byRun;
+        std::vector<std::string> names;
+        for (const std::string& r : experiment.resultColumns)
+            for (std::size_t k = 0; k < results.replicates.size(); ++k)
+                if (NoCaseEqual{}(results.replicates[k], r)) {
+                    byRun.push_back(c.replicate[k]);
+                    names.push_back(results.replicates[k]);
+                }
+        c.replicate = std::move(byRun);
+        results.replicates = std::move(names);
+    }
     if (c.replicate.empty())
         fail(fileName, header.line,
              "no result columns: every header is run or a factor; add a column such as y1 with the results");
@@ -458,6 +483,8 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     std::vector<long> lineOfRun(static_cast<std::size_t>(plan.runs), 0);
     results.response.assign(static_cast<std::size_t>(plan.runs), 0.0);
     results.values.assign(static_cast<std::size_t>(plan.runs), {});
+    results.lines.assign(static_cast<std::size_t>(plan.runs), 0);
+    results.headerLine = columns.line;
     long firstExtraLine = 0;
     while (in.next(record)) {
         ++rows;
@@ -509,6 +536,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                          fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
                                      "the row's results may belong to another run", j + 1, f.name, want, shown(got)));
             }
+            results.lines[static_cast<std::size_t>(j)] = record.line;
             // Straight into the run's place: the values are never copied.
             std::vector<double>& values = results.values[static_cast<std::size_t>(j)];
             values.reserve(columns.replicate.size());

@@ -27,6 +27,8 @@ struct Results {
     std::vector<std::string> replicates;      // the result columns' headers
     std::vector<std::vector<double>> values;  // [run][replicate]
     std::vector<double> response;             // per run: mean or S/N ratio
+    long headerLine = 0;                      // the header row's line in the file
+    std::vector<long> lines;                  // per run: its row's line in the file (0: none)
 };
 
 // The results in `text` (the whole file), named fileName in complaints.

@@ -18,24 +18,46 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     out.predicted = a.model.predict(c.settings);
     out.perValue = e.response == Response::Mean && a.anova.dataPoints > a.shape.runs;
 
-    // Differences from the first value, then shifted back: a shared offset costs no digits.
-    const double origin = c.values.front().front();
-    double sum = 0.0;
-    int count = 0;
+    // The values averaged: each run's values (single values) or its response, one figure per
+    // row, taken from `origin` and shifted back, so that a shared offset costs no digits.
+    std::vector<std::vector<double>> figures;  // per row
     for (std::size_t k = 0; k < c.values.size(); ++k) {
-        out.runResponses.push_back(
-            runResponse(e.response, c.values[k], c.fileName, c.lines[k], fmt::format("confirmation run {}", k + 1)));
-        if (out.perValue) {
-            for (double v : c.values[k]) sum += v - origin, ++count;
-        } else {
-            sum += runResponse(e.response, c.values[k], c.fileName, c.lines[k], fmt::format("confirmation run {}", k + 1)) -
-                   (e.response == Response::Mean ? origin : 0.0);
-            ++count;
-        }
+        const double response =
+            runResponse(e.response, c.values[k], c.fileName, c.lines[k], fmt::format("confirmation run {}", k + 1));
+        out.runResponses.push_back(response);
+        if (out.perValue) figures.push_back(c.values[k]);
+        else figures.push_back({response});
     }
-    out.count = count;
     const bool shifted = out.perValue || e.response == Response::Mean;
-    out.observed = (shifted ? origin : 0.0) + sum / count;
+    // The sum of the figures less `origin`; the row where it overflows, when it does.
+    auto sumFrom = [&](double origin, double& sum) -> std::size_t {
+        sum = 0.0;
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            for (double v : figures[k]) sum += v - origin;
+            if (!std::isfinite(sum)) return k;
+        }
+        return figures.size();
+    };
+    double origin = shifted ? c.values.front().front() : 0.0;
+    double sum = 0.0;
+    std::size_t overflow = sumFrom(origin, sum);
+    // Results spread over most of the range share no offset, and the differences from the first
+    // may overflow where the values' own sum does not.
+    if (overflow < figures.size() && origin != 0.0) {
+        origin = 0.0;
+        overflow = sumFrom(origin, sum);
+    }
+    if (overflow < figures.size())
+        fail(c.fileName, c.lines[overflow],
+             fmt::format("confirmation run {}: the sum of the {} overflows; rescale the results", overflow + 1,
+                         out.perValue || e.response == Response::Mean ? "results" : "signal-to-noise ratios"));
+    int count = 0;
+    for (const auto& f : figures) count += static_cast<int>(f.size());
+    out.count = count;
+    out.observed = origin + sum / count;
+    if (!std::isfinite(out.observed))
+        fail(c.fileName, c.lines.back(),
+             "the mean of the confirmation results overflows; rescale the results");
 
     // n_e at the confirmation's own settings: with a dummy level or a merged factor the level
     // means there may hold other counts than at the best settings.

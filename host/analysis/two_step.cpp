@@ -39,7 +39,7 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     std::vector<ResponseAnalysis> out;
     // The first response's values are the caller's: its entry carries the rest of the results
     // but not a second copy of every value.
-    Results own{results.fileName, results.replicates, {}, results.response};
+    Results own{results.fileName, results.replicates, {}, results.response, results.headerLine, results.lines};
     out.push_back({e, std::move(own), first});
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};
@@ -48,10 +48,11 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
         // model unless the file pools it here too. A pooling rule applies to each analysis.
         ra.experiment.pool = pooledFor(e, ra.experiment.response);
         if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
-            fail(results.fileName, 0, "nominal-the-best needs at least two replicates per run; add a second result "
+            fail(results.fileName, results.headerLine, "nominal-the-best needs at least two replicates per run; add a second result "
                                       "column (y2)");
         for (std::size_t j = 0; j < results.values.size(); ++j)
-            ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName, 0,
+            ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName,
+                                                 j < results.lines.size() ? results.lines[j] : 0,
                                                  fmt::format("run {} ({} response)", j + 1,
                                                              responseName(ra.experiment.response)));
         ra.analysis = analyse(libs, ra.experiment, shape, ra.results, first.options);

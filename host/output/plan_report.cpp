@@ -36,12 +36,19 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
                                                                             : joinNames(cols, "and")));
         t.right.push_back(false);
     }
+    // CSV has no place for a note: the seed that drew the order is a column of its own.
+    const bool seedColumn = shuffled && format == Format::Csv;
+    if (seedColumn) {
+        t.header.push_back("Seed");
+        t.right.push_back(true);
+    }
     for (std::size_t k = 0; k < plan.rows.size(); ++k) {
         const std::size_t j = runAt(plan, k);
         std::vector<std::string> row;
         if (shuffled) row.push_back(std::to_string(k + 1));
         row.push_back(std::to_string(j + 1));
         row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
+        if (seedColumn) row.push_back(std::to_string(plan.seed));
         t.rows.push_back(std::move(row));
     }
     if (format == Format::Csv) return render(t, format);
@@ -49,7 +56,12 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
     if (format == Format::Markdown) {
         out += fmt::format("**{}**: {} runs, {} factors in columns of {} (column in brackets)\n\n",
                            e.title.empty() ? e.fileName : e.title, shape.runs, e.factors.size(), e.array);
-        return out + render(t, format) + outerPlanReport(e, format);
+        out += render(t, format);
+        if (shuffled)
+            out += fmt::format("\nRun order randomised (seed {}): carry out the runs from the top; Run is the "
+                               "run's number in the array, which the results sheet keeps. The same seed gives the "
+                               "same order.\n", plan.seed);
+        return out + outerPlanReport(e, format);
     }
     if (!e.title.empty()) out += e.title + "\n";
     out += fmt::format("Plan: {}, {} runs, {} factors (column in brackets)\n\n", e.array, shape.runs,
@@ -74,6 +86,9 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
 
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates) {
     Table t;
+    // A randomised sheet keeps the order to carry the runs out in, so sorting it loses nothing.
+    const bool shuffled = !plan.order.empty();
+    if (shuffled) t.header.push_back("order");
     t.header.push_back("run");
     for (const Factor& f : e.factors) t.header.push_back(f.name);
     // The result columns the experiment names (its list, or one per outer run), else y1, y2, ...
@@ -81,7 +96,9 @@ std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int repl
     for (int r = 1; r <= replicates && e.resultColumns.empty(); ++r) t.header.push_back(fmt::format("y{}", r));
     for (std::size_t k = 0; k < plan.rows.size(); ++k) {
         const std::size_t j = runAt(plan, k);
-        std::vector<std::string> row{std::to_string(j + 1)};
+        std::vector<std::string> row;
+        if (shuffled) row.push_back(std::to_string(k + 1));
+        row.push_back(std::to_string(j + 1));
         row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
         row.resize(t.header.size());
         t.rows.push_back(std::move(row));

@@ -330,6 +330,54 @@ class FileMistakes(oa_run.InFolder):
                 self.assertRefused(run(args), *words)
 
 
+class RandomisedSheets(oa_run.InFolder):
+    """A randomised plan's order can be redone from any format, and its sheet analyses as the
+    standard one."""
+
+    def test_a_randomised_order_can_be_redone_from_any_format(self):
+        for fmt, seed_shown in [("text", "seed 7"), ("markdown", "seed 7"), ("json", '"seed": 7')]:
+            with self.subTest(format=fmt):
+                code, out, err = run(["plan", BONDING, "--seed", "7", "--format", fmt])
+                self.assertEqual(code, 0, err)
+                self.assertIn(seed_shown, out)
+        code, out, err = run(["plan", BONDING, "--seed", "7", "--format", "csv"])
+        self.assertEqual(code, 0, err)
+        plan = list(csv.reader(io.StringIO(out)))
+        self.assertEqual((plan[0][:2], plan[0][-1]), (["Order", "Run"], "Seed"))
+        self.assertEqual([r[-1] for r in plan[1:]], ["7"] * 8)
+
+    def test_a_filled_randomised_sheet_analyses_as_the_standard_one(self):
+        sheet = os.path.join(self.dir.name, "s.csv")
+        code, _, err = run(["plan", BONDING, "--randomize", "--template", sheet, "--replicates", "2"])
+        self.assertEqual(code, 0, err)
+        with open(sheet, newline="") as f:
+            rows = list(csv.reader(f))
+        standard = example_rows()
+        self.assertEqual(rows[0], ["order"] + standard[0])
+        self.assertEqual([r[0] for r in rows[1:]], [str(k + 1) for k in range(8)])
+        by_run = {r[0]: r for r in standard[1:]}
+        filled = [r[:1] + by_run[r[1]] for r in rows[1:]]
+        confirmation = write(self.dir.name, "confirmation.csv",
+                             "order,Cure temperature,Cure time,Surface preparation,Bond line thickness,"
+                             "Clamp pressure,y1,y2\n1,150 C,90 min,grit blast,0.1 mm,0.2 MPa,23.0,23.4\n")
+
+        def outputs(table):
+            with open(sheet, "w", newline="") as f:
+                csv.writer(f).writerows(table)
+            got = []
+            for args in (["analyse", BONDING, sheet], ["confirm", BONDING, sheet, confirmation]):
+                code, out, err = run(args + ["--format", "json"])
+                self.assertEqual(code, 0, err)
+                got.append(json.loads(out))
+            return got
+
+        want = outputs(standard)
+        for case, table in [("in the order carried out", [rows[0]] + filled),
+                            ("sorted by run", [rows[0]] + sorted(filled, key=lambda r: int(r[1])))]:
+            with self.subTest(case=case):
+                self.assertEqual(outputs(table), want)
+
+
 def example_rows():
     with open(BONDING_RESULTS, newline="") as f:
         return list(csv.reader(f))
@@ -394,6 +442,19 @@ class SpreadsheetFiles(oa_run.InFolder):
         code, _, err = self.analyse(data)
         self.assertEqual(code, 2)
         self.assertIn('"15,1" is not a number', err)
+
+    def test_a_line_break_in_a_quoted_cell_stays_on_one_line(self):
+        # A spreadsheet's Alt+Enter puts a line break inside the cell; the message shows it as \n.
+        csv_text = self.text(",")
+        cases = [
+            ("a heading", csv_text.replace(",y2\n", ',"y\n2"\n', 1), ['res.csv:1: column "y\\n2" is neither']),
+            ("a factor's label", csv_text.replace(",solvent wipe,", ',"solvent\r\nwipe",', 1),
+             ['res.csv:2:', 'this row says "solvent\\r\\nwipe"']),
+            ("a result", csv_text.replace(",15.1,", ',"15.1\n",', 1), ['res.csv:2:', '"15.1\\n" is not a number']),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(case=case):
+                self.assertRefused(self.analyse(data), *expected)
 
     def test_a_misspelt_heading_is_never_a_result(self):
         # The factors' labels are numbers, so the column under the misspelt heading would read as

@@ -97,6 +97,13 @@ class Confirm(oa_run.InFolder):
         predicted = prediction(self.means, (1, 1, 1, 2))
         self.assertAlmostEqual(got["predicted"], predicted, delta=1e-9 * abs(predicted))
 
+    def test_values_across_the_range(self):
+        # No offset shared: the mean is formed from the values themselves, exactly 0 here.
+        for rows, options in [([f"{BEST},1.7e308,-1.7e308"], []),
+                              ([f"{BEST},0.9e308,0.8e308", f"{BEST},-0.9e308,-0.8e308"], ["--per-run"])]:
+            with self.subTest(rows=rows, options=options):
+                self.assertEqual(self.confirm(self.sheet(rows), *options)["observed"], 0.0)
+
     def test_bad_input(self):
         cases = [
             ("a label that is not a level", ["150 C,99 min,grit blast,0.1 mm,0.2 MPa,23,23"], HEADER + ",y1,y2", [],
@@ -108,6 +115,10 @@ class Confirm(oa_run.InFolder):
             ("a value that is not a number", [f"{BEST},23,abc"], HEADER + ",y1,y2", [], "abc"),
             ("no runs", [], HEADER + ",y1,y2", [], "no confirmation runs"),
             ("confidence 97", [f"{BEST},23,23"], HEADER + ",y1,y2", ["--confidence", "97"], "97"),
+            ("the values' sum overflows", [f"{BEST},1.7e308,1.7e308", f"{BEST},-1.7e308,-1.7e308"],
+             HEADER + ",y1,y2", [], "confirmation.csv:2: confirmation run 1: the sum of the results overflows"),
+            ("a run's mean overflows", [f"{BEST},23,23", f"{BEST},1.7e308,1.7e308"], HEADER + ",y1,y2", ["--per-run"],
+             "confirmation.csv:3: confirmation run 2: the mean of these results overflows"),
         ]
         for name, rows, header, options, needle in cases:
             with self.subTest(name):

@@ -86,9 +86,16 @@ class NoiseArrays(oa_run.InFolder):
             self.assertIn(f"{OUTER['Pressure'][1][L4[k][1] - 1]}", lines[start + 1 + k])
 
     def test_analysis_over_the_outer_runs(self):
+        # The outer runs' columns are found by their headings, in whatever order the sheet has them.
         _, rows = self.filled_sheet()
+        for order in ([0, 1, 2, 3], [3, 2, 1, 0], [2, 0, 3, 1]):
+            with self.subTest(order=order):
+                self.check_analysis_over_the_outer_runs(rows, order)
+
+    def check_analysis_over_the_outer_runs(self, rows, order):
         y = [[leak(j, k) for k in range(4)] for j in range(8)]
-        filled = [rows[0]] + [r[:4] + [str(v) for v in y[j]] for j, r in enumerate(rows[1:])]
+        filled = [rows[0][:4] + [rows[0][4 + k] for k in order]]
+        filled += [r[:4] + [str(y[j][k]) for k in order] for j, r in enumerate(rows[1:])]
         with open(os.path.join(self.dir.name, "res.csv"), "w", newline="") as f:
             csv.writer(f).writerows(filled)
         res = os.path.join(self.dir.name, "res.csv")

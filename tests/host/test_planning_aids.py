@@ -514,6 +514,9 @@ class RunOrder(unittest.TestCase):
             self.assertEqual(code, 0, err)
             with open(sheet) as f:
                 rows = csv_rows(f.read())
+            # The order to carry the runs out in, then (from here on) the sheet without it.
+            self.assertEqual([r[0] for r in rows], ["order"] + [str(k + 1) for k in range(8)])
+            rows = [r[1:] for r in rows]
             self.assertEqual([int(r[0]) for r in rows[1:]], order)
             shuffled = write(folder, "shuffled.csv", "\n".join(
                 [",".join(rows[0])] + [",".join(r[:-1] + [str(y[int(r[0])])]) for r in rows[1:]]) + "\n")

@@ -303,6 +303,23 @@ class TwoStep(oa_run.InFolder):
         code, out, err = run(["analyse", exp, write(self.dir.name, "res.csv", one)])
         self.assertEqual((code, out), (2, ""), err)
         self.assertTrue(err.startswith("oa: ") and "at least two replicates" in err, err)
+        self.assertIn("res.csv:1:", err)
+
+    def test_a_further_response_names_the_row_at_fault(self):
+        # The rows in reverse run order, so run 3 is on line 7 of the sheet.
+        for case, responses, run3, expected in [
+            ("larger-the-better below zero", '["mean", "larger-the-better"]', ["12.1", "-0.5", "12.3"],
+             "res.csv:7: run 3 (larger-the-better response): larger-the-better needs results above zero"),
+            ("nominal-the-best, equal values", '["mean", "nominal-the-best"]', ["12.1", "12.1", "12.1"],
+             "res.csv:7: run 3 (nominal-the-best response): the replicates are all equal"),
+        ]:
+            with self.subTest(case=case):
+                rows = values("relative")
+                rows[2] = run3
+                lines = sheet(rows).splitlines()
+                res = write(self.dir.name, "res.csv", "\n".join(lines[:1] + lines[:0:-1]) + "\n")
+                exp = write(self.dir.name, "exp.toml", toml(f"responses = {responses}", ""))
+                self.assertRefused(run(["analyse", exp, res]), expected)
 
 
 if __name__ == "__main__":
