@@ -115,8 +115,9 @@ class Confirm(oa_run.InFolder):
             ("a value that is not a number", [f"{BEST},23,abc"], HEADER + ",y1,y2", [], "abc"),
             ("no runs", [], HEADER + ",y1,y2", [], "no confirmation runs"),
             ("confidence 97", [f"{BEST},23,23"], HEADER + ",y1,y2", ["--confidence", "97"], "97"),
-            ("the values' sum overflows", [f"{BEST},1.7e308,1.7e308", f"{BEST},-1.7e308,-1.7e308"],
-             HEADER + ",y1,y2", [], "confirmation.csv:2: confirmation run 1: the sum of the results overflows"),
+            # Each row's own mean is finite; the values' sum over the rows is not.
+            ("the values' sum overflows", [f"{BEST},1.7e308,0", f"{BEST},1.7e308,0"],
+             HEADER + ",y1,y2", [], "confirmation.csv:3: confirmation run 2: the sum of the results overflows"),
             ("a run's mean overflows", [f"{BEST},23,23", f"{BEST},1.7e308,1.7e308"], HEADER + ",y1,y2", ["--per-run"],
              "confirmation.csv:3: confirmation run 2: the mean of these results overflows"),
         ]
