@@ -11,23 +11,6 @@
 
 namespace oa {
 
-std::string escapeHtml(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default:
-                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F ? ' ' : c;
-        }
-    }
-    return out;
-}
-
 Prose prose(const std::string& words) { return {words, escapeHtml(words)}; }
 Prose prose(std::string plain, std::string html) { return {std::move(plain), std::move(html)}; }
 Prose operator+(Prose a, const Prose& b) {

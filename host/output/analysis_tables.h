@@ -24,10 +24,6 @@ struct Prose {
 Prose prose(const std::string& words);  // the same words in both, escaped for the report
 Prose prose(std::string plain, std::string html);
 Prose operator+(Prose a, const Prose& b);
-// Text made safe for HTML content and attribute values; control characters other than a line
-// break become spaces.
-std::string escapeHtml(const std::string& s);
-
 struct Column {
     std::string header;
     std::string reportHeader;  // markup; empty: the header, escaped

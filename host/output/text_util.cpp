@@ -67,6 +67,23 @@ std::string xml(const std::string& s) {
     return out;
 }
 
+std::string escapeHtml(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                out += (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F ? ' ' : c;
+        }
+    }
+    return out;
+}
+
 std::string shortLabel(const std::string& s, std::size_t limit) {
     if (width(s) <= limit) return s;
     std::string out;

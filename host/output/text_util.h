@@ -23,8 +23,11 @@ inline int decimalsFor(double v) { return decimalsFor(std::vector<double>{v}); }
 std::string tableValue(double v);
 // "a, b and c".
 std::string joinNames(const std::vector<std::string>& names, const std::string& last = "and");
-// Text made safe for XML and HTML content and attribute values.
+// Text made safe for XML and HTML content and attribute values (the plots).
 std::string xml(const std::string& s);
+// The same for the report's HTML, single quotes too; control characters other than a line
+// break become spaces.
+std::string escapeHtml(const std::string& s);
 // At most `limit` code points, an ellipsis marking the cut.
 std::string shortLabel(const std::string& s, std::size_t limit = 14);
 
