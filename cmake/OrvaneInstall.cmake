@@ -33,7 +33,10 @@ install(FILES include/orvane.h include/halvex.h DESTINATION ${ORVANE_INSTALL_INC
 
 file(GLOB guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES README.md ${guides} DESTINATION ${ORVANE_INSTALL_DOCDIR})
-install(FILES examples/bonding.toml examples/bonding-results.csv
+# The bundled studies: each experiment file beside its results sheet.
+file(GLOB example_studies CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.toml
+    ${PROJECT_SOURCE_DIR}/examples/*.csv)
+install(FILES ${example_studies}
     DESTINATION ${ORVANE_INSTALL_DOCDIR}/examples)
 if(NOT WIN32)
     # The consumer host loads the libraries with dlopen.
