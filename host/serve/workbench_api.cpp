@@ -18,7 +18,6 @@
 #include "io/output_files.h"
 #include "output/analysis_json.h"
 #include "output/analysis_tables.h"
-#include "output/analysis_text.h"
 #include "output/confirmation_report.h"
 #include "output/html_report.h"
 #include "output/plan_help.h"
@@ -52,8 +51,12 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The one line: a line break within it (a name typed with one, a target sent with one) is
+// shown as \n or \r, as the command line shows it.
 Response text(int status, const std::string& line) {
-    return {status, "text/plain; charset=utf-8", {}, "oa: " + line + "\n"};
+    std::string out = "oa: ";
+    for (const char c : line) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return {status, "text/plain; charset=utf-8", {}, out + "\n"};
 }
 
 Response jsonAnswer(const json& j) { return {200, "application/json", {}, j.dump()}; }
@@ -431,7 +434,6 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
     j["plots"] = json::array();
     for (const Plot& plot : plotList(e, a.main))
         j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
-    j["text"] = analysisText(e, a.results, a.main);
     if (a.confirmation && a.confirmationCheck)
         j["confirmation"] = confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck);
     return j;
