@@ -35,6 +35,7 @@ except ImportError:
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
@@ -330,7 +331,10 @@ class InTheBrowser(unittest.TestCase):
 
     def wait(self, check, what, timeout=20):
         try:
-            return WebDriverWait(self.driver, timeout).until(lambda d: check())
+            # The page rebuilds its tables as answers come in: an element may go stale between
+            # finding and reading it, and is then looked up again.
+            return WebDriverWait(self.driver, timeout, ignored_exceptions=[StaleElementReferenceException]).until(
+                lambda d: check())
         except Exception:
             raise AssertionError("%s; the page says: %s" % (what, self.q("#message").text))
 
@@ -432,7 +436,7 @@ class InTheBrowser(unittest.TestCase):
         self.q("#results-files").click()
         Select(self.q("#results-files")).select_by_visible_text("bonding-results.csv")
         self.q("#open-results").click()
-        self.wait(lambda: self.qs("#results-grid input")[0].get_attribute("value") == "15.1", "results not opened")
+        self.wait(lambda: self.q("#results-grid input").get_attribute("value") == "15.1", "results not opened")
 
     def alert(self):
         try:
@@ -445,7 +449,9 @@ class InTheBrowser(unittest.TestCase):
         self.type(self.qs("#factors .f-name")[4], "<script>")
         self.q("nav [data-step=plan]").click()
         self.q("#make-plan").click()
-        self.wait(lambda: "<script>" in [th.text for th in self.qs("#plan-table th")], "the name is not shown as text")
+        self.wait(lambda: "<script>" in self.driver.execute_script(
+            "return [...document.querySelectorAll('#plan-table th')].map((t) => t.textContent)"),
+            "the name is not shown as text")
         self.assertEqual(len(self.driver.find_elements(By.TAG_NAME, "script")), 1)
         self.assertEqual(self.q("#message").text, "")
 
