@@ -115,8 +115,9 @@ class Workbench:
 
     def stop(self):
         """Ctrl-C: the server ends cleanly (exit 0)."""
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGINT)
+        if self.proc.poll() is not None:
+            return self.proc.returncode
+        self.proc.send_signal(signal.SIGINT)
         try:
             code = self.proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -193,6 +194,15 @@ class FromOutside(unittest.TestCase):
                                "another page")
         self.assertRefused(wb.request("POST", "/api/save", body, origin=False), 403)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "new.toml")))
+
+    def test_ctrl_c_stops_it_cleanly(self):
+        before = snapshot(self.folder)
+        # An open connection in the middle of a request does not hold it up.
+        s = socket.create_connection(("127.0.0.1", self.wb.port), timeout=5)
+        s.sendall(b"POST /api/save HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+        self.assertEqual(self.wb.stop(), 0)
+        s.close()
+        self.assertEqual(snapshot(self.folder), before)
 
     def test_files_only_inside_the_folder(self):
         wb = self.wb
