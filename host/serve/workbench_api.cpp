@@ -386,6 +386,7 @@ json planAnswer(const Libraries&, const Prepared& p) {
     const Experiment& e = s.experiment;
     json j;
     j["experimentText"] = p.source.text;
+    j["title"] = e.title;
     j["array"] = e.array;
     j["factors"] = json::array();
     for (const Factor& f : e.factors) j["factors"].push_back(f.name);

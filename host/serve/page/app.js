@@ -217,8 +217,7 @@ async function makePlan() {
   try {
     const p = await api('/api/plan', planRequest());
     state.plan = p;
-    const titleText = form().title;
-    $('plan-title').textContent = state.source ? (p.experimentText.match(/^title\s*=\s*"(.*)"/m) || [])[1] || '' : titleText;
+    $('plan-title').textContent = p.title;
     $('plan-order').textContent = p.randomised ? 'Randomised order, seed ' + p.seed : 'Standard order';
     if (p.randomised) $('seed').value = p.seed;
     const blanks = p.resultColumns.length ? p.resultColumns : replicateHeadings();
