@@ -1,7 +1,8 @@
 // The workbench's time from a changed value to the new analysis: one /api/analyse request
 // through the request handler (parsing the request, preparing the study, reading the values,
 // the analysis, the tables, the plots and the JSON), a different value each time. Reported as
-// the p50 and p99 of the single requests' wall times (counters p50_ms, p99_ms), for the bundled
+// the p50 and p99 of the single requests' wall times (counters p50_ms, p99_ms) and of their
+// processor time (p99_cpu_ms, the figure a shared machine does not inflate), for the bundled
 // example and for an L50 study with 100 replicates per run. The page keeps up with typing when
 // p99 stays under 5 ms and 50 ms.
 
@@ -11,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -41,21 +44,31 @@ std::string slurp(const char* path) {
     return text;
 }
 
+// This thread's processor time in milliseconds: what the request costs, whatever else the machine
+// is running (the wall time of a shared machine's requests also holds the other programs' turns).
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void measure(benchmark::State& state, const std::string& experiment, json values) {
     oa::serve::Request r{"POST", "/api/analyse",
                          {{"Host", "127.0.0.1:8123"},
                           {"Cookie", std::string("oa_workbench_8123=") + secret},
                           {"Origin", "http://127.0.0.1:8123"}},
                          ""};
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     std::size_t k = 0;
     for (auto _ : state) {
         // The value just typed: the first run's first value changes on every request.
         values[0][0] = fmt::format("{}", 20.0 + static_cast<double>(k++ % 97) / 10.0);
         r.body = json{{"experiment", experiment}, {"experimentName", "experiment.toml"}, {"values", values}}.dump();
+        const double c0 = cpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         const oa::serve::Response answer = workbench().handle(r);
         const auto t1 = std::chrono::steady_clock::now();
+        cpu.push_back(cpuMs() - c0);
         if (answer.status != 200) {
             state.SkipWithError(answer.body.c_str());
             return;
@@ -64,9 +77,13 @@ void measure(benchmark::State& state, const std::string& experiment, json values
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
+    std::sort(cpu.begin(), cpu.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+    };
+    state.counters["p50_ms"] = at(ms, 0.50);
+    state.counters["p99_ms"] = at(ms, 0.99);
+    state.counters["p99_cpu_ms"] = at(cpu, 0.99);
 }
 
 void Workbench_bonding(benchmark::State& state) {
