@@ -56,7 +56,7 @@ function(windows_host_packages)
     set(ORVANE_HOST_HEADERS /usr/include CACHE PATH "Where CLI/, toml++/, fmt/ and nlohmann/ are, for a Windows oa")
     set(links ${CMAKE_BINARY_DIR}/host-headers)
     file(MAKE_DIRECTORY ${links})
-    foreach(dir CLI toml++ fmt nlohmann)
+    foreach(dir CLI toml++ fmt nlohmann boost)
         if(NOT EXISTS ${ORVANE_HOST_HEADERS}/${dir})
             message(FATAL_ERROR "${ORVANE_HOST_HEADERS}/${dir} not found: the Windows oa needs the headers of "
                                 "libcli11-dev, libtomlplusplus-dev, libfmt-dev and nlohmann-json3-dev")

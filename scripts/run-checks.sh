@@ -95,7 +95,7 @@ fi
 if wanted fuzz; then
     step "libFuzzer: each target for ${FUZZ_SECONDS}s"
     build fuzz fuzz_targets
-    for target in fuzz_catalogue fuzz_plan_table fuzz_statistics fuzz_halvex fuzz_experiment fuzz_results; do
+    for target in fuzz_catalogue fuzz_plan_table fuzz_statistics fuzz_halvex fuzz_experiment fuzz_results fuzz_workbench; do
         program=build/fuzz/fuzz/$target
         if [ ! -x "$program" ]; then
             echo "-- $target: skipped, not built (needs the oa_core target of host/)"

@@ -112,6 +112,20 @@ windows_package() {
         echo "== oa.exe $command from $(basename "$zip"): as on Linux"
     done
     if [ "$extent" = full ]; then
+        # The workbench: oa.exe serve answers the example's analysis as the native oa prints it.
+        (cd "$root" && "$native" analyse examples/bonding.toml examples/bonding-results.csv --format json) \
+            >"$unpacked/linux.json"
+        local answer=$PWD/tests/host/workbench_answer.py
+        (cd "$root" && python3 "$answer" "$@" oa.exe serve . --no-browser) \
+            >"$unpacked/windows.json"
+        if ! cmp -s "$unpacked/linux.json" "$unpacked/windows.json"; then
+            echo "error: oa.exe serve ($zip) answers another analysis than the native oa" >&2
+            diff -u "$unpacked/linux.json" "$unpacked/windows.json" | head -n 40 >&2
+            exit 1
+        fi
+        echo "== oa.exe serve from $(basename "$zip"): the example's JSON as on Linux"
+    fi
+    if [ "$extent" = full ]; then
         local build_line
         build_line=$(sed -n "s/^ *\($arch-w64-mingw32-gcc .* host.c -o host.exe\).*/\1/p" \
             "$root/examples/windows-host/README.md")

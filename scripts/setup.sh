@@ -14,21 +14,22 @@
 set -euo pipefail
 
 # The libraries and the host program `oa`: a compiler, CMake, Python 3 (the ELF renaming step)
-# and the host's header libraries.
+# and the host's header libraries (Boost.Beast and Boost.Asio for the workbench, oa serve).
 PRODUCT_PACKAGES=(
     g++ cmake make python3
-    libcli11-dev libtomlplusplus-dev libfmt-dev nlohmann-json3-dev
+    libcli11-dev libtomlplusplus-dev libfmt-dev nlohmann-json3-dev libboost-dev
 )
 
 # scripts/run-tests.sh on every target: GoogleTest, 32-bit Linux (multilib, qemu-i386), the
 # MinGW-w64 cross compilers, wine64, 32-bit Wine (run under qemu-i386), and the browser check
-# of the HTML report (chromium, pdftotext); zip and unzip for the Windows packages. A package named <name>:i386 adds the i386
+# of the HTML report (chromium, pdftotext) and the workbench's browser test (chromium-driver,
+# python3-selenium); zip and unzip for the Windows packages. A package named <name>:i386 adds the i386
 # architecture first.
 TESTS_PACKAGES=(
     binutils libgtest-dev libgmock-dev googletest
     g++-multilib qemu-user
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 wine32:i386
-    chromium poppler-utils zip unzip
+    chromium chromium-driver python3-selenium poppler-utils zip unzip
 )
 
 # CI besides: the F table generator (Boost.Math), the benchmarks, the sanitizer, valgrind and

@@ -552,6 +552,18 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                      ->group("Try it");
     demo->footer("Example:\n  oa demo");
 
+    ServeCommand serveCommand;
+    auto* serve = app.add_subcommand("serve", "the workbench in the browser: plan and analyse an experiment in a "
+                                              "page, opening and saving files in FOLDER")
+                      ->group("Try it");
+    serve->add_option("folder", serveCommand.folder, "the folder files are opened from and saved to (default: the "
+                                                     "current folder)");
+    serve->add_flag("--no-browser", serveCommand.noBrowser, "only print the address; do not open a browser");
+    expect(serve->add_option("--port", serveCommand.port, "the port on 127.0.0.1 (default 0: a free one)")
+               ->option_text("N"),
+           "give a port number from 0 to 65535");
+    serve->footer("Examples:\n  oa serve\n  oa serve experiments --no-browser --port 8080");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -603,6 +615,8 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
     } else if (*suggest) {
         suggestCommand.format = formatNamed(format);
         line.command = suggestCommand;
+    } else if (*serve) {
+        line.command = serveCommand;
     } else {
         line.command = DemoCommand{};
     }

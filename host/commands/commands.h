@@ -74,8 +74,16 @@ struct GradeCommand {
 
 struct DemoCommand {};
 
+// oa serve: the workbench in the browser, on 127.0.0.1, until Ctrl-C.
+struct ServeCommand {
+    std::string folder = ".";
+    bool noBrowser = false;
+    unsigned short port = 0;
+};
+
 using Command = std::variant<InitCommand, ArraysCommand, PlanCommand, SuggestCommand, InteractionsCommand,
-                             AnalyseCommand, ConfirmCommand, CriticalCommand, GradeCommand, DemoCommand>;
+                             AnalyseCommand, ConfirmCommand, CriticalCommand, GradeCommand, DemoCommand,
+                             ServeCommand>;
 
 int run(const InitCommand& command, const Libraries& libs);
 int run(const ArraysCommand& command, const Libraries& libs);
@@ -87,5 +95,6 @@ int run(const ConfirmCommand& command, const Libraries& libs);
 int run(const CriticalCommand& command, const Libraries& libs);
 int run(const GradeCommand& command, const Libraries& libs);
 int run(const DemoCommand& command, const Libraries& libs);
+int run(const ServeCommand& command, const Libraries& libs);
 
 }  // namespace oa

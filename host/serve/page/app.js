@@ -1,0 +1,464 @@
+// The workbench page. It only gathers what is typed and lays out what the server sends: every
+// figure, check and message comes from oa itself. User text is always set as text, never as
+// markup; the plots are the server's SVG documents shown as images.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const state = {
+  source: null,        // {name, text}: an experiment file as opened, until the form is edited
+  plan: null,          // the last plan the server made
+  columns: [],         // the result columns' headings
+  values: [],          // [run][column]: the values as typed
+  resultsName: 'results.csv',
+  analysis: null,
+  analysisSeq: 0,
+  pool: new Set(),     // factors pooled by hand in the Analysis step
+};
+
+function el(tag, text, cls) {
+  const e = document.createElement(tag);
+  if (text !== undefined && text !== null) e.textContent = text;
+  if (cls) e.className = cls;
+  return e;
+}
+
+function say(line) { $('message').textContent = line || ''; }
+
+async function api(path, body) {
+  const init = body === undefined ? {} : {
+    method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(body),
+  };
+  const r = await fetch(path, Object.assign({credentials: 'same-origin'}, init));
+  const text = await r.text();
+  if (!r.ok) { const e = new Error(text.trim()); e.status = r.status; throw e; }
+  return (r.headers.get('Content-Type') || '').startsWith('application/json') ? JSON.parse(text) : text;
+}
+
+// ---- steps ----
+
+function show(step) {
+  for (const s of document.querySelectorAll('main > section')) s.hidden = s.id !== step;
+  for (const b of document.querySelectorAll('nav .step')) b.classList.toggle('current', b.dataset.step === step);
+}
+
+// ---- the experiment form ----
+
+function levelInput(value) {
+  const i = el('input'); i.className = 'f-level'; i.value = value || ''; i.placeholder = 'level';
+  return i;
+}
+
+function addFactor(f) {
+  f = f || {name: '', levels: ['', ''], column: ''};
+  const tr = el('tr');
+  const name = el('input'); name.className = 'f-name'; name.value = f.name; name.placeholder = 'factor name';
+  const levels = el('td'); levels.className = 'f-levels';
+  for (const l of f.levels) levels.append(levelInput(l));
+  const more = el('button', '+', 'f-more'); more.type = 'button'; more.title = 'another level';
+  more.addEventListener('click', () => { levels.insertBefore(levelInput(''), more); edited(); });
+  levels.append(more);
+  const col = el('input'); col.className = 'f-column'; col.value = f.column || ''; col.placeholder = 'auto';
+  const del = el('button', 'Remove'); del.type = 'button';
+  del.addEventListener('click', () => { tr.remove(); edited(); });
+  const tdName = el('td'); tdName.append(name);
+  const tdCol = el('td'); tdCol.append(col);
+  const tdDel = el('td'); tdDel.append(del);
+  tr.append(tdName, levels, tdCol, tdDel);
+  $('factors').append(tr);
+  refreshInteractionChoices();
+}
+
+function factorNames() {
+  return [...document.querySelectorAll('#factors .f-name')].map((i) => i.value).filter((n) => n.trim() !== '');
+}
+
+function fillSelect(sel, names, chosen) {
+  sel.replaceChildren();
+  for (const n of names) { const o = el('option', n); o.value = n; sel.append(o); }
+  if (chosen !== undefined && names.includes(chosen)) sel.value = chosen;
+}
+
+function addInteraction(i) {
+  i = i || {factors: [], columns: []};
+  const tr = el('tr');
+  const a = el('select'); a.className = 'i-first';
+  const b = el('select'); b.className = 'i-second';
+  fillSelect(a, factorNames(), i.factors[0]);
+  fillSelect(b, factorNames(), i.factors[1] !== undefined ? i.factors[1] : factorNames()[1]);
+  const cols = el('input'); cols.className = 'i-columns'; cols.placeholder = 'auto'; cols.value = (i.columns || []).join(', ');
+  const del = el('button', 'Remove'); del.type = 'button';
+  del.addEventListener('click', () => { tr.remove(); edited(); });
+  for (const x of [a, b, cols, del]) { const td = el('td'); td.append(x); tr.append(td); }
+  $('interactions').append(tr);
+}
+
+function refreshInteractionChoices() {
+  const names = factorNames();
+  for (const s of document.querySelectorAll('#interactions select')) fillSelect(s, names, s.value);
+}
+
+function form() {
+  const factors = [...$('factors').children].map((tr) => ({
+    name: tr.querySelector('.f-name').value,
+    column: tr.querySelector('.f-column').value,
+    levels: [...tr.querySelectorAll('.f-level')].map((i) => i.value).filter((v) => v.trim() !== ''),
+  }));
+  const interactions = [...$('interactions').children].map((tr) => ({
+    factors: [tr.querySelector('.i-first').value, tr.querySelector('.i-second').value],
+    columns: tr.querySelector('.i-columns').value.split(/[\s,;]+/).filter((c) => c !== ''),
+  }));
+  return {title: $('title').value, array: $('array').value.trim(), response: $('response').value,
+          goal: $('goal').value, factors, interactions, pool: state.filePool || []};
+}
+
+function setForm(f) {
+  $('title').value = f.title || '';
+  $('array').value = f.array || '';
+  $('response').value = f.response || 'mean';
+  $('goal').value = f.goal || '';
+  $('factors').replaceChildren();
+  $('interactions').replaceChildren();
+  for (const x of f.factors) addFactor(x);
+  for (const i of f.interactions) addInteraction(i);
+  state.filePool = f.pool || [];
+}
+
+// The experiment as the server takes it: the file's own text while it is unedited.
+function experiment() {
+  return state.source ? {experiment: state.source.text, experimentName: state.source.name}
+                      : {experiment: form(), experimentName: $('experiment-name').value || 'experiment.toml'};
+}
+
+function edited() {
+  state.source = null;
+  refreshInteractionChoices();
+}
+
+// ---- files in the folder ----
+
+async function loadFiles() {
+  try {
+    const r = await api('/api/files');
+    $('folder').textContent = 'Folder: ' + r.folder;
+    for (const [id, ext] of [['experiment-files', /\.toml$/i], ['results-files', /\.(csv|tsv|txt)$/i]]) {
+      fillSelect($(id), r.files.filter((f) => ext.test(f)));
+    }
+  } catch (e) { say(e.message); }
+}
+
+async function openExperiment() {
+  const path = $('experiment-files').value;
+  if (!path) return;
+  try {
+    const r = await api('/api/open', {path});
+    setForm(r.form);
+    state.source = {name: r.path, text: r.text};
+    $('experiment-name').value = r.path;
+    state.plan = null;
+    say('');
+  } catch (e) { say(e.message); }
+}
+
+async function save(kind, path, extra) {
+  const body = Object.assign({kind, path}, experiment(), extra || {});
+  try {
+    await api('/api/save', body);
+    say(path + ' saved');
+    loadFiles();
+  } catch (e) {
+    if (e.status === 409 && window.confirm(e.message + '\n\nReplace ' + path + '?')) {
+      try { await api('/api/save', Object.assign(body, {replace: true})); say(path + ' replaced'); loadFiles(); }
+      catch (e2) { say(e2.message); }
+    } else say(e.message);
+  }
+}
+
+// ---- suggest and the interaction table ----
+
+async function suggest() {
+  try {
+    const r = await api('/api/suggest', experiment());
+    $('suggest-text').textContent = r.text;
+    const box = $('suggested'); box.replaceChildren();
+    for (const a of r.arrays) {
+      const b = el('button', 'Use ' + a); b.type = 'button';
+      b.addEventListener('click', () => { $('array').value = a; edited(); showInteractions(); });
+      box.append(b);
+    }
+    say('');
+  } catch (e) { say(e.message); }
+}
+
+async function showInteractions() {
+  const array = $('array').value.trim();
+  if (!array) { say('oa: choose an array first (type its name or suggest one)'); return; }
+  try { $('interaction-table').textContent = (await api('/api/interactions', {array})).text; say(''); }
+  catch (e) { say(e.message); }
+}
+
+// ---- the plan ----
+
+function planRequest() {
+  return Object.assign(experiment(), {randomise: $('order').value === 'randomised', seed: $('seed').value});
+}
+
+function renderPlainTable(headers, rows) {
+  const t = el('table');
+  const hr = el('tr');
+  for (const h of headers) hr.append(el('th', h));
+  const thead = el('thead'); thead.append(hr); t.append(thead);
+  const tb = el('tbody');
+  for (const r of rows) { const tr = el('tr'); for (const c of r) tr.append(el('td', c)); tb.append(tr); }
+  t.append(tb);
+  return t;
+}
+
+async function makePlan() {
+  try {
+    const p = await api('/api/plan', planRequest());
+    state.plan = p;
+    $('plan-title').textContent = p.title;
+    $('plan-order').textContent = p.randomised ? 'Randomised order, seed ' + p.seed : 'Standard order';
+    if (p.randomised) $('seed').value = p.seed;
+    const blanks = p.resultColumns.length ? p.resultColumns : replicateHeadings();
+    $('plan-table').replaceChildren(renderPlainTable(
+      ['Order', 'Run'].concat(p.factors, blanks),
+      p.runs.map((r) => [r.order, r.run].concat(r.labels, blanks.map(() => '')))));
+    $('plan-text').textContent = p.planText;
+    if (!$('interaction-table').textContent) $('interaction-table').textContent = p.interactionsText;
+    state.columns = p.resultColumns.length ? p.resultColumns.slice() : replicateHeadings();
+    buildGrid();
+    say('');
+  } catch (e) { say(e.message); }
+}
+
+function replicateHeadings() {
+  const n = parseInt($('replicates').value, 10);  // a count of columns for the grid, not a figure shown
+  const out = [];
+  for (let i = 1; i <= (n > 0 && n <= 1000 ? n : 1); i++) out.push('y' + i);
+  return out;
+}
+
+// ---- the results grid ----
+
+function buildGrid() {
+  const p = state.plan;
+  if (!p) return;
+  const runs = p.runs.slice().sort((a, b) => a.run.localeCompare(b.run, undefined, {numeric: true}));
+  const old = state.values;
+  state.values = runs.map((r, j) => state.columns.map((c, k) => (old[j] && old[j][k]) || ''));
+  const t = el('table');
+  const hr = el('tr');
+  for (const h of ['Run'].concat(p.factors, state.columns)) hr.append(el('th', h));
+  const thead = el('thead'); thead.append(hr); t.append(thead);
+  const tb = el('tbody');
+  runs.forEach((r, j) => {
+    const tr = el('tr');
+    tr.append(el('td', r.run));
+    for (const l of r.labels) tr.append(el('td', l));
+    state.columns.forEach((c, k) => {
+      const td = el('td');
+      const i = el('input'); i.value = state.values[j][k]; i.dataset.run = j; i.dataset.col = k;
+      i.setAttribute('aria-label', 'run ' + r.run + ' ' + c);
+      i.addEventListener('input', () => { state.values[j][k] = i.value; valuesChanged(); });
+      td.append(i); tr.append(td);
+    });
+    tb.append(tr);
+  });
+  t.append(tb);
+  t.addEventListener('paste', pasted);
+  $('results-grid').replaceChildren(t);
+  refreshPoolList(p.factors);
+  valuesChanged();
+}
+
+// A spreadsheet's copy: rows on lines, cells separated by tabs; placed from the cell in focus.
+function pasted(ev) {
+  const text = (ev.clipboardData || window.clipboardData).getData('text/plain');
+  if (!text) return;
+  ev.preventDefault();
+  const at = ev.target && ev.target.dataset && ev.target.dataset.run !== undefined ? ev.target : null;
+  const j0 = at ? Number(at.dataset.run) : 0, k0 = at ? Number(at.dataset.col) : 0;
+  const lines = text.replace(/\r\n?/g, '\n').replace(/\n$/, '').split('\n');
+  lines.forEach((line, dj) => {
+    line.split('\t').forEach((cell, dk) => {
+      const j = j0 + dj, k = k0 + dk;
+      if (j < state.values.length && k < state.columns.length) state.values[j][k] = cell.trim();
+    });
+  });
+  for (const i of $('results-grid').querySelectorAll('input')) i.value = state.values[i.dataset.run][i.dataset.col];
+  valuesChanged();
+}
+
+let typingTimer = null;
+function valuesChanged() {
+  const missing = state.values.reduce((n, row) => n + row.filter((v) => v.trim() === '').length, 0);
+  $('results-state').textContent = missing ? missing + ' value(s) still to enter' : 'All values entered';
+  clearTimeout(typingTimer);
+  if (!missing) typingTimer = setTimeout(analyse, 120);
+}
+
+async function openResults() {
+  const path = $('results-files').value;
+  if (!path) return;
+  try {
+    if (!state.plan) await makePlan();
+    const r = await api('/api/open', Object.assign({path}, experiment()));
+    state.columns = r.columns;
+    state.values = r.values;
+    state.resultsName = r.path;
+    $('results-name').value = r.path;
+    buildGrid();
+    say('');
+  } catch (e) { say(e.message); }
+}
+
+// ---- the analysis ----
+
+function refreshPoolList(factors) {
+  const box = $('pool-list'); box.replaceChildren(el('span', 'Pool: '));
+  for (const f of factors) {
+    const l = el('label'); const c = el('input'); c.type = 'checkbox'; c.className = 'pool';
+    c.checked = state.pool.has(f) || (state.filePool || []).includes(f);
+    c.disabled = (state.filePool || []).includes(f);
+    c.addEventListener('change', () => { if (c.checked) state.pool.add(f); else state.pool.delete(f); analyse(); });
+    l.append(c, document.createTextNode(' ' + f)); box.append(l);
+  }
+}
+
+function analysisRequest() {
+  return Object.assign(experiment(), {
+    values: state.values, resultsName: state.resultsName, pool: [...state.pool],
+    options: {poolRule: $('pool-rule').value, poolThreshold: $('pool-threshold').value, confidence: $('confidence').value,
+              ne: $('ne').value, perRun: $('per-run').checked, confirmationRuns: $('confirmation-runs').value},
+  });
+}
+
+function renderTable(model) {
+  const t = el('table');
+  const hr = el('tr');
+  for (const c of model.columns) hr.append(el('th', c.header, c.numeric ? 'num' : ''));
+  const thead = el('thead'); thead.append(hr); t.append(thead);
+  const tb = el('tbody');
+  for (const row of model.rows) {
+    const tr = el('tr', null, row.kind);
+    row.cells.forEach((c, i) => {
+      const td = el('td', null, model.columns[i] && model.columns[i].numeric ? 'num' : '');
+      if (!c.none) {
+        if (c.best) td.append(el('strong', c.text)); else td.append(document.createTextNode(c.text));
+        if (c.label) td.append(el('small', c.label));
+      }
+      tr.append(td);
+    });
+    tb.append(tr);
+  }
+  t.append(tb);
+  return t;
+}
+
+function put(id, model) { $(id).replaceChildren(...(model ? [renderTable(model)] : [])); }
+
+let plotUrls = [];
+async function analyse() {
+  if (!state.plan) return;
+  const seq = ++state.analysisSeq;
+  try {
+    const a = await api('/api/analyse', analysisRequest());
+    if (seq !== state.analysisSeq) return;
+    state.analysis = a;
+    $('prediction').textContent = a.prediction.headline;
+    put('settings-table', a.prediction.settings);
+    put('intervals-table', a.prediction.intervals);
+    $('interval-note').textContent = a.prediction.note;
+    put('response-table', a.responseTable);
+    const it = $('interaction-tables'); it.replaceChildren();
+    for (const x of a.interactionTables) { it.append(el('h4', x.name)); it.append(renderTable(x.table)); }
+    for (const u of plotUrls) URL.revokeObjectURL(u);
+    plotUrls = [];
+    const plots = $('plots'); plots.replaceChildren();
+    for (const p of a.plots) {
+      const url = URL.createObjectURL(new Blob([p.svg], {type: 'image/svg+xml'}));
+      plotUrls.push(url);
+      const fig = el('figure'); const img = el('img'); img.src = url; img.alt = p.caption;
+      fig.append(img, el('figcaption', p.caption)); plots.append(fig);
+    }
+    put('pooling-table', a.anova.pooling);
+    $('error-sources').textContent = a.anova.errorSources ? 'Error: ' + a.anova.errorSources : '';
+    put('anova-table', a.anova.table);
+    $('anova-notes').replaceChildren(...a.anova.notes.map((n) => el('li', n)));
+    buildConfirmationSettings(a);
+    say('');
+  } catch (e) { if (seq === state.analysisSeq) say(e.message); }
+}
+
+function buildConfirmationSettings(a) {
+  const box = $('confirmation-settings');
+  if (box.children.length === state.plan.factors.length) return;
+  box.replaceChildren();
+  const factors = experimentLevels();
+  state.plan.factors.forEach((f, i) => {
+    const best = a.prediction.settings.rows[i] ? a.prediction.settings.rows[i].cells[2].text : undefined;
+    const l = el('label', f + ' '); const s = el('select'); s.className = 'confirm-level';
+    fillSelect(s, factors[i] || [], best);
+    l.append(s); box.append(l);
+  });
+}
+
+// Each factor's labels as the plan lists them, in their first appearance.
+function experimentLevels() {
+  return state.plan.factors.map((f, i) => [...new Set(state.plan.runs.map((r) => r.labels[i]))]);
+}
+
+async function checkConfirmation() {
+  const settings = [...document.querySelectorAll('.confirm-level')].map((s) => s.value);
+  const values = $('confirmation-values').value.split(/[\s;]+/).filter((v) => v !== '');
+  try {
+    const r = await api('/api/confirm', Object.assign(analysisRequest(), {confirmation: {settings, values}}));
+    $('verdict').textContent = r.confirmation;
+    say('');
+  } catch (e) { say(e.message); }
+}
+
+function download(name, type, text) {
+  const url = URL.createObjectURL(new Blob([text], {type}));
+  const a = el('a'); a.href = url; a.download = name; document.body.append(a); a.click(); a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+// ---- wiring ----
+
+document.addEventListener('DOMContentLoaded', async () => {
+  for (const b of document.querySelectorAll('nav .step'))
+    b.addEventListener('click', () => { show(b.dataset.step); if (b.dataset.step === 'plan' && !state.plan) makePlan(); });
+  $('experiment').addEventListener('input', (e) => { if (!e.target.closest('.files')) edited(); });
+  $('experiment').addEventListener('change', (e) => { if (!e.target.closest('.files')) edited(); });
+  $('add-factor').addEventListener('click', () => { addFactor(); edited(); });
+  $('add-interaction').addEventListener('click', () => { addInteraction(); edited(); });
+  $('open-experiment').addEventListener('click', openExperiment);
+  $('save-experiment').addEventListener('click', () => save('experiment', $('experiment-name').value));
+  $('suggest').addEventListener('click', suggest);
+  $('show-interactions').addEventListener('click', showInteractions);
+  $('make-plan').addEventListener('click', makePlan);
+  $('print').addEventListener('click', () => window.print());
+  $('save-sheet').addEventListener('click', () =>
+    save('sheet', $('sheet-name').value, {replicates: $('replicates').value, randomise: $('order').value === 'randomised', seed: $('seed').value}));
+  $('open-results').addEventListener('click', openResults);
+  $('add-column').addEventListener('click', () => { state.columns.push('y' + (state.columns.length + 1)); buildGrid(); });
+  $('analyse-now').addEventListener('click', () => { show('analysis'); analyse(); });
+  $('save-results').addEventListener('click', () =>
+    save('results', $('results-name').value, {values: state.values}));
+  for (const id of ['pool-rule', 'pool-threshold', 'confidence', 'ne', 'per-run', 'confirmation-runs'])
+    $(id).addEventListener('change', analyse);
+  $('download-json').addEventListener('click', () => { if (state.analysis) download('analysis.json', 'application/json', state.analysis.json); });
+  $('download-report').addEventListener('click', async () => {
+    try { download('report.html', 'text/html', await api('/api/report', analysisRequest())); } catch (e) { say(e.message); }
+  });
+  $('check-confirmation').addEventListener('click', checkConfirmation);
+  show('experiment');
+  addFactor(); addFactor();
+  loadFiles();
+  try {
+    const r = await api('/api/arrays');
+    for (const a of r.arrays) { const o = el('option'); o.value = a; $('array-names').append(o); }
+  } catch (e) { say(e.message); }
+});

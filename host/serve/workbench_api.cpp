@@ -1,0 +1,747 @@
+// The workbench's answers: the page and its files, and the API the page calls. Every figure the
+// page shows is made here by the command line's own code (prepareStudy, analyseStudy, the table
+// model, the plots, the JSON writer); the page only lays out the cells it is sent.
+
+#include "serve/workbench_api.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "analysis/study_analysis.h"
+#include "experiment.h"
+#include "io/output_files.h"
+#include "output/analysis_json.h"
+#include "output/analysis_tables.h"
+#include "output/confirmation_report.h"
+#include "output/html_report.h"
+#include "output/plan_help.h"
+#include "output/plan_report.h"
+#include "output/plots.h"
+#include "plan/layout.h"
+#include "plan/study.h"
+#include "plan/suggest.h"
+#include "platform_io.h"
+#include "results.h"
+#include "workbench_page.h"  // generated from serve/page/ at configure time
+
+namespace oa::serve {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A refusal of who asks (403), as opposed to bad input (400).
+struct Forbidden {
+    std::string line;
+};
+// A file that exists and would be replaced: the page asks before sending replace: true.
+struct Conflict {
+    std::string line;
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The one line: a line break within it (a name typed with one, a target sent with one) is
+// shown as \n or \r, as the command line shows it.
+Response text(int status, const std::string& line) {
+    std::string out = "oa: ";
+    for (const char c : line) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return {status, "text/plain; charset=utf-8", {}, out + "\n"};
+}
+
+Response jsonAnswer(const json& j) { return {200, "application/json", {}, j.dump()}; }
+
+bool equalInConstantTime(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char d = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+// The value of a cookie in a Cookie header ("a=1; b=2"), or none.
+std::optional<std::string> cookieValue(const std::string& header, const std::string& name) {
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find(';', at);
+        if (end == std::string::npos) end = header.size();
+        std::string part = header.substr(at, end - at);
+        const auto first = part.find_first_not_of(' ');
+        part = first == std::string::npos ? "" : part.substr(first);
+        const auto eq = part.find('=');
+        if (eq != std::string::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// ---- the request body ----------------------------------------------------------------------
+
+json parseBody(const std::string& body) {
+    if (body.size() > maxBodyBytes)
+        throw InputError(fmt::format("the request body is larger than {} bytes; send a smaller one", maxBodyBytes));
+    // The parser calls back with the depth of every value: deeper than the limit ends it.
+    const json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
+        if (depth > maxJsonDepth)
+            throw InputError(fmt::format("the request nests JSON deeper than {} levels; send a flatter one",
+                                         maxJsonDepth));
+        return true;
+    };
+    json j = json::parse(body, limit, false);
+    if (j.is_discarded() || !j.is_object())
+        throw InputError("the request body is not a JSON object; send the page's own requests");
+    return j;
+}
+
+std::string stringField(const json& j, const char* key, const std::string& fallback = "") {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return fallback;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    throw InputError(fmt::format("{} is not text; send it as a string", key));
+}
+
+bool boolField(const json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return false;
+    if (!it->is_boolean()) throw InputError(fmt::format("{} is not true or false", key));
+    return it->get<bool>();
+}
+
+std::vector<std::string> stringList(const json& j, const char* key) {
+    std::vector<std::string> out;
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return out;
+    if (!it->is_array()) throw InputError(fmt::format("{} is not a list", key));
+    for (const json& v : *it) {
+        if (!v.is_string()) throw InputError(fmt::format("{} holds something other than text", key));
+        out.push_back(v.get<std::string>());
+    }
+    return out;
+}
+
+// A whole number typed into the page ("3", " 12 "); what names it when it is not one.
+template <typename T>
+T wholeNumber(const std::string& typed, const std::string& what) {
+    std::string s = typed;
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    T v{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw InputError(fmt::format("{}: \"{}\" is not a whole number; type one such as 3", what, typed));
+    return v;
+}
+
+double decimalNumber(const std::string& typed, const std::string& what) {
+    std::string s = typed;
+    std::replace(s.begin(), s.end(), ',', '.');
+    s.erase(0, s.find_first_not_of(" \t"));
+    s.erase(s.find_last_not_of(" \t") + 1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw InputError(fmt::format("{}: \"{}\" is not a number; type one such as 2.0", what, typed));
+    return v;
+}
+
+// ---- the experiment: a file's text, or the page's form turned into one -------------------------
+
+std::string tomlString(const std::string& s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"') out += "\\\"";
+        else if (ch == '\\') out += "\\\\";
+        else if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04X}", c);
+        else out += ch;
+    }
+    return out + "\"";
+}
+
+std::string tomlList(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + tomlString(items[i]);
+    return out + "]";
+}
+
+// The page's form: {title, array, response, goal, factors: [{name, levels, column}],
+// interactions: [{factors: [a, b], columns}], pool}. The file it makes is read back by the
+// experiment parser, which makes every check the command line makes.
+std::string experimentFromForm(const json& form) {
+    if (!form.is_object()) throw InputError("experiment is neither a file's text nor the page's form");
+    std::string out = "# Written by the oa workbench.\n";
+    if (const std::string title = stringField(form, "title"); !title.empty()) out += "title = " + tomlString(title) + "\n";
+    if (const std::string array = stringField(form, "array"); !array.empty()) out += "array = " + tomlString(array) + "\n";
+    out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
+    if (const std::string goal = stringField(form, "goal"); !goal.empty()) out += "goal = " + tomlString(goal) + "\n";
+    if (const auto pool = stringList(form, "pool"); !pool.empty()) out += "pool = " + tomlList(pool) + "\n";
+    const auto columns = [](const json& item, const std::string& what) {
+        std::vector<std::string> cols;
+        const auto it = item.find("columns");
+        if (it != item.end() && it->is_array())
+            for (const json& c : *it) {
+                const std::string typed = c.is_string() ? c.get<std::string>() : c.dump();
+                if (typed.find_first_not_of(" ") != std::string::npos)
+                    cols.push_back(std::to_string(wholeNumber<int>(typed, what)));
+            }
+        return cols;
+    };
+    const auto factors = form.find("factors");
+    if (factors != form.end() && factors->is_array())
+        for (const json& f : *factors) {
+            if (!f.is_object()) throw InputError("a factor of the form is not an object");
+            const std::string name = stringField(f, "name");
+            out += "\n[[factors]]\nname = " + tomlString(name) + "\n";
+            if (const std::string col = stringField(f, "column"); col.find_first_not_of(" ") != std::string::npos)
+                out += fmt::format("column = {}\n", wholeNumber<int>(col, "the column of factor " + name));
+            out += "levels = " + tomlList(stringList(f, "levels")) + "\n";
+        }
+    const auto interactions = form.find("interactions");
+    if (interactions != form.end() && interactions->is_array())
+        for (const json& i : *interactions) {
+            if (!i.is_object()) throw InputError("an interaction of the form is not an object");
+            const auto pair = stringList(i, "factors");
+            out += "\n[[interactions]]\nfactors = " + tomlList(pair) + "\n";
+            const auto cols = columns(i, "the columns of an interaction");
+            if (!cols.empty()) {
+                out += "columns = [";
+                for (std::size_t k = 0; k < cols.size(); ++k) out += (k ? ", " : "") + cols[k];
+                out += "]\n";
+            }
+        }
+    return out;
+}
+
+// The form of an experiment file, for the page to show (its factors' labels as the file gives them).
+json formOf(const Experiment& e) {
+    json f;
+    f["title"] = e.title;
+    f["array"] = e.array;
+    f["response"] = responseName(e.response);
+    f["goal"] = e.goal ? goalName(*e.goal) : "";
+    f["pool"] = e.pool;
+    f["factors"] = json::array();
+    for (const Factor& x : e.factors)
+        f["factors"].push_back({{"name", x.name},
+                                {"column", x.column > 0 && !e.columnsChosen ? std::to_string(x.column) : ""},
+                                {"levels", x.labels}});
+    f["interactions"] = json::array();
+    for (const Interaction& i : e.interactions) {
+        json cols = json::array();
+        for (int c : i.columns) cols.push_back(std::to_string(c));
+        f["interactions"].push_back({{"factors", {e.factors.at(i.first).name, e.factors.at(i.second).name}},
+                                     {"columns", cols}});
+    }
+    return f;
+}
+
+struct Source {
+    std::string name, text;
+};
+
+// The experiment of a request: a file's text as opened (experiment: "...") or the form.
+Source experimentOf(const json& body) {
+    const auto it = body.find("experiment");
+    if (it == body.end()) throw InputError("the request names no experiment; fill in the Experiment step first");
+    Source s{stringField(body, "experimentName", "experiment.toml"), ""};
+    if (s.name.empty()) s.name = "experiment.toml";
+    s.text = it->is_string() ? it->get<std::string>() : experimentFromForm(*it);
+    return s;
+}
+
+StudyRequest studyRequestOf(const json& body) {
+    StudyRequest r;
+    r.pool = stringList(body, "pool");
+    r.randomize = boolField(body, "randomise");
+    if (r.randomize) {
+        const std::string seed = stringField(body, "seed");
+        if (seed.find_first_not_of(" ") != std::string::npos) r.seed = wholeNumber<std::uint64_t>(seed, "the seed");
+    }
+    return r;
+}
+
+AnalysisOptions optionsOf(const json& body) {
+    AnalysisOptions o;
+    const auto it = body.find("options");
+    if (it == body.end() || !it->is_object()) return o;
+    const json& j = *it;
+    o.perRun = boolField(j, "perRun");
+    o.poolRule = poolRuleNamed(stringField(j, "poolRule", "none"));
+    if (const std::string t = stringField(j, "poolThreshold"); !t.empty())
+        o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
+    if (const std::string c = stringField(j, "confidence"); !c.empty())
+        o.confidence = checkedConfidence(wholeNumber<int>(c, "the confidence"));
+    o.formula = effectiveReplicationsNamed(stringField(j, "ne", "taguchi"));
+    if (const std::string n = stringField(j, "confirmationRuns"); !n.empty())
+        o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(n, "the confirmation runs"));
+    return o;
+}
+
+// ---- results: the page's grid as a sheet the results reader takes ------------------------------
+
+// values: one list per run in standard order, a string per result column (y1, y2, ...). The
+// sheet is comma-separated, or tab-separated when a value has a decimal comma (the reader takes
+// decimal commas in tab-separated sheets, as spreadsheets write them).
+std::string sheetOf(const Study& study, const json& values) {
+    if (!values.is_array()) throw InputError("values is not a list of runs");
+    const Experiment& e = study.experiment;
+    std::size_t width = 1;
+    for (const json& row : values)
+        if (row.is_array()) width = std::max(width, row.size());
+    std::vector<std::string> header{"run"};
+    for (const Factor& f : e.factors) header.push_back(f.name);
+    std::vector<std::string> resultCols = e.resultColumns;
+    for (std::size_t r = resultCols.size(); r < width; ++r) resultCols.push_back(fmt::format("y{}", r + 1));
+    header.insert(header.end(), resultCols.begin(), resultCols.end());
+    std::vector<std::vector<std::string>> rows;
+    bool comma = false;
+    for (std::size_t j = 0; j < study.plan.rows.size(); ++j) {
+        std::vector<std::string> row{std::to_string(j + 1)};
+        row.insert(row.end(), study.plan.rows[j].begin(), study.plan.rows[j].end());
+        for (std::size_t r = 0; r < resultCols.size(); ++r) {
+            std::string v;
+            if (j < values.size() && values[j].is_array() && r < values[j].size()) {
+                const json& cell = values[j][r];
+                if (cell.is_string()) v = cell.get<std::string>();
+                else if (!cell.is_null()) throw InputError("a result value is not text; send it as typed");
+            }
+            if (v.find_first_of("\t\r\n\"") != std::string::npos)
+                throw InputError(fmt::format("run {}: a value holds a tab, quote or line break; type the number alone",
+                                             j + 1));
+            comma = comma || v.find(',') != std::string::npos;
+            row.push_back(std::move(v));
+        }
+        rows.push_back(std::move(row));
+    }
+    std::string out;
+    const auto line = [&](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? (comma ? "\t" : ",") : "") + (comma ? cells[i] : csvCell(cells[i]));
+        out += "\n";
+    };
+    line(header);
+    for (const auto& r : rows) line(r);
+    return out;
+}
+
+// ---- what the page shows -----------------------------------------------------------------------
+
+json tableJson(const TableModel& t) {
+    json j;
+    j["columns"] = json::array();
+    for (const Column& c : t.columns) j["columns"].push_back({{"header", c.header}, {"numeric", c.numeric}});
+    j["rows"] = json::array();
+    for (const Row& r : t.rows) {
+        json cells = json::array();
+        for (const Cell& c : r.cells)
+            cells.push_back({{"text", c.text}, {"none", c.none}, {"label", c.label}, {"best", c.best}});
+        const char* kind = r.kind == RowKind::Pooled ? "pooled" : r.kind == RowKind::Part ? "part"
+                           : r.kind == RowKind::Total ? "total" : "term";
+        j["rows"].push_back({{"kind", kind}, {"cells", cells}});
+    }
+    return j;
+}
+
+json optionalTable(const std::optional<TableModel>& t) { return t ? tableJson(*t) : json(nullptr); }
+
+json prosePlain(const std::vector<Prose>& lines) {
+    json j = json::array();
+    for (const Prose& p : lines) j.push_back(p.plain);
+    return j;
+}
+
+struct Prepared {
+    Source source;
+    Study study;
+};
+
+Prepared prepare(const Libraries& libs, const json& body) {
+    Source s = experimentOf(body);
+    Study study = prepareStudy(libs, s.text, s.name, studyRequestOf(body));
+    return {std::move(s), std::move(study)};
+}
+
+Results resultsOf(const Prepared& p, const json& body) {
+    const std::string name = stringField(body, "resultsName", "results.csv");
+    const auto text = body.find("resultsText");
+    if (text != body.end() && text->is_string())
+        return parseResults(text->get<std::string>(), name, p.study.experiment, p.study.plan);
+    const auto values = body.find("values");
+    if (values == body.end()) throw InputError("the request carries no results; enter them in the Results step");
+    return parseResults(sheetOf(p.study, *values), name.empty() ? "results.csv" : name, p.study.experiment,
+                        p.study.plan);
+}
+
+json planAnswer(const Libraries&, const Prepared& p) {
+    const Study& s = p.study;
+    const Experiment& e = s.experiment;
+    json j;
+    j["experimentText"] = p.source.text;
+    j["title"] = e.title;
+    j["array"] = e.array;
+    j["factors"] = json::array();
+    for (const Factor& f : e.factors) j["factors"].push_back(f.name);
+    j["resultColumns"] = e.resultColumns;
+    j["randomised"] = !s.plan.order.empty();
+    j["seed"] = s.plan.order.empty() ? "" : std::to_string(s.plan.seed);
+    // The runs in the order they are carried out: the run number, then the labels.
+    j["runs"] = json::array();
+    for (std::size_t k = 0; k < s.plan.rows.size(); ++k) {
+        const std::size_t run = runAt(s.plan, k);
+        j["runs"].push_back({{"order", std::to_string(k + 1)}, {"run", std::to_string(run + 1)},
+                             {"labels", s.plan.rows[run]}});
+    }
+    j["planText"] = planReport(e, s.shape, s.plan, Format::Text) + chosenColumnsNote(e, Format::Text);
+    j["interactionsText"] = interactionsReport(e.array, s.interactions, Format::Text);
+    return j;
+}
+
+json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
+    const Experiment& e = p.study.experiment;
+    json j;
+    j["json"] = studyAnalysisJson(e, a);
+    const PredictionView pv = predictionModel(e, a.main);
+    std::string headline = pv.predicted;
+    if (pv.intervals && !pv.intervals->rows.empty() && pv.intervals->rows[0].cells.size() > 2) {
+        std::string half = pv.intervals->rows[0].cells[2].text;
+        if (half.rfind("+- ", 0) == 0) half = half.substr(3);
+        headline += " \u00b1 " + half;
+    }
+    j["prediction"] = {{"headline", headline},         {"maximise", pv.maximise},
+                       {"grandMean", pv.grandMean},     {"settings", tableJson(pv.settings)},
+                       {"terms", optionalTable(pv.terms)}, {"intervals", optionalTable(pv.intervals)},
+                       {"note", pv.intervalNote.plain}};
+    j["responseTable"] = tableJson(responseTableModel(e, a.main));
+    j["interactionTables"] = json::array();
+    for (const InteractionTable& it : a.main.interactions)
+        j["interactionTables"].push_back(
+            {{"name", e.interactionName(e.interactions.at(static_cast<std::size_t>(it.interaction)))},
+             {"table", tableJson(interactionModel(e, it))}});
+    const AnovaModel am = anovaModel(a.main);
+    j["anova"] = {{"pooling", optionalTable(am.pooling)},
+                  {"errorSources", am.errorSources},
+                  {"replicates", am.replicates ? json(am.replicates->plain) : json(nullptr)},
+                  {"table", tableJson(am.table)},
+                  {"notes", prosePlain(am.notes)}};
+    j["plots"] = json::array();
+    for (const Plot& plot : plotList(e, a.main))
+        j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
+    if (a.confirmation && a.confirmationCheck)
+        j["confirmation"] = confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck);
+    return j;
+}
+
+std::string reportOf(const Prepared& p, const StudyAnalysis& a) {
+    return htmlReport(p.study.experiment, p.study.plan, a.results, a.main, {p.source.name, a.results.fileName});
+}
+
+// The confirmation runs: the settings (one label per factor) and the values typed in, as the
+// confirmation sheet the command line reads.
+Confirmation confirmationOf(const Prepared& p, const json& body) {
+    const Experiment& e = p.study.experiment;
+    const auto it = body.find("confirmation");
+    if (it == body.end() || !it->is_object()) throw InputError("the request carries no confirmation runs");
+    const auto settings = stringList(*it, "settings");
+    const auto values = stringList(*it, "values");
+    if (settings.size() != e.factors.size())
+        throw InputError("the confirmation runs need one level for every factor; choose them in the Analysis step");
+    std::vector<std::string> header;
+    for (const Factor& f : e.factors) header.push_back(csvCell(f.name));
+    header.push_back("y1");
+    std::string sheet;
+    for (std::size_t i = 0; i < header.size(); ++i) sheet += (i ? "\t" : "") + header[i];
+    sheet += "\n";
+    for (const std::string& v : values) {
+        if (v.find_first_not_of(" ") == std::string::npos) continue;
+        if (v.find_first_of("\t\r\n\"") != std::string::npos)
+            throw InputError("a confirmation value holds a tab, quote or line break; type the number alone");
+        for (const std::string& s : settings) sheet += s + "\t";
+        sheet += v + "\n";
+    }
+    return parseConfirmation(sheet, "confirmation runs", e);
+}
+
+}  // namespace
+
+// ---- the folder --------------------------------------------------------------------------------
+
+namespace {
+
+bool within(const fs::path& inner, const fs::path& folder) {
+    auto f = folder.begin(), i = inner.begin();
+    for (; f != folder.end(); ++f, ++i)
+        if (i == inner.end() || *i != *f) return false;
+    return true;
+}
+
+// A file named by the page, relative to the folder: no absolute path, no `..`, and its real
+// path (symbolic links followed) inside the folder. For writing, the file may not exist yet;
+// its folder must.
+fs::path insideFolder(const fs::path& folder, const std::string& name) {
+    if (name.empty()) throw InputError("no file name given; type one such as experiment.toml");
+    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
+        throw Forbidden{fmt::format("{}: the name holds a character files in the folder do not need; use a "
+                                    "plain relative name", name)};
+    const fs::path rel(name);
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
+        throw Forbidden{fmt::format("{}: an absolute path; only files inside the workbench's folder {} are "
+                                    "opened and saved; give a name relative to it", name, folder.string())};
+    for (const fs::path& part : rel)
+        if (part == "..")
+            throw Forbidden{fmt::format("{}: leads out of the workbench's folder; give a name inside it", name)};
+    std::error_code ec;
+    const fs::path joined = folder / rel;
+    const fs::path real = fs::weakly_canonical(joined, ec);
+    if (ec || !within(real, folder))
+        throw Forbidden{fmt::format("{}: leads out of the workbench's folder (through a link); give a name inside it",
+                                    name)};
+    return real;
+}
+
+json listFiles(const fs::path& folder) {
+    json files = json::array();
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    std::size_t seen = 0;
+    for (; !ec && it != end && seen < 2000; it.increment(ec), ++seen) {
+        if (it.depth() >= 3) it.disable_recursion_pending();
+        const fs::path p = it->path();
+        const std::string name = p.filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink(ec)) {
+            it.disable_recursion_pending();
+            std::error_code e2;
+            if (!within(fs::weakly_canonical(p, e2), folder) || e2) continue;
+        }
+        const std::string ext = lower(p.extension().string());
+        if ((ext == ".toml" || ext == ".csv" || ext == ".tsv" || ext == ".txt") && it->is_regular_file(ec))
+            files.push_back(p.lexically_relative(folder).generic_string());
+    }
+    std::vector<std::string> sorted = files.get<std::vector<std::string>>();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::string readWithin(const fs::path& folder, const std::string& name) {
+    const fs::path p = insideFolder(folder, name);
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) throw InputError(fmt::format("{}: no such file in the workbench's folder", name));
+    if (fs::file_size(p, ec) > maxBodyBytes)
+        throw InputError(fmt::format("{}: larger than {} bytes; open it with oa analyse at the command line", name,
+                                     maxBodyBytes));
+    std::string text;
+    if (!platform::readFileStart(p, maxBodyBytes, text))
+        throw InputError(fmt::format("{}: cannot be read; check its permissions", name));
+    return text;
+}
+
+}  // namespace
+
+// ---- the workbench -----------------------------------------------------------------------------
+
+std::string Request::header(const std::string& name) const {
+    const std::string want = lower(name);
+    for (const auto& [k, v] : headers)
+        if (lower(k) == want) return v;
+    return "";
+}
+
+std::vector<std::pair<std::string, std::string>> securityHeaders() {
+    return {{"Content-Security-Policy",
+             "default-src 'self'; img-src 'self' blob:; style-src 'self'; script-src 'self'; object-src 'none'; "
+             "base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"X-Frame-Options", "DENY"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cache-Control", "no-store"},
+            {"Cross-Origin-Resource-Policy", "same-origin"}};
+}
+
+Workbench::Workbench(const Libraries& libs, WorkbenchSetup setup) : libs_(libs), setup_(std::move(setup)) {
+    std::error_code ec;
+    folder_ = fs::canonical(setup_.folder, ec);
+    if (ec || !fs::is_directory(folder_, ec))
+        throw InputError(fmt::format("{}: no such folder; give the folder the workbench opens and saves files in",
+                                     setup_.folder.string()));
+}
+
+std::string Workbench::cookieName() const { return fmt::format("oa_workbench_{}", setup_.port); }
+
+Response Workbench::handle(const Request& request) const {
+    Response r;
+    try {
+        r = route(request);
+    } catch (const Forbidden& f) {
+        r = text(403, f.line);
+    } catch (const Conflict& c) {
+        r = text(409, c.line);
+    } catch (const InputError& e) {
+        r = text(400, e.what());
+    } catch (const LibraryError& e) {
+        r = text(400, e.what());
+    } catch (const std::exception& e) {
+        r = text(500, fmt::format("internal error: {}", e.what()));
+    } catch (...) {
+        r = text(500, "internal error");
+    }
+    for (auto& h : securityHeaders()) r.headers.push_back(std::move(h));
+    return r;
+}
+
+Response Workbench::route(const Request& request) const {
+    // Only this machine's own name for the server: a page of another site that rebinds its
+    // name to 127.0.0.1 still sends its own name.
+    const std::string host = lower(request.header("Host"));
+    const std::string port = std::to_string(setup_.port);
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port)
+        throw Forbidden{"the request names another host; open the address oa serve printed"};
+
+    std::string path = request.target, query;
+    if (const auto q = path.find('?'); q != std::string::npos) {
+        query = path.substr(q + 1);
+        path.resize(q);
+    }
+    const auto cookie = cookieValue(request.header("Cookie"), cookieName());
+    const bool hasSecret = cookie && equalInConstantTime(*cookie, setup_.secret);
+
+    // The printed address: its key sets the cookie, then the page is loaded without it.
+    if (request.method == "GET" && path == "/" && query.rfind("key=", 0) == 0) {
+        if (!equalInConstantTime(query.substr(4), setup_.secret))
+            throw Forbidden{"the key in the address is not this workbench's; open the address oa serve printed"};
+        Response r{303, "text/plain; charset=utf-8", {}, "opening the workbench\n"};
+        r.headers.push_back({"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", cookieName(),
+                                                       setup_.secret)});
+        r.headers.push_back({"Location", "/"});
+        return r;
+    }
+    if (!hasSecret)
+        throw Forbidden{"this workbench's secret is missing; open the address oa serve printed (with ?key=...)"};
+
+    const bool changes = request.method != "GET" && request.method != "HEAD";
+    if (changes) {
+        const std::string origin = lower(request.header("Origin"));
+        if (origin != "http://" + host)
+            throw Forbidden{"the request comes from another page; use the workbench's own page"};
+    }
+
+    if (request.method == "GET") {
+        if (path == "/" || path == "/index.html") return {200, "text/html; charset=utf-8", {}, std::string(page::indexHtml)};
+        if (path == "/app.js") return {200, "text/javascript; charset=utf-8", {}, std::string(page::appJs)};
+        if (path == "/app.css") return {200, "text/css; charset=utf-8", {}, std::string(page::appCss)};
+        if (path == "/api/files") return jsonAnswer({{"folder", folder_.string()}, {"files", listFiles(folder_)}});
+        if (path == "/api/arrays") {
+            json arrays = json::array();
+            for (const std::string& t : libs_.titles()) arrays.push_back(t);
+            return jsonAnswer({{"arrays", arrays}});
+        }
+        return text(404, fmt::format("{}: no such page of the workbench", path));
+    }
+    if (request.method != "POST") return text(405, fmt::format("{}: not a method the workbench takes", request.method));
+
+    const json body = parseBody(request.body);
+    if (path == "/api/experiment") {
+        const Source s = experimentOf(body);
+        const Experiment e = parseExperiment(s.text, s.name);
+        return jsonAnswer({{"text", s.text}, {"form", formOf(e)}});
+    }
+    if (path == "/api/suggest") {
+        const Source s = experimentOf(body);
+        const Experiment e = parseExperiment(s.text, s.name);
+        const AssignmentRequest want = requestOf(e);
+        const auto suggestions = suggestArrays(libs_, want);
+        if (suggestions.empty())
+            throw InputError(fmt::format("no array fits these {} factor(s) and {} interaction(s): {}", e.factors.size(),
+                                         e.interactions.size(), whyNoArrayFits(libs_, e, want)));
+        json names = json::array();
+        for (const Suggestion& g : suggestions) names.push_back(g.array);
+        return jsonAnswer({{"arrays", names}, {"text", suggestReport(e, suggestions, std::nullopt, Format::Text)}});
+    }
+    if (path == "/api/interactions") {
+        const std::string array = stringField(body, "array");
+        const ArrayShape shape = arrayShapeNamed(libs_, array);
+        return jsonAnswer(
+            {{"text", interactionsReport(array, columnInteractions(shape, levelMatrix(libs_, array, shape)), Format::Text)}});
+    }
+    if (path == "/api/plan") return jsonAnswer(planAnswer(libs_, prepare(libs_, body)));
+    if (path == "/api/analyse" || path == "/api/report" || path == "/api/confirm") {
+        const Prepared p = prepare(libs_, body);
+        Results results = resultsOf(p, body);
+        std::optional<Confirmation> c;
+        if (path == "/api/confirm") c = confirmationOf(p, body);
+        const StudyAnalysis a = analyseStudy(libs_, p.study, std::move(results), optionsOf(body), std::move(c));
+        if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
+        return jsonAnswer(analysisAnswer(p, a));
+    }
+    if (path == "/api/open") {
+        const std::string name = stringField(body, "path");
+        json j{{"path", name}, {"text", readWithin(folder_, name)}};
+        if (lower(fs::path(name).extension().string()) == ".toml")
+            j["form"] = formOf(parseExperiment(j["text"].get<std::string>(), name));
+        else if (body.contains("experiment")) {
+            // A results sheet read against the study: the values as the reader took them.
+            const Prepared p = prepare(libs_, body);
+            const Results r = parseResults(j["text"].get<std::string>(), name, p.study.experiment, p.study.plan);
+            json values = json::array();
+            for (const auto& run : r.values) {
+                json row = json::array();
+                for (double v : run) row.push_back(fmt::format("{}", v));
+                values.push_back(row);
+            }
+            j["values"] = values;
+            j["columns"] = r.replicates;
+        }
+        return jsonAnswer(j);
+    }
+    if (path == "/api/save") {
+        const std::string name = stringField(body, "path");
+        const std::string kind = stringField(body, "kind");
+        const fs::path target = insideFolder(folder_, name);
+        std::string content;
+        if (kind == "experiment") {
+            const Source s = experimentOf(body);
+            parseExperiment(s.text, name);  // what is saved must read back
+            content = s.text;
+        } else if (kind == "sheet") {
+            const Prepared p = prepare(libs_, body);
+            const int replicates = wholeNumber<int>(stringField(body, "replicates", "1"), "the replicates");
+            if (replicates < 1 || replicates > 1000)
+                throw InputError("the replicates: give between 1 and 1000 result columns");
+            content = resultsTemplate(p.study.experiment, p.study.plan, p.study.experiment.resultColumns.empty() ? replicates : 1);
+        } else if (kind == "results") {
+            const Prepared p = prepare(libs_, body);
+            content = sheetOf(p.study, body.contains("values") ? body["values"] : json::array());
+            parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
+        } else if (kind == "report") {
+            const Prepared p = prepare(libs_, body);
+            const StudyAnalysis a = analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body));
+            content = reportOf(p, a);
+        } else {
+            throw InputError(fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
+        }
+        const bool replace = boolField(body, "replace");
+        std::error_code ec;
+        if (!replace && fs::exists(fs::symlink_status(target, ec)))
+            throw Conflict{fmt::format("{}: exists and may hold what you typed into it; replace it only if you mean to",
+                                       name)};
+        OutputSet files;
+        files.add({target.string(), "the file", Existing::Refuse, replace, {}, "", "",
+                   "exists and may hold what you typed into it; replace it only if you mean to"});
+        files.write({content});
+        return jsonAnswer({{"saved", name}});
+    }
+    return text(404, fmt::format("{}: no such request of the workbench", path));
+}
+
+}  // namespace oa::serve

@@ -1,0 +1,74 @@
+// The workbench's requests and answers, free of sockets: one function from a request (method,
+// target, headers, body) to a response, so that it can be tested and fuzzed in process. The HTTP
+// server (serve/http_server.cpp) only moves bytes between the socket and this.
+//
+// Who may use it: a request must name the server by its loopback address or `localhost` with
+// its port (Host), carry the secret (the cookie named after the port, set by the one address
+// printed with ?key=...), and, when it changes anything (POST, PUT, DELETE), come from the
+// page's own origin. Everything the page shows is made here through the command line's own
+// code: the prepared study, the one analysis, the table model, the plots and the JSON writer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "libraries.h"
+
+namespace oa::serve {
+
+struct Request {
+    std::string method;  // "GET", "POST", ...
+    std::string target;  // "/api/analyse", "/?key=..."
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of that name (compared without case), or "".
+    std::string header(const std::string& name) const;
+};
+
+struct Response {
+    int status = 200;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;  // besides the security headers
+    std::string body;
+};
+
+// The largest request body taken (an L50 study with 100 replicates per run is some 40 kB).
+constexpr std::size_t maxBodyBytes = 4 * 1024 * 1024;
+// The deepest JSON nesting taken in a request body.
+constexpr int maxJsonDepth = 32;
+
+struct WorkbenchSetup {
+    std::filesystem::path folder;  // the only place files are opened from and saved to
+    std::string secret;            // 32 hexadecimal digits
+    unsigned short port = 0;
+};
+
+class Workbench {
+public:
+    // The folder is resolved once here (it must exist).
+    Workbench(const Libraries& libs, WorkbenchSetup setup);
+
+    // The answer to one request; never throws. Bad input gets a 4xx answer whose body is the
+    // one `oa: ` line the command line would print.
+    Response handle(const Request& request) const;
+
+    // The cookie's name: oa_workbench_<port> (cookies ignore ports, two workbenches may run).
+    std::string cookieName() const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    Response route(const Request& request) const;
+
+    const Libraries& libs_;
+    WorkbenchSetup setup_;
+    std::filesystem::path folder_;  // canonical
+};
+
+// The security headers every answer carries: a content security policy that lets the page load
+// only its own script and style, no framing, no sniffing, no referrer, no caching.
+std::vector<std::pair<std::string, std::string>> securityHeaders();
+
+}  // namespace oa::serve

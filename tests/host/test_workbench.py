@@ -1,0 +1,470 @@
+#!/usr/bin/env python3
+"""oa serve, the workbench in the browser: from outside with plain HTTP (who may ask, which
+files, malformed requests, the bundled example's JSON against oa analyse), then as a person
+uses it in headless Chromium driven by Selenium (the bonding example built from nothing, the
+plan, pasted results, the prediction, files opened and saved, plots drawn, a factor named
+<script> kept as text).
+
+    python3 tests/host/test_workbench.py PATH/TO/oa
+
+OA_WORKBENCH_SHOT=docs/workbench.png also saves the screenshot of the analysis for the README.
+Chromium, chromedriver and python3-selenium are required: a missing one fails the suite.
+"""
+import http.client
+import json
+import math
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+# Debian's python3-selenium is importable from Debian's python3, which may not be the first
+# python3 on the path.
+try:
+    import selenium  # noqa: F401
+except ImportError:
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+import browser_check
+import oa_run
+
+# The guide's example: its factors and levels (examples/bonding.toml), the interaction of the
+# first two in column 3, and the two coupons of each run (examples/bonding-results.csv).
+FACTORS = [("Cure temperature", ["120 C", "150 C"], "1"), ("Cure time", ["60 min", "90 min"], "2"),
+           ("Surface preparation", ["solvent wipe", "grit blast"], "4"),
+           ("Bond line thickness", ["0.1 mm", "0.3 mm"], "5"), ("Clamp pressure", ["0.2 MPa", "0.5 MPa"], "6")]
+
+
+# The prediction at the best settings and the half width of its 95 % interval, from the guide's
+# figures: sqrt(F(1, 10) * V_e / n_e) with F = 4.96 (the 5 % table), V_e = 0.21125, n_e = 16/6.
+PREDICTED = "23.1875 \u00b1 %.5f" % math.sqrt(4.96 * 0.21125 * 6 / 16)
+
+
+def bonding_values():
+    """The results file's y1 and y2 per run, as typed."""
+    lines = oa_run.read(oa_run.BONDING_RESULTS).strip().splitlines()[1:]
+    return [line.split(",")[-2:] for line in lines]
+
+
+class Workbench:
+    """oa serve FOLDER --no-browser on a free port; stopped with SIGINT (Ctrl-C)."""
+
+    def __init__(self, folder):
+        self.proc = subprocess.Popen([oa_run.OA, "serve", folder, "--no-browser"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.address = None
+        deadline = time.time() + 30
+        while time.time() < deadline and not self.address:
+            line = self.proc.stdout.readline()
+            if not line:
+                break
+            if line.startswith("open "):
+                self.address = line.split()[1]
+        if not self.address:
+            self.proc.kill()
+            raise AssertionError("oa serve printed no address: " + self.proc.stderr.read())
+        hostport = self.address.split("/")[2]
+        self.port = int(hostport.split(":")[1])
+        self.secret = self.address.split("key=")[1]
+        self.cookie = "oa_workbench_%d=%s" % (self.port, self.secret)
+        self.origin = "http://127.0.0.1:%d" % self.port
+
+    def request(self, method, target, body=None, host=None, cookie=True, origin=True, headers=None):
+        """(status, body text, headers) of one request over loopback."""
+        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        h = {"Host": host or "127.0.0.1:%d" % self.port}
+        if cookie:
+            h["Cookie"] = self.cookie
+        if origin and method != "GET":
+            h["Origin"] = self.origin
+        if body is not None and not isinstance(body, (bytes, str)):
+            body = json.dumps(body)
+            h["Content-Type"] = "application/json"
+        h.update(headers or {})
+        c.putrequest(method, target, skip_host=True, skip_accept_encoding=True)
+        for k, v in h.items():
+            c.putheader(k, v)
+        data = body.encode() if isinstance(body, str) else body
+        if data is not None:
+            c.putheader("Content-Length", str(len(data)))
+        c.endheaders(data)
+        r = c.getresponse()
+        text = r.read().decode("utf-8", "replace")
+        c.close()
+        return r.status, text, dict(r.getheaders())
+
+    def api(self, path, body):
+        status, text, _ = self.request("POST", path, body)
+        if status != 200:
+            raise AssertionError("%s: %d %s" % (path, status, text))
+        return json.loads(text)
+
+    def stop(self):
+        """Ctrl-C: the server ends cleanly (exit 0)."""
+        if self.proc.poll() is not None:
+            return self.proc.returncode
+        self.proc.send_signal(signal.SIGINT)
+        try:
+            code = self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        return code
+
+
+def snapshot(folder):
+    """Every file under the folder with its bytes."""
+    out = {}
+    for base, _, files in os.walk(folder):
+        for f in files:
+            p = os.path.join(base, f)
+            if not os.path.islink(p):
+                with open(p, "rb") as fh:
+                    out[os.path.relpath(p, folder)] = fh.read()
+    return out
+
+
+class FromOutside(unittest.TestCase):
+    """The server seen with plain HTTP: no page, no browser."""
+
+    def setUp(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.outside = os.path.join(tmp.name, "outside")
+        os.makedirs(self.outside)
+        oa_run.write(self.outside, "secret.toml", 'title = "not for the page"\n')
+        self.folder = os.path.join(tmp.name, "work")
+        os.makedirs(os.path.join(self.folder, "examples"))
+        for f in (oa_run.BONDING, oa_run.BONDING_RESULTS):
+            shutil.copy(f, os.path.join(self.folder, "examples"))
+        os.symlink(self.outside, os.path.join(self.folder, "link-out"))
+        os.symlink(os.path.join(self.outside, "secret.toml"), os.path.join(self.folder, "file-out.toml"))
+        self.wb = Workbench(self.folder)
+        self.addCleanup(self.wb.stop)
+
+    def assertRefused(self, result, status, *texts):
+        code, body, _ = result
+        self.assertEqual(code, status, body)
+        self.assertTrue(body.startswith("oa: ") and body.count("\n") == 1, body)
+        for t in texts:
+            self.assertIn(t, body)
+
+    def test_who_may_ask(self):
+        wb = self.wb
+        self.assertRefused(wb.request("GET", "/", cookie=False), 403, "secret")
+        self.assertRefused(wb.request("GET", "/?key=" + "0" * 32, cookie=False), 403, "key")
+        self.assertRefused(wb.request("GET", "/api/files", cookie=False), 403)
+        # The printed address sets the cookie, named after the port, and sends the page on.
+        status, _, headers = wb.request("GET", "/?key=" + wb.secret, cookie=False)
+        self.assertEqual(status, 303)
+        self.assertEqual(headers["Location"], "/")
+        cookie = headers["Set-Cookie"]
+        self.assertTrue(cookie.startswith(wb.cookie + ";"), cookie)
+        self.assertIn("HttpOnly", cookie)
+        self.assertIn("SameSite=Strict", cookie)
+        status, page, headers = wb.request("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertIn('<script src="/app.js"', page)
+        self.assertNotIn("<script>", page)  # no inline script
+        self.assertIn("default-src 'self'", headers["Content-Security-Policy"])
+        self.assertEqual(wb.request("GET", "/", host="localhost:%d" % wb.port)[0], 200)
+        # DNS rebinding: another name, or the right name with another port.
+        for host in ("attacker.example:%d" % wb.port, "127.0.0.1:%d" % (wb.port + 1), "127.0.0.1", "localhost.:%d" % wb.port):
+            self.assertRefused(wb.request("GET", "/api/files", host=host), 403, "host")
+        # A change from another origin, or with no origin, is refused before it is read.
+        body = {"path": "new.toml", "kind": "experiment", "experiment": oa_run.read(oa_run.BONDING)}
+        for origin in ("http://attacker.example", "http://127.0.0.1:%d" % (wb.port + 1), "null"):
+            self.assertRefused(wb.request("POST", "/api/save", body, origin=False, headers={"Origin": origin}), 403,
+                               "another page")
+        self.assertRefused(wb.request("POST", "/api/save", body, origin=False), 403)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "new.toml")))
+
+    def test_ctrl_c_stops_it_cleanly(self):
+        before = snapshot(self.folder)
+        # An open connection in the middle of a request does not hold it up.
+        s = socket.create_connection(("127.0.0.1", self.wb.port), timeout=5)
+        s.sendall(b"POST /api/save HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+        self.assertEqual(self.wb.stop(), 0)
+        s.close()
+        self.assertEqual(snapshot(self.folder), before)
+
+    def test_files_only_inside_the_folder(self):
+        wb = self.wb
+        self.assertEqual(wb.api("/api/open", {"path": "examples/bonding.toml"})["text"], oa_run.read(oa_run.BONDING))
+        listed = json.loads(wb.request("GET", "/api/files")[1])["files"]
+        self.assertEqual(listed, ["examples/bonding-results.csv", "examples/bonding.toml"])
+        names = ["../outside/secret.toml", "examples/../../outside/secret.toml",
+                 os.path.join(self.outside, "secret.toml"), "link-out/secret.toml", "file-out.toml", "/etc/passwd",
+                 "C:\\Windows\\win.ini"]
+        for name in names:
+            with self.subTest(name=name):
+                self.assertRefused(wb.request("POST", "/api/open", {"path": name}), 403)
+                self.assertRefused(wb.request("POST", "/api/save", {"path": name, "kind": "experiment",
+                                                                    "experiment": 'title = "x"\n'}), 403)
+        self.assertEqual(oa_run.read(os.path.join(self.outside, "secret.toml")), 'title = "not for the page"\n')
+        self.assertEqual(sorted(os.listdir(self.outside)), ["secret.toml"])
+
+    def test_save_replaces_only_when_asked(self):
+        wb = self.wb
+        text = oa_run.read(oa_run.BONDING)
+        body = {"path": "mine.toml", "kind": "experiment", "experiment": text}
+        self.assertEqual(wb.api("/api/save", body), {"saved": "mine.toml"})
+        self.assertEqual(oa_run.read(os.path.join(self.folder, "mine.toml")), text)
+        other = text.replace("Bracket bonding", "Other bonding")
+        self.assertRefused(wb.request("POST", "/api/save", dict(body, experiment=other)), 409, "mine.toml")
+        self.assertEqual(oa_run.read(os.path.join(self.folder, "mine.toml")), text)
+        wb.api("/api/save", dict(body, experiment=other, replace=True))
+        self.assertEqual(oa_run.read(os.path.join(self.folder, "mine.toml")), other)
+        # The results sheet as oa plan --template writes it, and bad input refused with nothing written.
+        wb.api("/api/save", {"path": "sheet.csv", "kind": "sheet", "experiment": text, "replicates": "2"})
+        code, out, err = oa_run.run(["plan", "examples/bonding.toml", "--template", "expected.csv", "--replicates", "2"],
+                                    cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(oa_run.read(os.path.join(self.folder, "sheet.csv")),
+                         oa_run.read(os.path.join(self.folder, "expected.csv")))
+        self.assertRefused(wb.request("POST", "/api/save", {"path": "bad.toml", "kind": "experiment",
+                                                            "experiment": "array = [\n"}), 400, "bad.toml")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "bad.toml")))
+
+    def test_the_bundled_example_as_oa_analyse_prints_it(self):
+        wb = self.wb
+        experiment = wb.api("/api/open", {"path": "examples/bonding.toml"})
+        results = wb.api("/api/open", {"path": "examples/bonding-results.csv", "experiment": experiment["text"],
+                                       "experimentName": "examples/bonding.toml"})
+        a = wb.api("/api/analyse", {"experiment": experiment["text"], "experimentName": "examples/bonding.toml",
+                                    "values": results["values"], "resultsName": "examples/bonding-results.csv"})
+        code, out, err = oa_run.run(["analyse", "examples/bonding.toml", "examples/bonding-results.csv",
+                                     "--format", "json"], cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(a["json"], out)
+        self.assertEqual(a["prediction"]["headline"], PREDICTED)
+        # Typed with decimal commas, the same values give the same analysis.
+        commas = [[v.replace(".", ",") for v in run] for run in bonding_values()]
+        b = wb.api("/api/analyse", {"experiment": experiment["text"], "experimentName": "examples/bonding.toml",
+                                    "values": commas, "resultsName": "examples/bonding-results.csv"})
+        self.assertEqual(b["json"], out)
+        # A missing value is the results reader's own one line.
+        commas[3][1] = ""
+        code, body, _ = wb.request("POST", "/api/analyse", {"experiment": experiment["text"], "values": commas})
+        self.assertEqual(code, 400, body)
+        self.assertTrue(body.startswith("oa: results.csv:") and body.count("\n") == 1, body)
+
+    def test_malformed_requests(self):
+        wb = self.wb
+        before = snapshot(self.folder)
+        self.assertRefused(wb.request("POST", "/api/analyse", "[" * 100000), 400, "deeper")
+        self.assertRefused(wb.request("POST", "/api/analyse", "{" * 40 + "}" * 40), 400)
+        # A body over the limit is refused from its length, before it is read.
+        s = socket.create_connection(("127.0.0.1", wb.port), timeout=10)
+        s.sendall(b"POST /api/analyse HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\nOrigin: %s\r\n"
+                  b"Content-Length: %d\r\n\r\n{" % (wb.port, wb.cookie.encode(), wb.origin.encode(), 5 << 20))
+        answer = s.recv(65536)
+        s.close()
+        self.assertTrue(answer.startswith(b"HTTP/1.1 413"), answer)
+        rng = random.Random(20261215)
+        pieces = [b"GET", b"POST", b"PUT", b" ", b"/", b"/api/save", b"/api/open", b"?key=", b"HTTP/1.1", b"\r\n",
+                  b"Host: 127.0.0.1:%d" % wb.port, b"Cookie: " + wb.cookie.encode(), b"Content-Length: 5",
+                  b"Content-Length: -1", b"Transfer-Encoding: chunked", b"Origin: " + wb.origin.encode(), b"{",
+                  b'{"path":"../x","kind":"experiment","experiment":"title = 1"}', b"\x00", b"\xff", b":", b"%2e%2e/"]
+        deadline = time.time() + 60
+        sent = 0
+        while sent < 10000 and time.time() < deadline:
+            data = b"".join(rng.choice(pieces) for _ in range(rng.randint(1, 24)))
+            if rng.random() < 0.3:
+                data += bytes(rng.randrange(256) for _ in range(rng.randint(0, 64)))
+            s = socket.create_connection(("127.0.0.1", wb.port), timeout=5)
+            try:
+                s.sendall(data)
+                s.shutdown(socket.SHUT_WR)
+                while s.recv(65536):
+                    pass
+            except OSError:
+                pass
+            finally:
+                s.close()
+            sent += 1
+        self.assertGreaterEqual(sent, 2000)
+        self.assertEqual(wb.request("GET", "/api/files")[0], 200)
+        self.assertEqual(snapshot(self.folder), before)
+
+
+def start_browser():
+    """Headless Chromium through Debian's chromedriver; a missing one is a failure."""
+    browser = browser_check.find_browser()
+    driver = shutil.which("chromedriver") or ("/usr/bin/chromedriver" if os.path.exists("/usr/bin/chromedriver") else None)
+    if not browser or not driver:
+        raise AssertionError("the workbench's browser test needs chromium and chromium-driver (Debian's packages)")
+    options = webdriver.ChromeOptions()
+    options.binary_location = browser
+    for flag in browser_check.FLAGS + ["--window-size=1280,2400"]:
+        options.add_argument(flag.replace("--headless", "--headless=new"))
+    return webdriver.Chrome(service=Service(driver), options=options)
+
+
+class InTheBrowser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.folder = cls.tmp.name
+        shutil.copy(oa_run.BONDING_RESULTS, os.path.join(cls.folder, "bonding-results.csv"))
+        cls.wb = Workbench(cls.folder)
+        cls.driver = start_browser()
+        cls.driver.get(cls.wb.address)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.wb.stop()
+        cls.tmp.cleanup()
+
+    def q(self, css):
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def qs(self, css):
+        return self.driver.find_elements(By.CSS_SELECTOR, css)
+
+    def wait(self, check, what, timeout=20):
+        try:
+            # The page rebuilds its tables as answers come in: an element may go stale between
+            # finding and reading it, and is then looked up again.
+            return WebDriverWait(self.driver, timeout, ignored_exceptions=[StaleElementReferenceException]).until(
+                lambda d: check())
+        except Exception:
+            raise AssertionError("%s; the page says: %s" % (what, self.q("#message").text))
+
+    def type(self, element, text):
+        element.clear()
+        element.send_keys(text)
+
+    def build_bonding(self):
+        """The bonding example typed in: title, goal, five factors with their columns, the interaction."""
+        d = self.driver
+        d.get(self.wb.origin + "/")  # a fresh page; the cookie stays
+        self.wait(lambda: len(self.qs("#factors tr")) == 2, "the page did not start")
+        self.type(self.q("#title"), "Bracket bonding: lap-shear strength (MPa)")
+        Select(self.q("#goal")).select_by_value("maximize")
+        while len(self.qs("#factors tr")) < len(FACTORS):
+            self.q("#add-factor").click()
+        for row, (name, levels, column) in zip(self.qs("#factors tr"), FACTORS):
+            self.type(row.find_element(By.CSS_SELECTOR, ".f-name"), name)
+            for box, label in zip(row.find_elements(By.CSS_SELECTOR, ".f-level"), levels):
+                self.type(box, label)
+            self.type(row.find_element(By.CSS_SELECTOR, ".f-column"), column)
+        self.q("#add-interaction").click()
+        row = self.qs("#interactions tr")[-1]
+        Select(row.find_element(By.CSS_SELECTOR, ".i-first")).select_by_visible_text("Cure temperature")
+        Select(row.find_element(By.CSS_SELECTOR, ".i-second")).select_by_visible_text("Cure time")
+        self.type(row.find_element(By.CSS_SELECTOR, ".i-columns"), "3")
+        # What oa suggest answers, then its array picked.
+        self.q("#suggest").click()
+        self.wait(lambda: "L8_2_7" in self.q("#suggest-text").text, "no suggestion")
+        [b for b in self.qs("#suggested button") if b.text == "Use L8_2_7"][0].click()
+        self.wait(lambda: "L8_2_7" in self.q("#interaction-table").text, "no interaction table")
+        return d
+
+    def test_a_first_time_user(self):
+        d = self.build_bonding()
+        # The plan: eight runs with two values each.
+        self.q("nav [data-step=plan]").click()
+        self.type(self.q("#replicates"), "2")
+        self.q("#make-plan").click()
+        self.wait(lambda: len(self.qs("#plan-table tbody tr")) == 8, "no plan of eight runs")
+        first = [td.text for td in self.qs("#plan-table tbody tr")[0].find_elements(By.TAG_NAME, "td")]
+        self.assertEqual(first[:7], ["1", "1", "120 C", "60 min", "solvent wipe", "0.1 mm", "0.2 MPa"])
+        # The results pasted as a spreadsheet copies them: tabs, line ends, decimal commas.
+        self.q("nav [data-step=results]").click()
+        pasted = "\r\n".join("\t".join(v.replace(".", ",") for v in run) for run in bonding_values()) + "\r\n"
+        d.execute_script("""
+            const dt = new DataTransfer(); dt.setData('text/plain', arguments[0]);
+            const target = document.querySelector('#results-grid input');
+            target.focus();
+            target.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));
+        """, pasted)
+        self.assertEqual(self.qs("#results-grid input")[1].get_attribute("value"), "13,8")
+        # Clamp pressure pooled by hand, as the guide's file pools it.
+        self.q("nav [data-step=analysis]").click()
+        self.wait(lambda: self.qs("#pool-list input"), "no pooling controls")
+        [l for l in self.qs("#pool-list label") if l.text.strip() == "Clamp pressure"][0].find_element(
+            By.TAG_NAME, "input").click()
+        self.wait(lambda: self.q("#prediction").text == PREDICTED, "no prediction of " + PREDICTED)
+        self.assertTrue(self.qs("#anova-table tbody tr"))
+        self.assertIn("Cure temperature", self.q("#response-table").text)
+        # The plots drawn: the main-effects plot's ink in a screenshot of it.
+        self.wait(lambda: d.execute_script(
+            "const i = document.querySelector('#plots img'); return i && i.complete && i.naturalWidth > 0"), "no plot")
+        shot = os.path.join(self.folder, ".plot.png")
+        self.q("#plots img").screenshot(shot)
+        ink = browser_check.ink_rows(shot, (0x1f, 0x4e, 0x8c))
+        self.assertGreater(sum(ink.values()), 200, "the plot shows no lines")
+        os.remove(shot)
+        if os.environ.get("OA_WORKBENCH_SHOT"):
+            d.execute_script("window.scrollTo(0, 0)")
+            d.save_screenshot(os.environ["OA_WORKBENCH_SHOT"])
+        # Confirmation runs at the best settings: the verdict.
+        self.type(self.q("#confirmation-values"), "23.0 22.8 23.4")
+        self.q("#check-confirmation").click()
+        self.wait(lambda: self.q("#verdict").text.strip(), "no verdict")
+
+        # Saved into the folder: the experiment file and the results, which oa reads back.
+        self.q("nav [data-step=experiment]").click()
+        self.type(self.q("#experiment-name"), "typed.toml")
+        self.q("#save-experiment").click()
+        self.wait(lambda: os.path.exists(os.path.join(self.folder, "typed.toml")), "experiment not saved")
+        self.q("nav [data-step=results]").click()
+        self.type(self.q("#results-name"), "typed-results.csv")
+        self.q("#save-results").click()
+        self.wait(lambda: os.path.exists(os.path.join(self.folder, "typed-results.csv")), "results not saved")
+        code, out, err = oa_run.run(["analyse", "typed.toml", "typed-results.csv", "--pool", "Clamp pressure"],
+                                    cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("23.1875", out)
+        # Saving over it asks first; yes replaces it.
+        before = os.path.getmtime(os.path.join(self.folder, "typed-results.csv"))
+        self.q("#save-results").click()
+        alert = self.wait(lambda: self.alert(), "no question before replacing")
+        self.assertIn("typed-results.csv", alert.text)
+        alert.dismiss()
+        time.sleep(0.3)
+        self.assertEqual(os.path.getmtime(os.path.join(self.folder, "typed-results.csv")), before)
+        # A results file of the folder opened into the grid.
+        self.q("#results-files").click()
+        Select(self.q("#results-files")).select_by_visible_text("bonding-results.csv")
+        self.q("#open-results").click()
+        self.wait(lambda: self.q("#results-grid input").get_attribute("value") == "15.1", "results not opened")
+
+    def alert(self):
+        try:
+            return self.driver.switch_to.alert
+        except Exception:
+            return None
+
+    def test_a_factor_named_script_stays_text(self):
+        self.build_bonding()
+        self.type(self.qs("#factors .f-name")[4], "<script>")
+        self.q("nav [data-step=plan]").click()
+        self.q("#make-plan").click()
+        self.wait(lambda: "<script>" in self.driver.execute_script(
+            "return [...document.querySelectorAll('#plan-table th')].map((t) => t.textContent)"),
+            "the name is not shown as text")
+        self.assertEqual(len(self.driver.find_elements(By.TAG_NAME, "script")), 1)
+        self.assertEqual(self.q("#message").text, "")
+
+
+if __name__ == "__main__":
+    oa_run.main()

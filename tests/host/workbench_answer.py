@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Starts a workbench (the command given, e.g. `wine64 oa.exe serve . --no-browser`), asks it
+over loopback for the analysis of the bundled example in its folder (examples/bonding.toml and
+examples/bonding-results.csv, opened through the workbench), prints the analysis's JSON and stops
+it. The Windows package test compares the output with `oa analyse ... --format json` on Linux.
+
+    workbench_answer.py COMMAND...
+"""
+import http.client
+import json
+import signal
+import subprocess
+import sys
+import time
+
+
+def main():
+    proc = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        address = None
+        deadline = time.time() + 300  # the first start of Wine makes its prefix
+        while time.time() < deadline and not address:
+            line = proc.stdout.readline()
+            if not line:
+                break
+            if line.startswith("open "):
+                address = line.split()[1].strip()
+        if not address:
+            sys.exit("error: the workbench printed no address: " + proc.stderr.read())
+        host = address.split("/")[2]
+        port = int(host.split(":")[1])
+        cookie = "oa_workbench_%d=%s" % (port, address.split("key=")[1])
+
+        def post(path, body):
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=120)
+            c.request("POST", path, json.dumps(body), {"Host": host, "Cookie": cookie, "Origin": "http://" + host,
+                                                       "Content-Type": "application/json"})
+            r = c.getresponse()
+            text = r.read().decode("utf-8")
+            if r.status != 200:
+                sys.exit("error: %s answered %d: %s" % (path, r.status, text))
+            return json.loads(text)
+
+        experiment = post("/api/open", {"path": "examples/bonding.toml"})["text"]
+        results = post("/api/open", {"path": "examples/bonding-results.csv"})["text"]
+        answer = post("/api/analyse", {"experiment": experiment, "experimentName": "examples/bonding.toml",
+                                       "resultsText": results, "resultsName": "examples/bonding-results.csv"})
+        sys.stdout.write(answer["json"])
+    finally:
+        proc.send_signal(signal.SIGINT)
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+if __name__ == "__main__":
+    main()
