@@ -251,7 +251,7 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
     const std::size_t runs = f.runs.size(), k = static_cast<std::size_t>(s.k()), n = static_cast<std::size_t>(s.n());
     const std::size_t cols = runs <= 4 ? runs : runs <= 9 ? 3 : runs <= 16 ? 4 : 6;
     const std::size_t rows = (runs + cols - 1) / cols;
-    const double pw = 170, ph = 130, gap = 14, left = 58, top = 62, bottom = 46;
+    const double pw = 170, ph = 130, gap = 28, left = 58, top = 62, bottom = 46;
     const double width = left + static_cast<double>(cols) * (pw + gap) + 10;
     const double height = top + static_cast<double>(rows) * (ph + gap + 16) + bottom;
 
@@ -286,18 +286,21 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
                        "{}, run by run</text>\n",
                        left, xml(withUnit(s)));
     // The legend: the noise conditions' markers, the fitted line and the conditions' own lines.
+    const std::string fittedLabel = s.function == IdealFunction::ZeroPoint        ? "y = \u03b2M"
+                                    : s.function == IdealFunction::ReferencePoint ? "y \u2212 y\u209b = \u03b2(M \u2212 M\u209b)"
+                                                                                  : "y = m + \u03b2(M \u2212 M\u0304)";
     double lx = left;
     const double ly = 40;
     for (std::size_t j = 0; j < (s.noise.empty() ? 1 : n); ++j) {
         svg += marker(j, lx + 4, ly - 4);
         const std::string name = s.noise.empty() ? "values" : s.noise[j];
         svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", lx + 12, ly, xml(name));
-        lx += 22 + 7.5 * static_cast<double>(name.size());
+        lx += 26 + 7.0 * static_cast<double>(name.size());
     }
     svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" stroke=\"{3}\" "
-                       "stroke-width=\"2\"/><text x=\"{4:.1f}\" y=\"{5:.1f}\">fitted {6} (beta)</text>\n",
-                       lx, ly - 4, lx + 24, kInk, lx + 30, ly, xml(idealFunctionName(s.function)));
-    lx += 30 + 7.0 * (16 + std::string(idealFunctionName(s.function)).size());
+                       "stroke-width=\"2\"/><text x=\"{4:.1f}\" y=\"{5:.1f}\">fitted: {6}</text>\n",
+                       lx, ly - 4, lx + 24, kInk, lx + 30, ly, xml(fittedLabel));
+    lx += 44 + 6.5 * static_cast<double>(fittedLabel.size() + 8);
     if (!s.noise.empty())
         svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" stroke=\"#777\" "
                            "stroke-width=\"1\" stroke-dasharray=\"3 3\"/><text x=\"{3:.1f}\" y=\"{4:.1f}\">each "
@@ -311,9 +314,8 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
         auto Y = [&](double y) { return py + ph - (y - ylo) / (yhi - ylo) * ph; };
         const DynamicRun& r = f.runs[j];
         svg += fmt::format("<g>\n<text x=\"{:.1f}\" y=\"{:.1f}\" font-weight=\"bold\">Run {}</text>"
-                           "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">beta {}  eta {} dB</text>\n",
-                           px, py - 4, j + 1, px + pw, py - 4, num(r.beta, decimalsFor(r.beta) > 4 ? decimalsFor(r.beta) : 3),
-                           num(r.eta, 1));
+                           "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">\u03b2 {:.4g}, \u03b7 {} dB</text>\n",
+                           px, py - 4, j + 1, px + pw, py - 4, r.beta, num(r.eta, 1));
         svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.0f}\" height=\"{:.0f}\" fill=\"none\" "
                            "stroke=\"#888\"/>\n",
                            px, py, pw, ph);
@@ -345,9 +347,9 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
     const double axisY = top + static_cast<double>(rows) * (ph + gap + 16) + 22;
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">signal {}</text>\n",
                        left + static_cast<double>(cols) * (pw + gap) / 2, axisY, xml(withUnit(s)));
-    svg += fmt::format("<text transform=\"translate(14,{:.1f}) rotate(-90)\" text-anchor=\"middle\">response{}</text>\n",
+    svg += fmt::format("<text transform=\"translate(14,{:.1f}) rotate(-90)\" text-anchor=\"middle\">{}</text>\n",
                        top + static_cast<double>(rows) * (ph + gap + 16) / 2,
-                       responseQuantity(e).empty() ? "" : " " + xml(responseQuantity(e)));
+                       responseQuantity(e).empty() ? std::string("response") : xml(responseQuantity(e)));
     svg += "</svg>\n";
     return {"dynamic_runs.svg",
             fmt::format("The response against the signal {} for each run, on one scale, with the fitted {} line{}.",
