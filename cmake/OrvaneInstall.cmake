@@ -33,7 +33,7 @@ install(FILES include/orvane.h include/halvex.h DESTINATION ${ORVANE_INSTALL_INC
 
 file(GLOB guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES README.md ${guides} DESTINATION ${ORVANE_INSTALL_DOCDIR})
-install(FILES examples/bonding.toml examples/bonding-results.csv
+install(FILES examples/bonding.toml examples/bonding-results.csv examples/dynamic.toml examples/dynamic-results.csv
     DESTINATION ${ORVANE_INSTALL_DOCDIR}/examples)
 if(NOT WIN32)
     # The consumer host loads the libraries with dlopen.

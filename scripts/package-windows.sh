@@ -40,7 +40,7 @@ cp "$dir/host/oa.exe" "$dir/Orvane.dll" "$dir/Halvex.dll" "$root/"
 "$triple-strip" --strip-debug "$root/oa.exe" "$root/Orvane.dll" "$root/Halvex.dll"
 cp include/orvane.h include/halvex.h "$root/include/"
 cp platform/orvane.def platform/halvex.def "$dir/libOrvane.dll.a" "$dir/libHalvex.dll.a" "$root/lib/"
-cp examples/bonding.toml examples/bonding-results.csv "$root/examples/"
+cp examples/bonding.toml examples/bonding-results.csv examples/dynamic.toml examples/dynamic-results.csv "$root/examples/"
 cp examples/windows-host/host.c examples/windows-host/README.md "$root/examples/windows-host/"
 cp docs/oa.md docs/platforms.md "$root/docs/"
 

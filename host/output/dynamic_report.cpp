@@ -404,15 +404,22 @@ std::string dynamicTwoStepText(const Experiment& e, const StudyAnalysis& a) {
     return a.dynamic ? blocksText(twoStepBlocks(e, a)) : std::string();
 }
 
+nlohmann::ordered_json signalJson(const Signal& s) {
+    using json = nlohmann::ordered_json;
+    json j = {{"name", s.name}, {"unit", s.unit}, {"levels", s.levels}, {"function", idealFunctionName(s.function)}};
+    if (s.reference >= 0) j["reference"] = s.levels[static_cast<std::size_t>(s.reference)];
+    j["noise"] = s.noise.empty() ? json(nullptr) : json{{"name", s.noiseName}, {"conditions", s.noise}};
+    j["repetitions"] = s.n();
+    j["targetSlope"] = s.target ? json(*s.target) : json(nullptr);
+    return j;
+}
+
 nlohmann::ordered_json dynamicJson(const Experiment& e, const StudyAnalysis& a) {
     using json = nlohmann::ordered_json;
     const Signal& s = *e.signal;
     const DynamicAnalysis& d = *a.dynamic;
     json j;
-    j["signal"] = {{"name", s.name}, {"unit", s.unit}, {"levels", s.levels}, {"function", idealFunctionName(s.function)}};
-    if (s.reference >= 0) j["signal"]["reference"] = s.levels[static_cast<std::size_t>(s.reference)];
-    j["signal"]["noise"] = s.noise.empty() ? json(nullptr) : json{{"name", s.noiseName}, {"conditions", s.noise}};
-    j["signal"]["repetitions"] = s.n();
+    j["signal"] = signalJson(s);
     j["columns"] = signalHeadings(s);
     j["r0"] = d.figures.r0;
     j["r"] = d.figures.r;

@@ -26,6 +26,8 @@ std::vector<Block> dynamicModel(const Experiment& e, const StudyAnalysis& a);
 std::string dynamicRunsText(const Experiment& e, const StudyAnalysis& a);
 std::string dynamicTwoStepText(const Experiment& e, const StudyAnalysis& a);
 nlohmann::ordered_json dynamicJson(const Experiment& e, const StudyAnalysis& a);
+// The signal as the plan's and the analysis's JSON give it, with the result columns' headings.
+nlohmann::ordered_json signalJson(const Signal& s);
 
 // The response against the signal, one small panel per run with its fitted line
 // (dynamic_runs.svg), and the main effects of the sensitivity (main_effects_sensitivity.svg).

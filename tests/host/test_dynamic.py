@@ -174,6 +174,8 @@ class RunFigures(oa_run.InFolder):
             header = next(csv.reader(f))
         self.assertEqual(header, ["run", "Gauge", "Adhesive", "Bridge", "Excitation"] +
                          headings([5, 10, 15], ["N1", "N2"]))
+        code, out, err = run(["plan", EXAMPLE, "--format", "json"])
+        self.assertEqual(json.loads(out)["resultColumns"], headings([5, 10, 15], ["N1", "N2"]))
 
 
 def example_runs():
