@@ -31,9 +31,16 @@ Prose equation(const Signal& s) {
     return prose("");
 }
 
+// "the noise temperature and ageing (N1 and N2)", or "the noise conditions N1 and N2" when the
+// file names no noise factor.
+std::string noisePhrase(const Signal& s) {
+    if (s.noiseName == "noise") return "the noise conditions " + joinNames(s.noise);
+    return fmt::format("the noise {} ({})", s.noiseName, joinNames(s.noise));
+}
+
 std::string conditionsPhrase(const Signal& s) {
     if (!s.noise.empty())
-        return fmt::format("noise {} ({}) crossed with the signal", s.noiseName, joinNames(s.noise));
+        return fmt::format("{} crossed with the signal", noisePhrase(s));
     if (s.repetitions > 1) return fmt::format("no noise factor: {} repetitions per signal level, pooled", s.repetitions);
     return "no noise factor: one value per signal level";
 }
@@ -300,7 +307,9 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
     svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" stroke=\"{3}\" "
                        "stroke-width=\"2\"/><text x=\"{4:.1f}\" y=\"{5:.1f}\">fitted: {6}</text>\n",
                        lx, ly - 4, lx + 24, kInk, lx + 30, ly, xml(fittedLabel));
-    lx += 44 + 6.5 * static_cast<double>(fittedLabel.size() + 8);
+    const auto points = std::count_if(fittedLabel.begin(), fittedLabel.end(),
+                                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    lx += 50 + 6.5 * static_cast<double>(points + 8);
     if (!s.noise.empty())
         svg += fmt::format("<line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" stroke=\"#777\" "
                            "stroke-width=\"1\" stroke-dasharray=\"3 3\"/><text x=\"{3:.1f}\" y=\"{4:.1f}\">each "
@@ -370,8 +379,10 @@ std::string signalPlanReport(const Experiment& e, Format format) {
     out += fmt::format("Each run is measured at every signal level{}: {} values per run, one column each in the "
                        "results sheet ({}).\n",
                        s.noise.empty() ? (s.repetitions > 1 ? fmt::format(", {} times", s.repetitions) : "")
-                                       : fmt::format(" under each condition of the noise {} ({})", s.noiseName,
-                                                     joinNames(s.noise)),
+                                       : s.noiseName == "noise"
+                                             ? " under each of the noise conditions " + joinNames(s.noise)
+                                             : fmt::format(" under each condition of the noise {} ({})", s.noiseName,
+                                                           joinNames(s.noise)),
                        s.k() * s.n(), joinNames(signalHeadings(s)));
     if (s.target) out += fmt::format("Target slope: {}.\n", *s.target);
     return out;
