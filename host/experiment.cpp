@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "signal_toml.h"
+#include "signal_factor_toml.h"
 #include "text.h"
 #include <toml++/toml.h>
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "signal.h"
+#include "signal_factor.h"
 
 namespace oa {
 

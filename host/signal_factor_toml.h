@@ -5,7 +5,7 @@
 
 #include <toml++/toml.h>
 
-#include "signal.h"
+#include "signal_factor.h"
 
 namespace oa {
 

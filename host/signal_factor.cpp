@@ -1,7 +1,7 @@
 // The [signal] table: the signal factor's levels, the ideal function, the noise conditions
 // crossed with the signal, and the target slope.
 
-#include "signal_toml.h"
+#include "signal_factor_toml.h"
 
 #include <algorithm>
 #include <cmath>
