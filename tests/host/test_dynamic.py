@@ -265,8 +265,14 @@ class Analysis(oa_run.Suite):
 class Plots(oa_run.InFolder):
     def test_runs_panel_plot_and_sensitivity_effects(self):
         folder = os.path.join(self.dir.name, "plots")
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder])
+        report = os.path.join(self.dir.name, "report.html")
+        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder, "--report", report])
         self.assertEqual(code, 0, err)
+        # The report's section: the runs' figures, S's analysis, the recommendation and the panels.
+        html = oa_run.read(report)
+        section = html[html.index('<section id="dynamic">'):]
+        for text in ("Response 2 of 2: sensitivity", "Two-step optimisation", "Response against the signal Load"):
+            self.assertIn(text, section)
         names = sorted(os.listdir(folder))
         self.assertEqual(names, ["dynamic_runs.svg", "main_effects.svg", "main_effects_sensitivity.svg"])
         root = ET.parse(os.path.join(folder, "dynamic_runs.svg")).getroot()
