@@ -308,8 +308,9 @@ std::string responseSubtitle(const Experiment& e) {
     const std::string quantity = responseQuantity(e);
     if (!isSignalToNoise(e.response))
         return fmt::format("{}; goal: {}", responseAxisTitle(e), maximised(e) ? "maximise" : "minimise");
-    return fmt::format("{} ratio{}; maximised", e.response == Response::DynamicSn ? "dynamic S/N" : fmt::format("{} S/N", responseName(e.response)),
-                       quantity.empty() ? "" : " of " + quantity);
+    const std::string ratio =
+        e.response == Response::DynamicSn ? "dynamic S/N" : fmt::format("{} S/N", responseName(e.response));
+    return fmt::format("{} ratio{}; maximised", ratio, quantity.empty() ? "" : " of " + quantity);
 }
 
 // Pooled factors are drawn like the others, their name saying so.
