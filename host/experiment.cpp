@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "signal_factor_toml.h"
 #include "text.h"
 #include <toml++/toml.h>
 
@@ -27,6 +28,8 @@ const char* responseName(Response response) {
         case Response::LargerTheBetter: return "larger-the-better";
         case Response::SmallerTheBetter: return "smaller-the-better";
         case Response::NominalTheBest: return "nominal-the-best";
+        case Response::DynamicSn: return "dynamic S/N";
+        case Response::Sensitivity: return "sensitivity";
     }
     return "mean";
 }
@@ -115,12 +118,18 @@ std::optional<Response> responseNamed(const std::string& name) {
     if (v == "larger-the-better") return Response::LargerTheBetter;
     if (v == "smaller-the-better") return Response::SmallerTheBetter;
     if (v == "nominal-the-best" || v == "nominal") return Response::NominalTheBest;
+    if (v == "dynamic s/n" || v == "dynamic") return Response::DynamicSn;
+    if (v == "sensitivity") return Response::Sensitivity;
     return std::nullopt;
 }
 
 Response parseResponse(const Reader& r, const toml::node& node) {
     const std::string v = lower(r.text(node, "response"));
-    if (const auto kind = responseNamed(v)) return *kind;
+    const auto kind = responseNamed(v);
+    if (kind == Response::DynamicSn || kind == Response::Sensitivity)
+        r.at(node, fmt::format("response \"{}\" is a dynamic characteristic's, formed from a [signal] table; add "
+                               "[signal] with its levels and remove this line", v));
+    if (kind) return *kind;
     r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
                            "\"smaller-the-better\" or \"nominal-the-best\"", v));
 }
@@ -147,7 +156,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     e.fileName = fileName;
     const Reader r{fileName};
     r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "adjustment", "results", "outer",
-                      "factors", "interactions"},
+                      "factors", "interactions", "signal"},
                "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
@@ -157,6 +166,23 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         e.arrayLine = lineOf(*array);
     }
 
+    if (const auto* n = noise ? nullptr : root.get("signal")) {
+        // A dynamic characteristic: its responses are the dynamic S/N and the sensitivity, its
+        // result columns the signal x noise combinations, its target the slope's.
+        for (const char* key : {"response", "responses", "target", "results", "outer"})
+            if (const auto* other = root.get(key))
+                r.at(*other, fmt::format("{} does not go with [signal]: a dynamic study's responses are the dynamic "
+                                         "S/N and the sensitivity, its result columns one per signal x noise "
+                                         "combination, its noise noise = [...] and its target slope target = ... "
+                                         "under [signal]; remove {}",
+                                         key, key));
+        e.signal = std::make_shared<const Signal>(parseSignal(*n, fileName));
+        e.responses = {Response::DynamicSn, Response::Sensitivity};
+        e.responsesLine = lineOf(*n);
+        e.response = Response::DynamicSn;
+        e.resultColumns = signalHeadings(*e.signal);
+        e.resultsLine = lineOf(*n);
+    }
     if (const auto* n = root.get("response")) e.response = parseResponse(r, *n);
     if (const auto* n = root.get("responses")) {
         if (const auto* one = root.get("response"))
@@ -402,7 +428,8 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         }
         const bool twoStep =
             std::any_of(e.responses.begin(), e.responses.end(), isSignalToNoise) &&
-            std::find(e.responses.begin(), e.responses.end(), Response::Mean) != e.responses.end();
+            (std::find(e.responses.begin(), e.responses.end(), Response::Mean) != e.responses.end() ||
+             e.signal != nullptr);
         if (!twoStep)
             r.at(*n, "an adjustment factor is for the two-step recommendation, which needs an S/N ratio and the mean "
                      "among the responses; list them, such as responses = [\"nominal-the-best\", \"mean\"], or "

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "signal_factor.h"
+
 namespace oa {
 
 // Bad input: the message names the file, the line where known, and what to change.
@@ -28,13 +30,15 @@ enum class Response {
     LargerTheBetter,   // -10 log10(mean(1 / y^2))
     SmallerTheBetter,  // -10 log10(mean(y^2))
     NominalTheBest,    // 10 log10(mean^2 / s^2)
+    DynamicSn,         // a dynamic characteristic's S/N: 10 log10(beta^2 / V_N), from the signal's columns
+    Sensitivity,       // a dynamic characteristic's sensitivity: 10 log10(beta^2), the slope's size
 };
 
 enum class Goal { Maximize, Minimize };
 
 const char* responseName(Response response);
 const char* goalName(Goal goal);
-inline bool isSignalToNoise(Response r) { return r != Response::Mean; }
+inline bool isSignalToNoise(Response r) { return r != Response::Mean && r != Response::Sensitivity; }
 // The one goal rule: whether a response is maximised. An S/N ratio always is. A mean follows
 // the file's goal line (`goal`); without one, a mean studied beside a smaller-the-better ratio
 // is minimised and any other mean maximised (beside nominal-the-best the two-step
@@ -109,6 +113,10 @@ struct Experiment {
     std::shared_ptr<const Experiment> outer;
     long outerLine = 0;
     std::vector<std::vector<std::string>> runLabels;
+    // A dynamic characteristic ([signal]): the signal factor and its noise conditions; the
+    // result columns are its signal x noise headings and the responses the dynamic S/N and the
+    // sensitivity. Null for a static response.
+    std::shared_ptr<const Signal> signal;
 
     // The index of the factor with this name, or -1.
     int factorIndex(const std::string& name) const;

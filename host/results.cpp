@@ -416,6 +416,9 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
             for (const auto& n : names) expected += n + ", ";
             expected += experiment.outer ? std::string("and one column per outer run, headed as oa plan --template "
                                                        "heads them: ") + experiment.resultColumns.front() + ", ..."
+                        : experiment.signal ? std::string("and one column per signal level and noise condition, headed "
+                                                          "as oa plan --template heads them: ") +
+                                                  experiment.resultColumns.front() + ", ..."
                         : listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
                                  : "and the result columns y1, y2, ...";
             std::vector<std::string> candidates = names;
@@ -438,11 +441,15 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
                      experiment.outer
                          ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
                                        "column, headed as oa plan --template heads it", r)
+                     : experiment.signal
+                         ? fmt::format("the header has no column \"{}\"; every signal level needs its column under "
+                                       "each noise condition, headed as oa plan --template heads it", r)
                          : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
                                        "column; add it or remove it from the list", experiment.fileName, r));
     // The outer runs' columns in the outer runs' order, whatever their order in the sheet: the
-    // noise analysis takes result column k as outer run k.
-    if (experiment.outer) {
+    // noise analysis takes result column k as outer run k (and a dynamic characteristic's
+    // figures column k as its k-th signal x noise combination).
+    if (experiment.outer || experiment.signal) {
         std::vector<int> byRun;
         std::vector<std::string> names;
         for (const std::string& r : experiment.resultColumns)
@@ -558,8 +565,10 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                                      shown(text)));
                 values.push_back(v);
             }
-            results.response[static_cast<std::size_t>(j)] =
-                runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
+            // A dynamic characteristic's figures take the run's columns together (analysis/dynamic.h).
+            if (!experiment.signal)
+                results.response[static_cast<std::size_t>(j)] =
+                    runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
         } catch (const InputError& e) {
             rowError = e;
         }
@@ -676,6 +685,11 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
             value = 10.0 * std::log10(mean * mean / variance);
             break;
         }
+        case Response::DynamicSn:
+        case Response::Sensitivity:
+            fail(file, line, fmt::format("{}: the {} is formed from a run's values at every signal level, by the "
+                                         "analysis of a [signal] study, not from one row of values here",
+                                         where, responseName(response)));
     }
     if (!std::isfinite(value))
         fail(file, line, fmt::format("{}: the {} of these results overflows; rescale the results", where,

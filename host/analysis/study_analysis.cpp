@@ -9,6 +9,16 @@ StudyAnalysis analyseStudy(const Libraries& libs, const Study& study, Results re
     StudyAnalysis out;
     out.results = std::move(results);
     const Experiment& e = study.experiment;
+    if (e.signal) {
+        DynamicAnalysis d{dynamicFigures(*e.signal, out.results), e.signal->target, {}, {}};
+        for (std::size_t j = 0; j < d.figures.runs.size(); ++j) out.results.response[j] = d.figures.runs[j].eta;
+        out.main = analyse(libs, e, study.shape, out.results, options);
+        out.responses = dynamicResponses(libs, e, study.shape, out.results, out.main, d.figures);
+        out.twoStep = twoStep(out.responses);
+        predictSlopes(d, out.twoStep);
+        out.dynamic = std::move(d);
+        return out;
+    }
     out.main = analyse(libs, e, study.shape, out.results, options);
     out.noise = analyseNoise(libs, e, out.results);
     out.responses = analyseResponses(libs, e, study.shape, out.results, out.main);

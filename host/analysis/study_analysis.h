@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/confirmation.h"
+#include "analysis/dynamic.h"
 #include "analysis/noise.h"
 #include "analysis/two_step.h"
 #include "libraries.h"
@@ -23,6 +24,8 @@ struct StudyAnalysis {
     std::vector<ResponseAnalysis> responses;  // every response the file lists, the main one first
     std::optional<TwoStep> twoStep;          // with an S/N ratio and the mean among the responses
     std::optional<NoiseAnalysis> noise;      // with an outer array
+    // A dynamic characteristic: the runs' figures; the main response is eta, the second S.
+    std::optional<DynamicAnalysis> dynamic;
     std::optional<Confirmation> confirmation;
     std::optional<ConfirmationCheck> confirmationCheck;
 };

@@ -67,7 +67,8 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
     for (std::size_t k = 0; k < responses.size(); ++k) {
         const Response r = responses[k].experiment.response;
         if (isSignalToNoise(r) && sn < 0) sn = static_cast<int>(k);
-        if (r == Response::Mean && mean < 0) mean = static_cast<int>(k);
+        // A dynamic study's sensitivity plays the mean's part: the adjustment sets the slope.
+        if ((r == Response::Mean || r == Response::Sensitivity) && mean < 0) mean = static_cast<int>(k);
     }
     if (sn < 0 || mean < 0) return std::nullopt;
     ts.snResponse = sn;

@@ -13,6 +13,7 @@
 #include "io/output_files.h"
 #include "output/analysis_json.h"
 #include "output/analysis_text.h"
+#include "output/dynamic_report.h"
 #include "output/html_report.h"
 #include "output/noise_report.h"
 #include "output/plots.h"
@@ -25,6 +26,11 @@ namespace {
 std::string printed(const Study& study, const StudyAnalysis& a, Format format) {
     const Experiment& e = study.experiment;
     if (format == Format::Json) return studyAnalysisJson(e, a);
+    // A dynamic characteristic: the runs' figures, the analysis of eta (the main response) and
+    // of S, then the two-step recommendation for the slope.
+    if (a.dynamic)
+        return dynamicRunsText(e, a) + "\n" + analysisText(e, a.results, a.main) +
+               responsesText(a.responses, std::nullopt) + dynamicTwoStepText(e, a);
     return analysisText(e, a.results, a.main) + (a.noise ? noiseText(e, *a.noise) : "") +
            responsesText(a.responses, a.twoStep);
 }
@@ -33,7 +39,8 @@ std::string report(const Study& study, const StudyAnalysis& a, const AnalyseComm
     // After the main response: the others with their plots and the two-step recommendation,
     // and the noise factors, in tables as the text gives them.
     std::vector<ReportSection> more;
-    if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
+    if (a.dynamic) more.push_back(dynamicReportSection(study.experiment, a));
+    else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
     if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
     return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more);
 }
@@ -55,7 +62,9 @@ AnalysisOutput analyseAndWrite(const Libraries& libs, const AnalyseCommand& comm
     std::vector<std::string> contents;
     if (!command.plotDir.empty()) {
         files.folder(command.plotDir, "the plot folder");
-        for (auto& [name, svg] : plots(e, a.main)) {
+        std::vector<std::pair<std::string, std::string>> svgs = plots(e, a.main);
+        for (Plot& p : dynamicPlots(e, a)) svgs.emplace_back(std::move(p.file), std::move(p.svg));
+        for (auto& [name, svg] : svgs) {
             const std::string path = (std::filesystem::path(command.plotDir) / name).string();
             files.add({path, "a plot", Existing::Replace});
             out.written.push_back(path);

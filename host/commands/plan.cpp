@@ -22,6 +22,12 @@ int run(const PlanCommand& command, const Libraries& libs) {
              fmt::format("plan --replicates cannot be used with an outer array: the results sheet gets one column "
                          "per outer run ({} runs of {}); leave --replicates out",
                          e.resultColumns.size(), e.outer->array));
+    if (command.replicates && e.signal)
+        fail(e.fileName, e.signal->line,
+             fmt::format("plan --replicates cannot be used with [signal]: the results sheet gets one column per signal x "
+                         "noise combination ({}); leave --replicates out (repetitions = N under [signal] repeats each "
+                         "signal level)",
+                         e.resultColumns.size()));
     if (command.replicates && !e.resultColumns.empty())
         fail(e.fileName, e.resultsLine,
              fmt::format("plan --replicates cannot be used with results = [...]: the results sheet gets the {} "

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/dynamic_report.h"
 #include "output/noise_report.h"
 #include "output/two_step_report.h"
 #include "output/analysis_json_parts.h"
@@ -82,7 +83,12 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
 std::string studyAnalysisJson(const Experiment& e, const StudyAnalysis& a) {
     auto json = analysisJson(e, a.results, a.main);
     if (a.noise) json["noise"] = noiseJson(e, *a.noise);
-    if (a.responses.size() > 1) json.update(responsesJson(a.responses, a.twoStep));
+    if (a.dynamic) {
+        json.update(responsesJson(a.responses, std::nullopt));
+        json["dynamic"] = dynamicJson(e, a);
+    } else if (a.responses.size() > 1) {
+        json.update(responsesJson(a.responses, a.twoStep));
+    }
     return json.dump(2) + "\n";
 }
 

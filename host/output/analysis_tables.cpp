@@ -325,7 +325,7 @@ TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
 
 std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     std::vector<Block> blocks;
-    const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : "mean response";
+    const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response";
     Block response{prose("Response table (mean response at each level)"), true};
     response.lead.push_back(prose("Grand mean " + num(a.grandMean, decimalsFor(a.grandMean))));
     response.table = responseTableModel(e, a);

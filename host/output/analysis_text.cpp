@@ -25,6 +25,10 @@ std::string responseDescription(const Experiment& e, const Results& r) {
             return fmt::format("S/N smaller-the-better, -10 log10(mean(y^2)) in dB, of {}; maximised", reps);
         case Response::NominalTheBest:
             return fmt::format("S/N nominal-the-best, 10 log10(mean^2/s^2) in dB, of {}; maximised", reps);
+        case Response::DynamicSn:
+            return fmt::format("dynamic S/N, 10 log10(((S_beta - V_e)/r)/V_N) in dB, of {}; maximised", reps);
+        case Response::Sensitivity:
+            return fmt::format("sensitivity S, 10 log10((S_beta - V_e)/r) in dB, of {}", reps);
     }
     return {};
 }
@@ -58,7 +62,7 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     // Best settings and prediction.
     const bool maximise = maximised(e);
     out += fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
-                       isSignalToNoise(e.response) ? "S/N ratio" : "mean response");
+                       isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response");
     out += predictionText(e, a);
     return out;
 }

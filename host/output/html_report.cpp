@@ -126,6 +126,14 @@ std::string responseDescription(const Experiment& e, const Results& r) {
             return fmt::format("S/N ratio, nominal-the-best: 10 log<sub>10</sub>(mean<sup>2</sup>/s<sup>2</sup>) in "
                                "dB, of {}; maximised",
                                reps);
+        case Response::DynamicSn:
+            return fmt::format("dynamic S/N ratio &eta; = 10 log<sub>10</sub>(((S<sub>&beta;</sub> &minus; "
+                               "V<sub>e</sub>)/r)/V<sub>N</sub>) in dB, of {}; maximised",
+                               reps);
+        case Response::Sensitivity:
+            return fmt::format("sensitivity S = 10 log<sub>10</sub>((S<sub>&beta;</sub> &minus; V<sub>e</sub>)/r) "
+                               "in dB, of {}",
+                               reps);
     }
     return {};
 }

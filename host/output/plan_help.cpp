@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "output/dynamic_report.h"
 #include "output/text_util.h"
 #include "plan/levels.h"
 
@@ -245,6 +246,10 @@ std::string planJson(const Experiment& e, const ArrayShape& shape, const PlanTab
     for (int c = 0; c < shape.columns; ++c)
         if (!used[static_cast<std::size_t>(c)]) free.push_back(c + 1);
     j["freeColumns"] = free;
+    if (e.signal) {
+        j["signal"] = signalJson(*e.signal);
+        j["resultColumns"] = e.resultColumns;
+    }
     j["randomized"] = !plan.order.empty();
     if (!plan.order.empty()) j["seed"] = plan.seed;
     j["plan"] = nlohmann::ordered_json::array();

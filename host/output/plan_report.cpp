@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "output/dynamic_report.h"
 #include "output/noise_report.h"
 #include "output/text_util.h"
 
@@ -61,7 +62,7 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
             out += fmt::format("\nRun order randomised (seed {}): carry out the runs from the top; Run is the "
                                "run's number in the array, which the results sheet keeps. The same seed gives the "
                                "same order.\n", plan.seed);
-        return out + outerPlanReport(e, format);
+        return out + outerPlanReport(e, format) + signalPlanReport(e, format);
     }
     if (!e.title.empty()) out += e.title + "\n";
     out += fmt::format("Plan: {}, {} runs, {} factors (column in brackets)\n\n", e.array, shape.runs,
@@ -81,7 +82,7 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
                                             : fmt::format(" in column {}", joinNames(cols)));
         }
     }
-    return out + outerPlanReport(e, format);
+    return out + outerPlanReport(e, format) + signalPlanReport(e, format);
 }
 
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates) {

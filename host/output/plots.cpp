@@ -308,8 +308,9 @@ std::string responseSubtitle(const Experiment& e) {
     const std::string quantity = responseQuantity(e);
     if (!isSignalToNoise(e.response))
         return fmt::format("{}; goal: {}", responseAxisTitle(e), maximised(e) ? "maximise" : "minimise");
-    return fmt::format("{} S/N ratio{}; maximised", responseName(e.response),
-                       quantity.empty() ? "" : " of " + quantity);
+    const std::string ratio =
+        e.response == Response::DynamicSn ? "dynamic S/N" : fmt::format("{} S/N", responseName(e.response));
+    return fmt::format("{} ratio{}; maximised", ratio, quantity.empty() ? "" : " of " + quantity);
 }
 
 // Pooled factors are drawn like the others, their name saying so.
@@ -495,6 +496,7 @@ std::string responseQuantity(const Experiment& e) {
 }
 
 std::string responseAxisTitle(const Experiment& e) {
+    if (e.response == Response::Sensitivity) return "Sensitivity S (dB)";
     if (isSignalToNoise(e.response)) return "S/N ratio (dB)";
     const Quantity q = quantityOf(e.title);
     if (q.unit.empty()) return "Mean response";
