@@ -108,6 +108,9 @@ struct Experiment {
     // experiment's runLabels hold its runs' labels, run by run.
     std::shared_ptr<const Experiment> outer;
     long outerLine = 0;
+    // An outer experiment that is a compound noise ([outer] conditions = ["N1", "N2"]): no
+    // array, one noise factor whose levels are the conditions, one outer run per condition.
+    bool compoundNoise = false;
     std::vector<std::vector<std::string>> runLabels;
 
     // The index of the factor with this name, or -1.

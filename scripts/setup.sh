@@ -17,7 +17,7 @@ set -euo pipefail
 # and the host's header libraries.
 PRODUCT_PACKAGES=(
     g++ cmake make python3
-    libcli11-dev libtomlplusplus-dev libfmt-dev nlohmann-json3-dev
+    libcli11-dev libtomlplusplus-dev libfmt-dev nlohmann-json3-dev libboost-dev
 )
 
 # scripts/run-tests.sh on every target: GoogleTest, 32-bit Linux (multilib, qemu-i386), the
@@ -28,7 +28,7 @@ TESTS_PACKAGES=(
     binutils libgtest-dev libgmock-dev googletest
     g++-multilib qemu-user
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 wine32:i386
-    chromium poppler-utils zip unzip
+    chromium poppler-utils zip unzip python3-mpmath
 )
 
 # CI besides: the F table generator (Boost.Math), the benchmarks, the sanitizer, valgrind and

@@ -55,7 +55,10 @@ AnalysisOutput analyseAndWrite(const Libraries& libs, const AnalyseCommand& comm
     std::vector<std::string> contents;
     if (!command.plotDir.empty()) {
         files.folder(command.plotDir, "the plot folder");
-        for (auto& [name, svg] : plots(e, a.main)) {
+        std::vector<std::pair<std::string, std::string>> all = plots(e, a.main);
+        if (a.noise)
+            for (Plot& p : controlNoisePlots(e, *a.noise)) all.emplace_back(std::move(p.file), std::move(p.svg));
+        for (auto& [name, svg] : all) {
             const std::string path = (std::filesystem::path(command.plotDir) / name).string();
             files.add({path, "a plot", Existing::Replace});
             out.written.push_back(path);

@@ -517,6 +517,46 @@ std::vector<Plot> plotList(const Experiment& e, const Analysis& a) {
     return out;
 }
 
+std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& noise) {
+    std::vector<Plot> out;
+    std::vector<bool> drawn(e.outer->factors.size(), false);
+    for (const ControlNoiseTable& c : noise.controlNoise) {
+        // One plot per noise factor: the first of the factors that damp it most.
+        if (c.rank != 1 || c.noDamping || c.means.empty() || drawn[static_cast<std::size_t>(c.noise)]) continue;
+        drawn[static_cast<std::size_t>(c.noise)] = true;
+        // The pair as an experiment of two factors and their interaction, drawn as one: the
+        // noise levels along the axis, a line per control level. The values are the results
+        // themselves, whose goal follows from the S/N ratio (smaller-the-better: minimise).
+        Experiment pair;
+        pair.title = e.title;
+        pair.response = Response::Mean;
+        pair.goal = e.response == Response::SmallerTheBetter   ? Goal::Minimize
+                    : e.response == Response::LargerTheBetter ? Goal::Maximize
+                                                              : e.goal;
+        Factor control = e.factors[static_cast<std::size_t>(c.control)];
+        Factor noiseFactor = e.outer->factors[static_cast<std::size_t>(c.noise)];
+        control.labels.resize(c.means.size());
+        pair.factors = {control, noiseFactor};
+        pair.interactions.push_back({0, 1, {}, 0});
+        Analysis a;
+        a.grandMean = noise.analysis.grandMean;
+        InteractionTable it;
+        it.interaction = 0;
+        it.means = c.means;
+        Plot p = interactionPlot(pair, a, it);
+        p.file = fmt::format("noise_{}_x_{}.svg", safeName(control.name), safeName(noiseFactor.name));
+        const int ed = decimalsFor(c.noiseEffect);
+        p.caption = fmt::format("Control x noise: the mean result under each level of {}, a line per level of {}, "
+                                "the control factor that damps it most (the flattest line, at {} = {}, moves {}). "
+                                "The dashed line is the grand mean of the results.",
+                                noiseFactor.name, control.name, control.name,
+                                control.labels[static_cast<std::size_t>(c.dampingLevel)],
+                                num(c.noiseEffect[static_cast<std::size_t>(c.dampingLevel)], ed));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a) {
     std::vector<std::pair<std::string, std::string>> files;
     for (Plot& p : plotList(e, a)) files.emplace_back(std::move(p.file), std::move(p.svg));

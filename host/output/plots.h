@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/noise.h"
 
 namespace oa {
 
@@ -18,6 +19,10 @@ struct Plot {
 
 // The main-effects plot, then one plot per interaction table.
 std::vector<Plot> plotList(const Experiment& e, const Analysis& a);
+
+// Per noise factor, the control factor that damps it most against it: the mean result under
+// each noise level, a line per control level.
+std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& noise);
 
 // (file name, SVG text) of plotList, for writing into a folder.
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a);
