@@ -546,11 +546,16 @@ std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& no
         Plot p = interactionPlot(pair, a, it);
         p.file = fmt::format("noise_{}_x_{}.svg", safeName(control.name), safeName(noiseFactor.name));
         const int ed = decimalsFor(c.noiseEffect);
+        const auto alike = std::count_if(noise.controlNoise.begin(), noise.controlNoise.end(), [&](const auto& o) {
+            return o.noise == c.noise && o.rank == 1;
+        });
         p.caption = fmt::format("Control x noise: the mean result under each level of {}, a line per level of {}, "
-                                "the control factor that damps it most (the flattest line, at {} = {}, moves {}). "
-                                "The dashed line is the grand mean of the results.",
-                                noiseFactor.name, control.name, control.name,
-                                control.labels[static_cast<std::size_t>(c.dampingLevel)],
+                                "{} (the flattest line, at {} = {}, moves {}). The dashed line is the grand mean of "
+                                "the results.",
+                                noiseFactor.name, control.name,
+                                alike > 1 ? fmt::format("the first of the {} control factors that damp it alike", alike)
+                                          : std::string("the control factor that damps it most"),
+                                control.name, control.labels[static_cast<std::size_t>(c.dampingLevel)],
                                 num(c.noiseEffect[static_cast<std::size_t>(c.dampingLevel)], ed));
         out.push_back(std::move(p));
     }
