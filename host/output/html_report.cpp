@@ -572,8 +572,10 @@ ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& respon
         for (Block& b : analysisBlocks(r.experiment, r.analysis)) s.blocks.push_back(std::move(b));
         for (Plot& p : plotList(r.experiment, r.analysis)) s.plots.push_back(std::move(p));
     }
-    if (twoStep)
+    if (twoStep) {
         for (Block& b : twoStepModel(responses, *twoStep)) s.blocks.push_back(std::move(b));
+        if (auto p = twoStepPlot(responses, *twoStep)) s.plots.push_back(std::move(*p));
+    }
     return s;
 }
 

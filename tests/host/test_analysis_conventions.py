@@ -392,6 +392,43 @@ class Conventions(oa_run.InFolder):
         self.assertIn("Compound noise (Ageing, 2 conditions)", out)
         self.assertIn("C damps Ageing most", out)
 
+    def test_the_report_draws_the_two_step_adjustment_and_the_noise_damping(self):
+        # The guide's two-step and noise studies: the report plots the adjustment factor's
+        # predicted mean at each level against the target, and for each noise factor the
+        # control factor that damps it, each point at the figure the analysis gives.
+        cases = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        for study, title in (("coating", "Two-step: the mean by "), ("seal", "Control x noise: ")):
+            with self.subTest(study=study):
+                experiment = os.path.join(cases, study + ".toml")
+                results = os.path.join(cases, study + "-results.csv")
+                js = self.analyse(experiment, results)
+                report = os.path.join(self.dir.name, study + ".html")
+                code, _, err = run(["report", experiment, results, "-o", report])
+                self.assertEqual(code, 0, err)
+                with open(report, encoding="utf-8") as f:
+                    page = f.read()
+                figures = [f for f in page.split("<figure")[1:] if title in f]
+                if study == "coating":
+                    adjustment = js["twoStep"]["adjustment"]
+                    self.assertEqual(len(figures), 1)
+                    self.assertIn(title + adjustment["factor"], figures[0])
+                    for level in adjustment["levels"]:
+                        self.assertIn("<title>others as recommended, %s: %.4f</title>" %
+                                      (level["label"], level["predictedMean"]), figures[0])
+                    self.assertIn("the target, %.4f" % js["twoStep"]["target"], figures[0])
+                else:
+                    noise = js["noise"]
+                    self.assertEqual(len(figures), len({c["noise"] for c in noise["controlNoise"]}))
+                    self.assertIn("<h3>Noise factors</h3>", page[:page.index('id="plan"')])
+                    for name in {c["noise"] for c in noise["controlNoise"]}:
+                        # The plot shows the first control factor that damps this noise factor most.
+                        c = next(c for c in noise["controlNoise"] if c["noise"] == name and c["rank"] == 1)
+                        figure = next(f for f in figures if "x %s" % name in f)
+                        self.assertIn(title + c["control"] + " x " + name, figure)
+                        for row in c["means"]:
+                            for value in row:
+                                self.assertIn(": %.4f</title>" % value, figure)
+
     def test_a_compound_noise_is_refused_where_it_is_wrong(self):
         base = L8_EXPERIMENT + "\n[outer]\n"
         cases = [
