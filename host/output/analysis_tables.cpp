@@ -71,7 +71,8 @@ std::string marksSentence(bool report) {
     return out;
 }
 
-// A p-value: four significant digits ("0.05005", "0.0001234"), below 1e-4 in powers of ten.
+// A p-value: four significant digits ("0.05005", "0.0001234"); below 1e-4, three in powers of
+// ten ("1.89e-08").
 std::string pText(double p) {
     if (p == 0.0) return "0";
     return p >= 1e-4 ? fmt::format("{:.4g}", p) : fmt::format("{:.2e}", p);
