@@ -46,26 +46,26 @@ endfunction()
 
 # windows_host_packages()
 #
-# The oa program's libraries for a MinGW-w64 build: CLI11, toml++, fmt and nlohmann-json as
-# Debian installs them for the build machine, used through their headers alone (fmt in its
-# header-only mode), under the imported target names their packages give on Linux. Only those
-# four folders of /usr/include are put on the include path, through a folder of links in the
+# The oa program's libraries for a MinGW-w64 build: CLI11, toml++, fmt, nlohmann-json and
+# Boost.Math as Debian installs them for the build machine, used through their headers alone
+# (fmt in its header-only mode), under the imported target names their packages give on Linux.
+# Only those five folders of /usr/include are put on the include path, through a folder of links in the
 # build tree: the rest of /usr/include belongs to the build machine's C library.
 # ORVANE_HOST_HEADERS names another folder that holds them.
 function(windows_host_packages)
-    set(ORVANE_HOST_HEADERS /usr/include CACHE PATH "Where CLI/, toml++/, fmt/ and nlohmann/ are, for a Windows oa")
+    set(ORVANE_HOST_HEADERS /usr/include CACHE PATH "Where CLI/, toml++/, fmt/, nlohmann/ and boost/ are, for a Windows oa")
     set(links ${CMAKE_BINARY_DIR}/host-headers)
     file(MAKE_DIRECTORY ${links})
     foreach(dir CLI toml++ fmt nlohmann boost)
         if(NOT EXISTS ${ORVANE_HOST_HEADERS}/${dir})
             message(FATAL_ERROR "${ORVANE_HOST_HEADERS}/${dir} not found: the Windows oa needs the headers of "
-                                "libcli11-dev, libtomlplusplus-dev, libfmt-dev and nlohmann-json3-dev")
+                                "libcli11-dev, libtomlplusplus-dev, libfmt-dev, nlohmann-json3-dev and libboost-dev")
         endif()
         if(NOT EXISTS ${links}/${dir})
             file(CREATE_LINK ${ORVANE_HOST_HEADERS}/${dir} ${links}/${dir} SYMBOLIC)
         endif()
     endforeach()
-    foreach(name CLI11::CLI11 tomlplusplus::tomlplusplus fmt::fmt nlohmann_json::nlohmann_json)
+    foreach(name CLI11::CLI11 tomlplusplus::tomlplusplus fmt::fmt nlohmann_json::nlohmann_json Boost::headers)
         if(NOT TARGET ${name})
             add_library(${name} INTERFACE IMPORTED GLOBAL)
             set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${links})

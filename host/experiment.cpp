@@ -149,6 +149,47 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
     return readExperiment(root, fileName, false);
 }
 
+// A compound noise: [outer] with the conditions by name (conditions = ["N1", "N2"]) and no
+// array; one noise factor whose levels are the conditions, each condition one result column.
+static Experiment readCompoundNoise(const Reader& r, const toml::table& table, const toml::node& conditions,
+                                    const Experiment& control) {
+    for (const char* key : {"array", "factors"})
+        if (const auto* n = table.get(key))
+            r.at(*n, fmt::format("[outer] gives both conditions and {}: a compound noise has no array of its own; "
+                                 "keep conditions = [...] alone, or remove it and give the outer array",
+                                 key));
+    Experiment noise;
+    noise.fileName = control.fileName;
+    noise.compoundNoise = true;
+    Factor f;
+    f.name = "Compound noise";
+    if (const auto* n = table.get("noise")) f.name = r.text(*n, "the compound noise's name");
+    f.line = lineOf(conditions);
+    std::set<std::string> seen;
+    for (const auto& item : r.array(conditions, "conditions")) {
+        std::string name = r.text(item, "a noise condition");
+        const std::string key = lower(name);
+        if (key == "run" || std::any_of(control.factors.begin(), control.factors.end(),
+                                        [&](const Factor& g) { return lower(g.name) == key; }))
+            r.at(item, fmt::format("condition \"{}\" has the name of the run column or of a factor; the results "
+                                   "sheet heads its column with it, so give it a name of its own",
+                                   name));
+        if (!seen.insert(key).second)
+            r.at(item, fmt::format("condition \"{}\" is given twice; name each noise condition once", name));
+        f.labels.push_back(std::move(name));
+    }
+    if (f.labels.size() < 2)
+        r.at(conditions, "a compound noise needs at least two conditions, such as conditions = [\"N1\", \"N2\"] "
+                         "(the extremes of the noise)");
+    for (const Factor& g : control.factors)
+        if (lower(g.name) == lower(f.name))
+            r.at(*table.get("noise"), fmt::format("the compound noise \"{}\" has the name of a control factor; give it "
+                                                  "its own name",
+                                                  f.name));
+    noise.factors.push_back(std::move(f));
+    return noise;
+}
+
 // The experiment in a table: the file's top level, or its [outer] table (array and the noise
 // factors).
 static Experiment readExperiment(const toml::table& root, const std::string& fileName, bool noise) {
@@ -406,6 +447,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
                     Experiment further;  // the same factors, to check the names as addPooled does
                     further.fileName = e.fileName;
                     further.factors = e.factors;
+                    further.interactions = e.interactions;
                     further.poolLine = lineOf(value);
                     addPooled(further, names(value, what), false);
                     e.responsePool.emplace_back(*kind, std::move(further.pool));
@@ -446,10 +488,19 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         if (table == nullptr)
             r.at(*outer, "outer must be a table: [outer] with array = \"...\", then one [[outer.factors]] per noise "
                          "factor");
-        r.onlyKeys(*table, {"array", "factors"}, "the [outer] table");
-        if (table->get("array") == nullptr)
-            r.at(*outer, "the outer array is not named; add  array = \"L4_2_3\"  under [outer]");
-        auto noise = std::make_shared<Experiment>(readExperiment(*table, fileName, true));
+        r.onlyKeys(*table, {"array", "factors", "conditions", "noise"}, "the [outer] table");
+        std::shared_ptr<Experiment> noise;
+        if (const auto* conditions = table->get("conditions")) {
+            noise = std::make_shared<Experiment>(readCompoundNoise(r, *table, *conditions, e));
+        } else {
+            if (table->get("noise") != nullptr)
+                r.at(*table->get("noise"), "noise = \"...\" names a compound noise; give its conditions too, "
+                                           "conditions = [\"N1\", \"N2\"], or remove the line");
+            if (table->get("array") == nullptr)
+                r.at(*outer, "the outer array is not named; add  array = \"L4_2_3\"  under [outer], or give a "
+                             "compound noise's conditions, conditions = [\"N1\", \"N2\"]");
+            noise = std::make_shared<Experiment>(readExperiment(*table, fileName, true));
+        }
         for (const Factor& f : noise->factors)
             for (const Factor& g : e.factors)
                 if (lower(f.name) == lower(g.name))
@@ -469,16 +520,53 @@ const std::vector<std::string>& pooledFor(const Experiment& e, Response response
     return none;
 }
 
+namespace {
+
+// A name with its runs of spaces made one and its ends trimmed: "Cure temperature  x Cure time".
+std::string spaced(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// The name under which a pooled term is kept: the factor's name, or the interaction's as oa
+// prints it ("A x B"), whichever way round and however spaced it was typed; empty for none.
+std::string pooledTermName(const Experiment& e, const std::string& name) {
+    if (e.factorIndex(name) >= 0) return name;
+    const std::string typed = spaced(name);
+    for (const Interaction& in : e.interactions) {
+        const std::string& a = e.factors.at(in.first).name;
+        const std::string& b = e.factors.at(in.second).name;
+        if (typed == spaced(a + " x " + b) || typed == spaced(b + " x " + a)) return e.interactionName(in);
+    }
+    return {};
+}
+
+}  // namespace
+
 void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCommandLine) {
-    for (const std::string& name : names) {
-        if (e.factorIndex(name) < 0) {
+    for (const std::string& typed : names) {
+        const std::string name = pooledTermName(e, typed);
+        if (name.empty()) {
             std::string known;
             for (const auto& f : e.factors) known += (known.empty() ? "\"" : ", \"") + f.name + "\"";
+            std::string interactions;
+            for (const Interaction& in : e.interactions)
+                interactions += (interactions.empty() ? "\"" : ", \"") + e.interactionName(in) + "\"";
+            if (!interactions.empty()) known += "; the interactions are " + interactions;
             if (fromCommandLine)
-                throw InputError(fmt::format("--pool \"{}\": {} has no such factor; the factors are {}", name,
-                                             e.fileName, known));
+                throw InputError(fmt::format("--pool \"{}\": {} has no such factor or interaction; the factors are {}",
+                                             typed, e.fileName, known));
             fail(e.fileName, e.poolLine,
-                 fmt::format("cannot pool \"{}\": there is no such factor; the factors are {}", name, known));
+                 fmt::format("cannot pool \"{}\": there is no such factor or interaction; the factors are {}", typed,
+                             known));
         }
         if (std::find(e.pool.begin(), e.pool.end(), name) == e.pool.end()) e.pool.push_back(name);
     }

@@ -112,6 +112,9 @@ struct Experiment {
     // experiment's runLabels hold its runs' labels, run by run.
     std::shared_ptr<const Experiment> outer;
     long outerLine = 0;
+    // An outer experiment that is a compound noise ([outer] conditions = ["N1", "N2"]): no
+    // array, one noise factor whose levels are the conditions, one outer run per condition.
+    bool compoundNoise = false;
     std::vector<std::vector<std::string>> runLabels;
     // A dynamic characteristic ([signal]): the signal factor and its noise conditions; the
     // result columns are its signal x noise headings and the responses the dynamic S/N and the

@@ -29,7 +29,7 @@ TESTS_PACKAGES=(
     binutils libgtest-dev libgmock-dev googletest
     g++-multilib qemu-user
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 wine32:i386
-    chromium chromium-driver python3-selenium poppler-utils zip unzip
+    chromium chromium-driver python3-selenium poppler-utils zip unzip python3-mpmath
 )
 
 # CI besides: the F table generator (Boost.Math), the benchmarks, the sanitizer, valgrind and

@@ -22,7 +22,23 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
 
     a.levelMatrix = levelMatrix(libs, e.array, shape);
     for (const Factor& f : e.factors) a.runLevels.push_back(ownLevelPerRun(f, shape, a.levelMatrix));
-    a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints, a.runLevels);
+    // The significant terms only: the others are left out of the model as a pooled term is
+    // (the error stays the table's); a significant interaction brings its factors along.
+    std::vector<AnovaRow> modelRows = a.anova.rows;
+    if (options.model == ModelRule::Significant) {
+        a.modelLevel = levelOfConfidence(options.confidence);
+        for (AnovaRow& row : modelRows)
+            if (!row.pooled && !(row.f && a.modelLevel && row.grade >= a.modelLevel->grade)) {
+                row.pooled = true;
+                a.leftOut.push_back(row.source);
+            }
+    }
+    a.model = PredictionModel(e, shape.levels, tables, modelRows, maximise, a.anova.dataPoints, a.runLevels);
+    // A factor a significant interaction keeps in the model is not left out.
+    std::erase_if(a.leftOut, [&](const std::string& name) {
+        const int f = e.factorIndex(name);
+        return f >= 0 && a.model.inModel(f);
+    });
     for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
     if (a.anova.error && !a.anova.errorNil)
         a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->s,

@@ -35,6 +35,11 @@ struct Analysis {
     // best settings are also copied into each FactorEffect's `best`.
     PredictionModel model;
     std::optional<PredictionInterval> interval;  // none without error df
+    // --model significant: the level the model's terms reach (the confidence's table), and the
+    // unpooled terms left out of the model because their F does not reach it (a factor that a
+    // significant interaction keeps is in the model).
+    const SignificanceLevel* modelLevel = nullptr;
+    std::vector<std::string> leftOut;
     AnalysisOptions options;
 };
 

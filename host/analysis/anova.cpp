@@ -292,6 +292,8 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
             row.df += levels - 1;
         }
         row.s = clean(sum.value());
+        row.pooled = std::find(e.pool.begin(), e.pool.end(), row.source) != e.pool.end();
+        if (row.pooled) t.pooling.named.push_back(row.source);
         t.rows.push_back(std::move(row));
     }
     for (AnovaRow& row : t.rows) row.v = row.s / row.df;
@@ -344,8 +346,23 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     t.errorSources = std::move(sources);
     const ErrorTerm err = em.total(t.rows);
     if (err.df <= 0) {
-        t.note = "no degrees of freedom are left for the error term, so no F ratios are formed; "
-                 "pool the weakest factors (--pool NAME) or use a larger array";
+        t.untestedErrorS = err.s;
+        // What the half rule would pool: the weakest terms (smallest V) while the pooled df stay
+        // within half of the terms' df.
+        std::vector<const AnovaRow*> order;
+        int termDf = 0;
+        for (const AnovaRow& row : t.rows)
+            if (!row.pooled) order.push_back(&row), termDf += row.df;
+        std::stable_sort(order.begin(), order.end(), [](const AnovaRow* a, const AnovaRow* b) { return a->v < b->v; });
+        int pooledDf = 0;
+        for (const AnovaRow* row : order) {
+            if (order.size() - t.suggestedPool.size() <= 1 || 2 * (pooledDf + row->df) > termDf) break;
+            pooledDf += row->df;
+            t.suggestedPool.push_back(row->source);
+        }
+        if (t.suggestedPool.empty() && order.size() > 1) t.suggestedPool.push_back(order.front()->source);
+        t.note = "no degrees of freedom are left for the error term, so nothing can be tested: no F ratio, mark or "
+                 "p-value is formed";
         return t;
     }
     AnovaRow error;
@@ -362,6 +379,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         if (e1.df > 0 && within.df > 0 && within.s > zero) {
             t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
             t.e1Grade = libs.evidence(e1.df, within.df, *t.e1OverE2);
+            t.e1P = fUpperTail(e1.df, within.df, *t.e1OverE2);
             for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
                 std::string key = kSignificanceLevels[k].key;
                 const double c = libs.find(key.data(), e1.df, within.df);
@@ -375,6 +393,8 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
             if (row.pooled) continue;
             row.f = row.v / error.v;
             row.grade = libs.evidence(row.df, err.df, *row.f);
+            row.p = fUpperTail(row.df, err.df, *row.f);
+            row.pGrade = gradeOfP(*row.p);
             for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
                 std::string key = kSignificanceLevels[k].key;
                 const double c = libs.find(key.data(), row.df, err.df);

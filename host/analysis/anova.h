@@ -31,7 +31,12 @@ struct AnovaRow {
     double s = 0.0;
     double v = 0.0;
     std::optional<double> f;
-    int grade = 0;
+    int grade = 0;  // the mark: F against the tables' critical values
+    // The exact p-value of F, P(F(df, error df) >= F), from the F distribution, and the grade
+    // it reaches; it can differ from the mark where F lies within the tables' rounding of a
+    // critical value (the mark stays the tables').
+    std::optional<double> p;
+    int pGrade = 0;
     // The critical F of each significance level (10 %, 5 %, 1 %) at (df, error df) as the
     // tables hold them, for a tested term; a value the tables lack stays empty.
     std::array<std::optional<double>, kSignificanceLevels.size()> critical;
@@ -100,6 +105,7 @@ struct AnovaTable {
     double nilBound = 0.0;
     std::vector<ErrorPart> errorParts;
     std::optional<double> e1OverE2;  // F of e1 against e2, when both have df
+    std::optional<double> e1P;       // its exact p-value
     int e1Grade = 0;                 // and its grade against the critical F at (e1 df, e2 df)
     std::array<std::optional<double>, kSignificanceLevels.size()> e1Critical;
     // Every source of the error's df, their df summing to the error's: free columns, the
@@ -107,6 +113,10 @@ struct AnovaTable {
     std::vector<ErrorSource> errorSources;
     std::vector<int> freeColumns;    // columns (from 1) no factor or interaction uses
     std::string note;                // why F ratios are missing, when they are
+    // With no error df: the error's S (nil up to rounding) and the terms the half rule would
+    // pool to leave error df (weakest first), for the table's 0-df error row and its advice.
+    double untestedErrorS = 0.0;
+    std::vector<std::string> suggestedPool;
     double totalS = 0.0;
     int totalDf = 0;
     int dataPoints = 0;  // the values behind the analysis: runs, or runs x replicates

@@ -52,4 +52,16 @@ int checkedConfirmationRuns(int runs) {
     return runs;
 }
 
+ModelRule modelRuleNamed(const std::string& name) {
+    const std::string rule = lower(trim(name));
+    if (rule.empty() || rule == "unpooled" || rule == "all") return ModelRule::Unpooled;
+    if (rule == "significant") return ModelRule::Significant;
+    throw InputError(fmt::format("--model {}: the prediction models are unpooled (every term not pooled, the "
+                                 "default) and significant (only the terms whose F reaches the level of "
+                                 "--confidence, with the main effects of a significant interaction)",
+                                 name));
+}
+
+const char* modelRuleName(ModelRule rule) { return rule == ModelRule::Significant ? "significant" : "unpooled"; }
+
 }  // namespace oa

@@ -12,6 +12,11 @@ enum class PoolRule { None, Half, PoolUp };
 // The effective number of replications of a prediction: Taguchi's formula or Ina's.
 enum class EffectiveReplications { Taguchi, Ina };
 
+// The terms the prediction uses: every unpooled term, or only those whose F reaches the
+// significance level of the intervals' confidence (the 5 % table for 95 %), with the main
+// effects a significant interaction needs.
+enum class ModelRule { Unpooled, Significant };
+
 struct AnalysisOptions {
     bool perRun = false;  // a mean response with replicates: analyse the run means only
     PoolRule poolRule = PoolRule::None;
@@ -19,6 +24,7 @@ struct AnalysisOptions {
     int confidence = 95;         // of the intervals: 90, 95 or 99 (the 10, 5 and 1 % tables)
     EffectiveReplications formula = EffectiveReplications::Taguchi;
     int confirmationRuns = 3;  // the interval for the mean of this many confirmation values
+    ModelRule model = ModelRule::Unpooled;
 };
 
 // Each throws InputError naming the option and what it takes.
@@ -27,5 +33,7 @@ double checkedPoolThreshold(double threshold);                      // --pool-th
 int checkedConfidence(int confidence);                              // --confidence
 EffectiveReplications effectiveReplicationsNamed(const std::string& name);  // --ne
 int checkedConfirmationRuns(int runs);                              // --confirmation-runs
+ModelRule modelRuleNamed(const std::string& name);                  // --model
+const char* modelRuleName(ModelRule rule);
 
 }  // namespace oa

@@ -35,4 +35,11 @@ const SignificanceLevel* levelOfGrade(int grade);
 // "", "*", "**", "***" for grades 0..3.
 const char* gradeMark(int grade);
 
+// The exact upper tail of the F distribution, P(F(df1, df2) >= f): the p-value of a term's F,
+// from Boost.Math's F distribution, not from the three-digit tables.
+double fUpperTail(int df1, int df2, double f);
+// The grade the p-value reaches: the strictest level whose alpha it is at or below (0: none).
+// The marks stay the tables' grades; where the two differ, the report says why.
+int gradeOfP(double p);
+
 }  // namespace oa

@@ -20,7 +20,7 @@ StudyAnalysis analyseStudy(const Libraries& libs, const Study& study, Results re
         return out;
     }
     out.main = analyse(libs, e, study.shape, out.results, options);
-    out.noise = analyseNoise(libs, e, out.results);
+    out.noise = analyseNoise(libs, e, out.results, out.main.runLevels);
     out.responses = analyseResponses(libs, e, study.shape, out.results, out.main);
     out.twoStep = twoStep(out.responses);
     if (confirmation) {

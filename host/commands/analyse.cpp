@@ -62,9 +62,11 @@ AnalysisOutput analyseAndWrite(const Libraries& libs, const AnalyseCommand& comm
     std::vector<std::string> contents;
     if (!command.plotDir.empty()) {
         files.folder(command.plotDir, "the plot folder");
-        std::vector<std::pair<std::string, std::string>> svgs = plots(e, a.main);
-        for (Plot& p : dynamicPlots(e, a)) svgs.emplace_back(std::move(p.file), std::move(p.svg));
-        for (auto& [name, svg] : svgs) {
+        std::vector<std::pair<std::string, std::string>> all = plots(e, a.main);
+        for (Plot& p : dynamicPlots(e, a)) all.emplace_back(std::move(p.file), std::move(p.svg));
+        if (a.noise)
+            for (Plot& p : controlNoisePlots(e, *a.noise)) all.emplace_back(std::move(p.file), std::move(p.svg));
+        for (auto& [name, svg] : all) {
             const std::string path = (std::filesystem::path(command.plotDir) / name).string();
             files.add({path, "a plot", Existing::Replace});
             out.written.push_back(path);

@@ -253,15 +253,16 @@ struct AnalysisTyped {
     std::string ne = "taguchi";
     int confirmationRuns = 3;
     bool perRun = false;
+    std::string model;
 };
 
 // The analysis options, the same for every command that analyses.
 void addAnalysisOptions(CLI::App* command, AnalysisTyped& o, bool confirmationRuns) {
     expect(command->add_option("--pool", o.pool,
-                               "pool this factor into the error term, as pool = [...] in the experiment file does; "
-                               "give --pool once per factor")
-               ->option_text("FACTOR"),
-           "give a factor's name as the experiment file spells it");
+                               "pool this factor or interaction (\"A x B\") into the error term, as pool = [...] in "
+                               "the experiment file does; give --pool once per term")
+               ->option_text("TERM"),
+           "give a factor's name as the experiment file spells it, or an interaction as \"A x B\"");
     command
         ->add_option("--pool-rule", o.poolRule,
                      "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are "
@@ -285,6 +286,12 @@ void addAnalysisOptions(CLI::App* command, AnalysisTyped& o, bool confirmationRu
             ->add_option("--confirmation-runs", o.confirmationRuns,
                          "the confirmation interval is for the mean of this many confirmation runs (default 3)")
             ->option_text("N");
+    command
+        ->add_option("--model", o.model,
+                     "the terms the prediction uses. unpooled (default): every term not pooled; significant: only "
+                     "the terms whose F reaches the level of --confidence (the 5 % table for 95 %), with the main "
+                     "effects a significant interaction needs")
+        ->option_text("TERMS");
     command->add_flag("--per-run", o.perRun,
                       "replicates of a mean response: analyse the run means only (default: all values, with the "
                       "error from the replicates)");
@@ -298,6 +305,7 @@ AnalysisOptions analysisOptions(const AnalysisTyped& o) {
     out.formula = effectiveReplicationsNamed(o.ne);
     out.confirmationRuns = checkedConfirmationRuns(o.confirmationRuns);
     out.perRun = o.perRun;
+    out.model = modelRuleNamed(o.model);
     return out;
 }
 

@@ -19,9 +19,13 @@ int run(const PlanCommand& command, const Libraries& libs) {
     const Experiment& e = study.experiment;
     if (command.replicates && e.outer)
         fail(e.fileName, e.outerLine,
-             fmt::format("plan --replicates cannot be used with an outer array: the results sheet gets one column "
-                         "per outer run ({} runs of {}); leave --replicates out",
-                         e.resultColumns.size(), e.outer->array));
+             e.outer->compoundNoise
+                 ? fmt::format("plan --replicates cannot be used with a compound noise: the results sheet gets one "
+                               "column per condition ({} conditions); leave --replicates out",
+                               e.resultColumns.size())
+                 : fmt::format("plan --replicates cannot be used with an outer array: the results sheet gets one "
+                               "column per outer run ({} runs of {}); leave --replicates out",
+                               e.resultColumns.size(), e.outer->array));
     if (command.replicates && e.signal)
         fail(e.fileName, e.signal->line,
              fmt::format("plan --replicates cannot be used with [signal]: the results sheet gets one column per signal x "

@@ -84,6 +84,8 @@ json factorsJson(const Experiment& e, const Analysis& a) {
 void addAnovaRowDetails(json& o, const AnovaRow& x) {
     o["kind"] = x.term.interaction ? "interaction" : "factor";
     o["critical"] = x.f ? criticalJson(x.critical) : json(nullptr);
+    o["p"] = optionalNumber(x.p);
+    o["pGrade"] = x.p ? json(x.pGrade) : json(nullptr);
     o["pureS"] = optionalNumber(x.pureS);
     o["pureContribution"] = optionalNumber(x.pureContribution);
     o["poolingStep"] = x.poolingStep > 0 ? json(x.poolingStep) : json(nullptr);
@@ -101,10 +103,13 @@ void addAnovaDetails(json& anova, const Analysis& a) {
         anova["error"]["e1OverE2"] = optionalNumber(t.e1OverE2);
         anova["error"]["e1Critical"] = t.e1OverE2 ? criticalJson(t.e1Critical) : json(nullptr);
         anova["error"]["e1Grade"] = t.e1Grade;
+        anova["error"]["e1P"] = optionalNumber(t.e1P);
         anova["error"]["e1Mark"] = gradeMark(t.e1Grade);
         anova["error"]["nil"] = t.errorNil;
         anova["error"]["nilBound"] = t.nilBound;
     }
+    if (!t.error)
+        anova["untested"] = {{"errorDf", 0}, {"errorS", t.untestedErrorS}, {"suggestPool", t.suggestedPool}};
     anova["errorSource"] = t.replicateError ? "replicates" : "run means";
     anova["dataPoints"] = t.dataPoints;
     anova["errorSources"] = errorSourcesJson(t);
@@ -167,8 +172,15 @@ json predictionJson(const Experiment& e, const Analysis& a) {
     for (std::size_t f = 0; f < e.factors.size(); ++f)
         if (unevenLevels(e.factors[f]))
             counts.push_back({{"factor", e.factors[f].name}, {"counts", m.levelCounts(static_cast<int>(f))}});
-    return {{"value", m.bestPrediction()}, {"terms", terms},       {"grandMean", m.grandMean()},
-            {"model", model},              {"settings", settings}, {"levelCounts", counts},
+    return {{"value", m.bestPrediction()},
+            {"terms", terms},
+            {"grandMean", m.grandMean()},
+            {"modelRule", modelRuleName(a.options.model)},
+            {"modelLevel", a.modelLevel ? json(a.modelLevel->percent) : json(nullptr)},
+            {"leftOut", a.leftOut},
+            {"model", model},
+            {"settings", settings},
+            {"levelCounts", counts},
             {"interval", intervalJson(a.interval)}};
 }
 

@@ -68,6 +68,7 @@ std::string predictionText(const Experiment& e, const Analysis& a) {
         out += fmt::format("  = grand mean {} + the effects of the model's terms at these settings\n", m.grandMean);
         out += render(plainTable(*m.terms), Format::Text, "    ");
     }
+    if (m.modelRule) out += "  " + m.modelRule->plain + "\n";
     out += intervalLines(m);
     return out;
 }

@@ -71,6 +71,48 @@ std::string marksSentence(bool report) {
     return out;
 }
 
+// A p-value: four significant digits ("0.05005", "0.0001234"); below 1e-4, three in powers of
+// ten ("1.89e-08").
+std::string pText(double p) {
+    if (p == 0.0) return "0";
+    return p >= 1e-4 ? fmt::format("{:.4g}", p) : fmt::format("{:.2e}", p);
+}
+
+// What stands beside a term in the analysis of variance: a mark its exact p-value does not
+// bear out (or a p-value that reaches a level the mark does not), and an F below 1.
+Prose rowNote(const AnovaRow& row) {
+    std::vector<std::string> plain, html;
+    if (row.p && row.pGrade != row.grade) {
+        // The level at which the two part: the mark's when it claims more, the p-value's otherwise.
+        const SignificanceLevel& l = *levelOfGrade(std::max(row.grade, row.pGrade));
+        const std::string tabled = critical(row.critical[static_cast<std::size_t>(l.grade - 1)]);
+        const std::string p = pText(*row.p);
+        if (row.grade > row.pGrade) {
+            const std::string words = fmt::format(
+                "{} kept: F reaches the {} table's {} (three digits), though p = {} is above {}", gradeMark(row.grade),
+                l.percent, tabled, p, l.percent);
+            plain.push_back(words);
+            html.push_back(escapeHtml(words));
+        } else {
+            const std::string words = fmt::format(
+                "p = {} is within {}, but F is below the {} table's {} (three digits); the mark is the table's", p,
+                l.percent, l.percent, tabled);
+            plain.push_back(words);
+            html.push_back(escapeHtml(words));
+        }
+    }
+    if (row.f && *row.f < 1.0) {
+        plain.push_back("F < 1, so rho' is negative: pool it");
+        html.push_back("F &lt; 1, so &rho;&prime; is negative: pool it");
+    }
+    Prose out;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        out.plain += (k ? "; " : "") + plain[k];
+        out.html += (k ? "; " : "") + html[k];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string errorSources(const AnovaTable& t) {
@@ -141,6 +183,7 @@ AnovaModel anovaModel(const Analysis& a) {
                  {"V", "", true},
                  {"F", "", true},
                  {"Sig"},
+                 {"p", "", true, true},
                  {"rho %", "&rho; %", true},
                  {"rho' %", "&rho;&prime; %", true, true}};
     for (const SignificanceLevel& l : kSignificanceLevels)
@@ -155,38 +198,67 @@ AnovaModel anovaModel(const Analysis& a) {
         if (part.df > 0) vs.push_back(part.v);
     }
     const int sd = decimalsFor(ss), vd = decimalsFor(vs);
+    // A last column of notes beside the terms, when any term has one.
+    std::vector<Prose> rowNotes;
+    bool anyNote = false;
     for (const AnovaRow& row : t.rows) {
+        rowNotes.push_back(rowNote(row));
+        anyNote = anyNote || !rowNotes.back().plain.empty();
+    }
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const AnovaRow& row = t.rows[i];
         Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s, sd)),
                cell(num(row.v, vd)),
-               cell(row.f ? num(*row.f, 2) : ""), cell(gradeMark(row.grade)),
+               cell(row.f ? num(*row.f, 2) : ""), cell(gradeMark(row.grade)), cell(row.p ? pText(*row.p) : ""),
                cell(row.pooled ? "(" + num(row.contribution, 1) + ")" : num(row.contribution, 1)),
                cell(row.pureContribution ? num(*row.pureContribution, 1) : "")},
               row.pooled ? RowKind::Pooled : RowKind::Term};
         for (const auto& c : row.critical) r.cells.push_back(cell(critical(c)));
         v.rows.push_back(std::move(r));
     }
+    const std::size_t trailing = levels;
+    if (!t.error) {
+        // No error df: the error row stands with its 0 df, and nothing is tested against it.
+        Row r{{cell("Error"), count(0), cell(num(t.untestedErrorS, sd)), none(), none(), none(), none(), none(),
+               none()}};
+        r.cells.resize(r.cells.size() + trailing, none());
+        v.rows.push_back(std::move(r));
+    }
     if (t.error) {
         Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s, sd)), cell(num(t.error->v, vd)), none(), none(),
-               cell(num(t.error->contribution, 1)),
+               none(), cell(num(t.error->contribution, 1)),
                cell(t.error->pureContribution ? num(*t.error->pureContribution, 1) : "")}};
-        r.cells.resize(r.cells.size() + levels, none());
+        r.cells.resize(r.cells.size() + trailing, none());
         v.rows.push_back(std::move(r));
         for (const ErrorPart& part : t.errorParts) {
             const bool e1 = part.name == "e1";
             Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df), cell(num(part.s, sd)),
                     cell(part.df > 0 ? num(part.v, vd) : ""), cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(),
-                    none(), none()},
+                    cell(e1 && t.e1P ? pText(*t.e1P) : ""), none(), none()},
                    RowKind::Part};
-            pr.cells.resize(pr.cells.size() + levels, none());
+            pr.cells.resize(pr.cells.size() + trailing, none());
             v.rows.push_back(std::move(pr));
         }
     }
-    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS, sd)), none(), none(), none(),
+    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS, sd)), none(), none(), none(), none(),
                cell(t.totalS > 0 ? "100.0" : ""), cell(t.error && t.error->pureContribution ? "100.0" : "")},
               RowKind::Total};
-    total.cells.resize(total.cells.size() + levels, none());
+    total.cells.resize(total.cells.size() + trailing, none());
     v.rows.push_back(std::move(total));
 
+    // The notes stand beside rho', before the critical values.
+    if (anyNote) {
+        const auto at = static_cast<std::ptrdiff_t>(v.columns.size() - levels);
+        v.columns.insert(v.columns.begin() + at, Column{"Note"});
+        for (std::size_t i = 0; i < v.rows.size(); ++i) {
+            Cell note = none();
+            if (i < t.rows.size()) {
+                note = cell(rowNotes[i].plain);
+                note.html = rowNotes[i].html;
+            }
+            v.rows[i].cells.insert(v.rows[i].cells.begin() + at, std::move(note));
+        }
+    }
     bool pure = false, anyCritical = false;
     for (const AnovaRow& row : t.rows) {
         pure = pure || row.pureContribution.has_value();
@@ -195,6 +267,19 @@ AnovaModel anovaModel(const Analysis& a) {
     pure = pure || (t.error && t.error->pureContribution.has_value());
     if (!t.note.empty()) {
         m.notes.push_back(prose("Note: " + t.note + "."));
+        if (!t.error && !t.suggestedPool.empty()) {
+            std::vector<std::string> quoted;
+            std::string options;
+            for (const std::string& name : t.suggestedPool) {
+                quoted.push_back(name);
+                options += (options.empty() ? "" : " ") + ("--pool \"" + name + "\"");
+            }
+            const std::string words = fmt::format(
+                "To test the others, pool the weakest term{} (smallest V, within half of the terms' df): {} ({}, "
+                "or --pool-rule half).",
+                quoted.size() == 1 ? "" : "s", joinNames(quoted), options);
+            m.notes.push_back(prose(words));
+        }
     } else {
         std::string html = marksSentence(true);
         html += anyCritical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
@@ -204,8 +289,12 @@ AnovaModel anovaModel(const Analysis& a) {
         if (pure)
             html += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error "
                     "taking back df &times; V<sub>e</sub> of each term.";
+        html += " p: the exact probability of an F at least this large by chance, from the F distribution; the marks "
+                "are the tables'.";
         m.notes.push_back(prose(marksSentence(false) +
                                     " (the critical F of each term at its df and the error df in the last columns).\n"
+                                    "  p: the exact probability of an F at least this large by chance, from the F "
+                                    "distribution; the marks are the tables'.\n"
                                     "  rho: share of the total S; a pooled term's (in parentheses) is part of the "
                                     "error's. rho': pure contribution, (S - df x V_e) / total S, the error taking back "
                                     "df x V_e of each term.",
@@ -244,6 +333,17 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
             t.rows.push_back({{cell(term.name + (term.byHierarchy ? " (kept for its interaction)" : "")),
                                count(term.df), cell(num(term.effect, ed))}});
         m.terms = std::move(t);
+    }
+    if (a.options.model == ModelRule::Significant) {
+        std::vector<std::string> used;
+        for (const ModelTerm& term : pm.terms())
+            used.push_back(term.name + (term.byHierarchy ? " (for its interaction)" : ""));
+        const std::string level = a.modelLevel ? a.modelLevel->percent : "";
+        std::string words =
+            used.empty() ? fmt::format("The prediction uses no term: none is significant at {}", level)
+                         : fmt::format("The prediction uses the terms significant at {}: {}", level, joinNames(used));
+        if (!a.leftOut.empty()) words += fmt::format("; left out as not significant: {}", joinNames(a.leftOut));
+        m.modelRule = prose(words + " (--model significant).");
     }
     if (const auto& pi = a.interval) {
         TableModel t{{{"Interval"}, {"Prediction", "", true}, {"Half width", "", true}}, {}};
@@ -365,6 +465,7 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
                               : "The prediction: grand mean " + p.grandMean + "; no term is left in the model"),
                 true};
     model.table = std::move(p.terms);
+    if (p.modelRule) model.notes.push_back(*p.modelRule);
     if (p.intervals) {
         blocks.push_back(std::move(model));
         Block intervals{prose("Intervals"), true};
@@ -378,9 +479,18 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     return blocks;
 }
 
+namespace {
+
+// A noise factor as the tables head it: its name and column, or a compound noise's name alone.
+std::string noiseFactorHeading(const Factor& f) {
+    return f.column > 0 ? fmt::format("{} [{}]", f.name, f.column) : f.name;
+}
+
+}  // namespace
+
 TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means) {
     TableModel t{{{"Outer run"}}, {}};
-    for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, f.column)});
+    for (const Factor& f : outer.factors) t.columns.push_back({noiseFactorHeading(f)});
     if (means) t.columns.push_back({"Mean result", "", true});
     const int md = means ? decimalsFor(*means) : 4;
     for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
@@ -392,27 +502,65 @@ TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* me
     return t;
 }
 
+TableModel controlNoiseModel(const Experiment& e, const std::vector<ControlNoiseTable>& tables, std::size_t begin,
+                             std::size_t count) {
+    const Factor& nf = e.outer->factors[static_cast<std::size_t>(tables[begin].noise)];
+    TableModel t{{{"Control factor"}, {"Level"}}, {}};
+    for (const std::string& label : nf.labels) t.columns.push_back({nf.name + " = " + label, "", true});
+    t.columns.push_back({"Noise effect", "", true});
+    std::vector<std::vector<double>> all;
+    std::vector<double> effects;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ControlNoiseTable& c = tables[begin + i];
+        for (const auto& row : c.means) all.push_back(row);
+        effects.insert(effects.end(), c.noiseEffect.begin(), c.noiseEffect.end());
+    }
+    const int md = levelDecimals(all), ed = decimalsFor(effects);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ControlNoiseTable& c = tables[begin + i];
+        const Factor& f = e.factors[static_cast<std::size_t>(c.control)];
+        for (std::size_t l = 0; l < c.means.size(); ++l) {
+            Row r{{cell(l == 0 ? f.name : ""), cell(l < f.labels.size() ? f.labels[l] : "")},
+                  l == 0 ? RowKind::Term : RowKind::Part};
+            for (double m : c.means[l]) r.cells.push_back(cell(num(m, md)));
+            Cell effect = cell(num(c.noiseEffect[l], ed));
+            effect.best = static_cast<int>(l) == c.dampingLevel;
+            r.cells.push_back(std::move(effect));
+            t.rows.push_back(std::move(r));
+        }
+    }
+    return t;
+}
+
 std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
     const Experiment& outer = *e.outer;
     const Analysis& a = noise.analysis;
     std::vector<Block> blocks;
     Block runs;
-    runs.heading = prose(fmt::format(
-        "Noise factors (outer array {}): the mean result under each noise condition, over the inner runs",
-        outer.array));
+    runs.heading = prose(
+        outer.compoundNoise
+            ? fmt::format("Compound noise ({}, {} conditions): the mean result under each condition, over the inner "
+                          "runs",
+                          outer.factors.front().name, outer.runLabels.size())
+            : fmt::format("Noise factors (outer array {}): the mean result under each noise condition, over the "
+                          "inner runs",
+                          outer.array));
     runs.table = outerRunsModel(outer, &noise.outerMeans);
     blocks.push_back(std::move(runs));
 
+    std::size_t mostLevels = 0;
+    for (const FactorEffect& fe : a.effects) mostLevels = std::max(mostLevels, fe.means.size());
     TableModel t{{{"Noise factor"}}, {}};
-    for (int l = 1; l <= a.shape.levels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
+    for (std::size_t l = 1; l <= mostLevels; ++l) t.columns.push_back({fmt::format("Level {}", l), "", true});
     t.columns.push_back({"Delta", "", true});
     t.columns.push_back({"Rank", "", true});
     const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
-        Row r{{cell(fmt::format("{} [{}]", f.name, f.column))}};
+        Row r{{cell(noiseFactorHeading(f))}};
         for (std::size_t l = 0; l < fe.means.size(); ++l)
             r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l], md), shortLabel(f.labels[l]))));
+        r.cells.resize(1 + mostLevels, none());
         r.cells.push_back(cell(num(fe.delta, dd)));
         r.cells.push_back(count(fe.rank));
         t.rows.push_back(std::move(r));
@@ -426,6 +574,54 @@ std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
                                 "A robust setting of the control factors keeps the signal-to-noise ratio high across "
                                 "these conditions; the noise factor ranked 1 moves the result most."));
     blocks.push_back(std::move(table));
+
+    // Control x noise: per noise factor, how each control factor's levels change its effect.
+    for (std::size_t k = 0; k < noise.controlNoise.size();) {
+        const ControlNoiseTable& first = noise.controlNoise[k];
+        std::size_t count = 0;
+        while (k + count < noise.controlNoise.size() && noise.controlNoise[k + count].noise == first.noise) ++count;
+        const Factor& nf = outer.factors[static_cast<std::size_t>(first.noise)];
+        Block b;
+        b.heading = prose(fmt::format("Control x {}: the mean result at each control level under each level of {}",
+                                      nf.name, nf.name),
+                          fmt::format("Control &times; {}: the mean result at each control level under each level "
+                                      "of {}",
+                                      escapeHtml(nf.name), escapeHtml(nf.name)));
+        b.table = controlNoiseModel(e, noise.controlNoise, k, count);
+        // The factors that damp it most, each at its level with the smallest effect.
+        std::vector<std::string> most, at;
+        const ControlNoiseTable* top = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ControlNoiseTable& c = noise.controlNoise[k + i];
+            if (c.rank != 1) continue;
+            const Factor& f = e.factors[static_cast<std::size_t>(c.control)];
+            most.push_back(f.name);
+            at.push_back(f.name + " = " + f.labels[static_cast<std::size_t>(c.dampingLevel)]);
+            if (!top) top = &c;
+        }
+        std::string words;
+        if (!top || top->noDamping) {
+            words = fmt::format("No control factor changes the effect of {}: it is the same at every control level.",
+                                nf.name);
+        } else {
+            const int ed = decimalsFor(top->noiseEffect);
+            const auto worst = std::max_element(top->noiseEffect.begin(), top->noiseEffect.end()) - top->noiseEffect.begin();
+            const Factor& f = e.factors[static_cast<std::size_t>(top->control)];
+            words = most.size() == 1
+                        ? fmt::format("{} damps {} most: its effect is {} at {} against {} at {} = {}.", f.name,
+                                      nf.name, num(top->noiseEffect[static_cast<std::size_t>(top->dampingLevel)], ed),
+                                      at.front(), num(top->noiseEffect[static_cast<std::size_t>(worst)], ed), f.name,
+                                      f.labels[static_cast<std::size_t>(worst)])
+                        : fmt::format("{} damp {} alike, each changing its effect by {}; the smaller effect is at {}.",
+                                      joinNames(most), nf.name, num(top->damping, decimalsFor(top->damping)),
+                                      joinNames(at));
+        }
+        b.notes.push_back(prose(words + " Noise effect: the largest mean of the row less the smallest.",
+                                escapeHtml(words) + " Noise effect: the largest mean of the row less the smallest; "
+                                                    "the smallest of each factor is in bold."));
+        blocks.push_back(std::move(b));
+        k += count;
+    }
     return blocks;
 }
 

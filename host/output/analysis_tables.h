@@ -36,6 +36,7 @@ struct Cell {
     bool none = false;  // no value belongs in this cell of the row (not even an empty one)
     std::string label;  // a level's label under its mean (the report only)
     bool best = false;  // the best level (bold in the report)
+    std::string html;   // markup for the report in place of the text, when set (words, not figures)
 };
 
 enum class RowKind {
@@ -93,6 +94,7 @@ struct PredictionView {
     std::optional<TableModel> terms;      // none when no term is left in the model
     std::optional<TableModel> intervals;  // on the predicted mean, and for the confirmation runs
     Prose intervalNote;                   // where the interval comes from, or why there is none
+    std::optional<Prose> modelRule;       // --model significant: the terms used and those left out
 };
 PredictionView predictionModel(const Experiment& e, const Analysis& a);
 
@@ -110,6 +112,9 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a);
 
 // The noise factors: each outer run's mean result, and their response table.
 std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise);
+// One noise factor against the control factors: `count` of the tables from `begin` on.
+TableModel controlNoiseModel(const Experiment& e, const std::vector<ControlNoiseTable>& tables, std::size_t begin,
+                             std::size_t count);
 // The outer runs and their noise conditions (with each run's mean result when given).
 TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means);
 

@@ -10,6 +10,7 @@
 #include "output/html_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -62,9 +63,12 @@ nav ul { margin: .3em 0; padding-left: 1.2em; columns: 2; }
 .glance dd { margin: 0 0 .4em 1em; }
 table { border-collapse: collapse; margin: .4em 0 .9em; font-variant-numeric: tabular-nums; }
 th, td { padding: .18em .55em; border-bottom: 1px solid #d4d4d4; text-align: left; vertical-align: top; }
-td { overflow-wrap: anywhere; }
+td { overflow-wrap: break-word; }
 thead th { border-bottom: 2px solid #444; vertical-align: bottom; }
-th.n, td.n { text-align: right; white-space: nowrap; }
+th.n, td.n { text-align: right; }
+td.n { white-space: nowrap; }
+th { overflow-wrap: normal; }
+caption { caption-side: top; text-align: left; font-size: .8em; color: #444; }
 td.best { font-weight: bold; }
 td .lab { display: block; font-size: .8em; color: #444; font-weight: normal; white-space: normal; }
 tr.sum td { border-top: 2px solid #444; }
@@ -84,6 +88,7 @@ footer { margin-top: 2em; border-top: 1px solid #999; padding-top: .4em; }
 @media print {
   @page { margin: 14mm 13mm; }
   body { font-size: 9.5pt; max-width: none; margin: 0; padding: 0; }
+  table { font-size: 8.5pt; }
   nav { display: none; }
   h2 { margin-top: 1.1em; }
   a { color: inherit; text-decoration: none; }
@@ -226,6 +231,35 @@ void experimentSection(Html& o, const Experiment& e, const Results& r, const Ana
         o += "</tr>\n";
     }
     o += "</tbody>\n</table>\n";
+    if (e.outer) {
+        // The noise factors beside the control factors: each run of the plan is carried out
+        // under every noise condition.
+        const Experiment& outer = *e.outer;
+        if (outer.compoundNoise) {
+            o += "<h3>Compound noise</h3>\n<table>\n<thead><tr>" + th("Noise") + th("Conditions") +
+                 "</tr></thead>\n<tbody>\n";
+            o += "<tr>" + td(h(outer.factors.front().name)) + td(h(joinNames(outer.factors.front().labels))) +
+                 "</tr>\n</tbody>\n</table>\n";
+            o += fmt::format("<p class=\"note\">Every run is carried out under each of the {} conditions; the "
+                             "results sheet has one column per condition.</p>\n",
+                             outer.factors.front().labels.size());
+        } else {
+            std::size_t noiseLevels = 0;
+            for (const Factor& f : outer.factors) noiseLevels = std::max(noiseLevels, f.labels.size());
+            o += "<h3>Noise factors</h3>\n<table>\n<thead><tr>" + th("Noise factor") + th("Column", true);
+            for (std::size_t l = 1; l <= noiseLevels; ++l) o += th(fmt::format("Level {}", l));
+            o += "</tr></thead>\n<tbody>\n";
+            for (const Factor& f : outer.factors) {
+                o += "<tr>" + td(h(f.name)) + tdNum(std::to_string(f.column));
+                for (std::size_t l = 0; l < noiseLevels; ++l) o += td(l < f.labels.size() ? h(f.labels[l]) : "");
+                o += "</tr>\n";
+            }
+            o += "</tbody>\n</table>\n";
+            o += fmt::format("<p class=\"note\">On the outer array {}: every run is carried out under each of its {} "
+                             "noise conditions (N1 to N{}, in the section on the noise).</p>\n",
+                             h(outer.array), outer.runLabels.size(), outer.runLabels.size());
+        }
+    }
     if (!e.interactions.empty()) {
         o += "<h3>Interactions studied</h3>\n<table>\n<thead><tr>" + th("Interaction") + th("Columns") +
              "</tr></thead>\n<tbody>\n";
@@ -242,20 +276,21 @@ void experimentSection(Html& o, const Experiment& e, const Results& r, const Ana
     o += "</div>\n</section>\n";
 }
 
+std::string htmlTable(const TableModel& m);
+
 void planSection(Html& o, const Experiment& e, const PlanTable& plan) {
     const bool shortTable = plan.rows.size() <= 30;
     o += std::string("<section id=\"plan\">\n<div") + (shortTable ? " class=\"keep\"" : "") + ">\n<h2>The plan</h2>\n";
     o += fmt::format("<p>{} runs, in the order the array lists them. Each row is one run: the level of every factor.</p>\n",
                      plan.rows.size());
-    o += "<table>\n<thead><tr>" + th("Run", true);
-    for (const Factor& f : e.factors) o += th(h(f.name));
-    o += "</tr></thead>\n<tbody>\n";
+    TableModel t{{{"Run", "", true}}, {}};
+    for (const Factor& f : e.factors) t.columns.push_back({f.name});
     for (std::size_t j = 0; j < plan.rows.size(); ++j) {
-        o += "<tr>" + tdNum(std::to_string(j + 1));
-        for (const auto& label : plan.rows[j]) o += td(h(label));
-        o += "</tr>\n";
+        Row r{{Cell{std::to_string(j + 1), false, "", false, ""}}};
+        for (const auto& label : plan.rows[j]) r.cells.push_back(Cell{label, false, "", false, ""});
+        t.rows.push_back(std::move(r));
     }
-    o += "</tbody>\n</table>\n</div>\n</section>\n";
+    o += htmlTable(t) + "</div>\n</section>\n";
 }
 
 void resultsSection(Html& o, const Experiment& e, const Results& r, const Analysis& a) {
@@ -265,9 +300,9 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
                      isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
                                                  : "the replicates and their mean");
-    o += "<table>\n<thead><tr>" + th("Run", true);
-    for (const auto& rep : r.replicates) o += th(h(rep), true);
-    o += th(isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", true) + "</tr></thead>\n<tbody>\n";
+    TableModel t{{{"Run", "", true}}, {}};
+    for (const auto& rep : r.replicates) t.columns.push_back({rep, "", true});
+    t.columns.push_back({isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", "", true});
     // The values as typed, as far as a number keeps that: every value with the decimals of
     // the longest (17.0 beside 15.1, not 17).
     int decimals = 0;
@@ -281,11 +316,12 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     decimals = std::min(decimals, 6);
     const int rd = decimalsFor(a.response);
     for (std::size_t j = 0; j < r.values.size(); ++j) {
-        o += "<tr>" + tdNum(std::to_string(j + 1));
-        for (double v : r.values[j]) o += tdNum(n(v, decimals));
-        o += tdNum(j < a.response.size() ? n(a.response[j], rd) : "") + "</tr>\n";
+        Row row{{Cell{std::to_string(j + 1), false, "", false, ""}}};
+        for (double v : r.values[j]) row.cells.push_back(Cell{num(v, decimals), false, "", false, ""});
+        row.cells.push_back(Cell{j < a.response.size() ? num(a.response[j], rd) : "", false, "", false, ""});
+        t.rows.push_back(std::move(row));
     }
-    o += "</tbody>\n</table>\n</div>\n</section>\n";
+    o += htmlTable(t) + "</div>\n</section>\n";
 }
 
 void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
@@ -332,9 +368,73 @@ std::string figure(const std::string& text) {
     return out;
 }
 
+// How wide a column must be, in em of the report's font, so that none of its words is cut:
+// a heading and a text cell wrap between words (their longest word counts), a figure does not
+// wrap (all of it counts); the cell padding on top. DejaVu Sans's figures are 0.64 em (tabular),
+// its letters about 0.6 em, capitals 0.7; headings are bold, a tenth wider.
+double textEm(const std::string& s, bool wholeText) {
+    double longest = 0.0, run = 0.0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) == 0x80) continue;  // inside a code point
+        if (c == ' ' && !wholeText) {
+            run = 0.0;
+            continue;
+        }
+        run += std::isdigit(c) ? 0.64 : (c == '.' || c == ',' || c == ' ') ? 0.32 : std::isupper(c) ? 0.7 : 0.6;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+double columnWidth(const TableModel& m, std::size_t k) {
+    const Column& c = m.columns[k];
+    double widest = 1.1 * textEm(c.header, false);
+    for (const Row& r : m.rows) {
+        if (k >= r.cells.size() || r.cells[k].none) continue;
+        const Cell& cell = r.cells[k];
+        widest = std::max(widest, textEm(cell.text, c.numeric));
+        if (!cell.label.empty()) widest = std::max(widest, 0.8 * textEm(cell.label, false));
+    }
+    return widest + 1.1;
+}
+
+// The width a table may take on the narrower paper, in em of the tables' print font: A4 less
+// its margins is 184 mm, 61 em at 8.5 pt; a little is kept in hand.
+constexpr double kPrintWidth = 59.0;
+
+// The columns of each table a wide table is wrapped into: every part repeats the first column
+// (the one that names the rows) and takes as many of the next columns as fit the printed page.
+std::vector<std::vector<std::size_t>> columnParts(const TableModel& m, const std::vector<bool>& shown) {
+    std::vector<std::size_t> columns;
+    for (std::size_t k = 0; k < m.columns.size(); ++k)
+        if (shown[k]) columns.push_back(k);
+    std::vector<std::vector<std::size_t>> parts;
+    if (columns.empty()) return parts;
+    const double key = columnWidth(m, columns.front());
+    std::vector<std::size_t> part{columns.front()};
+    double used = key;
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        const double w = columnWidth(m, columns[i]);
+        if (part.size() > 1 && used + w > kPrintWidth) {
+            parts.push_back(std::move(part));
+            part = {columns.front()};
+            used = key;
+        }
+        part.push_back(columns[i]);
+        used += w;
+    }
+    parts.push_back(std::move(part));
+    return parts;
+}
+
+std::string tablePart(const TableModel& m, const std::vector<bool>& shown, const std::string& part);
+
 // A table of the model: numeric cells right-aligned with true minus signs, a level's label
 // under its mean, the best level in bold; a cell where no value belongs stays plain; an
-// optional group of columns is left out when none of its cells holds a value.
+// optional group of columns is left out when none of its cells holds a value. A table too wide
+// for the printed page is wrapped: its columns go into several tables one under the other,
+// each repeating the first column, so that nothing is cut on paper.
 std::string htmlTable(const TableModel& m) {
     std::vector<bool> shown(m.columns.size(), true);
     for (std::size_t k = 0; k < m.columns.size(); ++k) {
@@ -343,7 +443,21 @@ std::string htmlTable(const TableModel& m) {
         for (const Row& r : m.rows) any = any || (k < r.cells.size() && !r.cells[k].none && !r.cells[k].text.empty());
         shown[k] = any;
     }
-    std::string o = "<table>\n<thead><tr>";
+    const std::vector<std::vector<std::size_t>> parts = columnParts(m, shown);
+    std::string o;
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        std::vector<bool> inPart(m.columns.size(), false);
+        for (std::size_t k : parts[part]) inPart[k] = true;
+        o += tablePart(m, inPart, parts.size() > 1 ? fmt::format("{} of {}", part + 1, parts.size()) : "");
+    }
+    return o;
+}
+
+// One table of the model, with the columns shown; `part` says which part of a wrapped one.
+std::string tablePart(const TableModel& m, const std::vector<bool>& shown, const std::string& part) {
+    std::string o = part.empty() ? "<table>\n" : "<table class=\"wrapped\">\n<caption>Columns, part " + part +
+                                                     "</caption>\n";
+    o += "<thead><tr>";
     for (std::size_t k = 0; k < m.columns.size(); ++k)
         if (shown[k])
             o += th(m.columns[k].reportHeader.empty() ? h(m.columns[k].header) : m.columns[k].reportHeader,
@@ -361,7 +475,7 @@ std::string htmlTable(const TableModel& m) {
                 o += "<td></td>";
                 continue;
             }
-            std::string text = m.columns[k].numeric ? figure(c.text) : h(c.text);
+            std::string text = !c.html.empty() ? c.html : m.columns[k].numeric ? figure(c.text) : h(c.text);
             if (!c.label.empty()) text += "<span class=\"lab\">" + h(c.label) + "</span>";
             o += m.columns[k].numeric ? td(text, c.best ? "n best" : "n") : td(text, c.best ? "best" : "");
         }
@@ -435,6 +549,7 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
                          figure(m.grandMean));
         o += htmlTable(*m.terms);
     }
+    if (m.modelRule) o += "<p>" + m.modelRule->html + "</p>\n";
     if (m.intervals) o += htmlTable(*m.intervals);
     o += notesHtml({m.intervalNote});
     o += "</div>\n</section>\n";
@@ -465,13 +580,16 @@ ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& respon
         for (Block& b : analysisBlocks(r.experiment, r.analysis)) s.blocks.push_back(std::move(b));
         for (Plot& p : plotList(r.experiment, r.analysis)) s.plots.push_back(std::move(p));
     }
-    if (twoStep)
+    if (twoStep) {
         for (Block& b : twoStepModel(responses, *twoStep)) s.blocks.push_back(std::move(b));
+        if (auto p = twoStepPlot(responses, *twoStep)) s.plots.push_back(std::move(*p));
+    }
     return s;
 }
 
 ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise) {
-    return {"noise", "Noise factors", {}, {}, noiseModel(e, noise)};
+    return {"noise", e.outer->compoundNoise ? "Compound noise" : "Noise factors", {}, controlNoisePlots(e, noise),
+            noiseModel(e, noise)};
 }
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,

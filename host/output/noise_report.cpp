@@ -29,6 +29,14 @@ std::string blocksText(const std::vector<Block>& blocks) {
 std::string outerPlanReport(const Experiment& e, Format format) {
     if (!e.outer || e.outer->runLabels.empty() || format == Format::Csv || format == Format::Json) return {};
     const Experiment& outer = *e.outer;
+    if (outer.compoundNoise) {
+        std::vector<std::string> conditions;
+        for (const auto& run : outer.runLabels) conditions.push_back(run.front());
+        return fmt::format("\n{}Compound noise {}: every run above is carried out under each of its {} conditions "
+                           "({}), and the results sheet has one column per condition, headed with its name.{}\n",
+                           format == Format::Markdown ? "**" : "", outer.factors.front().name, conditions.size(),
+                           joinNames(conditions), format == Format::Markdown ? "**" : "");
+    }
     std::string out = fmt::format(
         "\n{}Outer array {}: {} noise factor{}; every run above is carried out under each of the {} noise "
         "conditions, and the results sheet has one column per condition (N1 to N{}).{}\n\n",
@@ -44,7 +52,8 @@ nlohmann::ordered_json noiseJson(const Experiment& e, const NoiseAnalysis& noise
     const Experiment& outer = *e.outer;
     const Analysis& a = noise.analysis;
     nlohmann::ordered_json j;
-    j["array"] = outer.array;
+    j["array"] = outer.compoundNoise ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(outer.array);
+    j["compound"] = outer.compoundNoise;
     j["grandMean"] = a.grandMean;
     nlohmann::ordered_json runs = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
@@ -64,6 +73,17 @@ nlohmann::ordered_json noiseJson(const Experiment& e, const NoiseAnalysis& noise
                            {"rank", fe.rank}});
     }
     j["responseTable"] = factors;
+    nlohmann::ordered_json controlNoise = nlohmann::ordered_json::array();
+    for (const ControlNoiseTable& c : noise.controlNoise) {
+        const Factor& cf = e.factors[static_cast<std::size_t>(c.control)];
+        const Factor& nf = outer.factors[static_cast<std::size_t>(c.noise)];
+        controlNoise.push_back({{"control", cf.name}, {"noise", nf.name}, {"means", c.means},
+                                {"noiseEffect", c.noiseEffect}, {"damping", c.damping},
+                                {"dampingLevel", c.dampingLevel + 1},
+                                {"dampingLabel", cf.labels.at(static_cast<std::size_t>(c.dampingLevel))},
+                                {"rank", c.rank}, {"noDamping", c.noDamping}});
+    }
+    j["controlNoise"] = controlNoise;
     return j;
 }
 

@@ -404,7 +404,10 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     return p;
 }
 
-Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it) {
+// `reference`: what the dashed line at a.grandMean stands for, as the key names it; `title`:
+// the plot's own, when it is not an interaction of the experiment's.
+Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it,
+                     const std::string& reference = "grand mean", const std::string& title = "") {
     const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
     const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
     const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
@@ -420,7 +423,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     // The key beside the plot: the first factor's name, then a line sample per level.
     double keyText = textWidth(f1.name, kFont, true) - 44;
     for (const auto& label : f1.labels) keyText = std::max(keyText, textWidth(label, kFont));
-    keyText = std::clamp(keyText, textWidth("grand mean", kFont), 170.0);
+    keyText = std::clamp(keyText, textWidth(reference, kFont), 170.0);
     const double keyW = 44 + keyText;
 
     Axis axis = niceAxis(lo, hi);
@@ -439,7 +442,8 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     const double h = std::max(top + plotH + 6 + 2 * kLine + 6 + 2 * kNameLine + 12, top + keyH + 12);
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, "Interaction " + e.interactionName(in), responseSubtitle(e));
+    std::string svg = svgOpen(w, h, title.empty() ? "Interaction " + e.interactionName(in) : title,
+                              responseSubtitle(e));
     svg += valueAxis(axis, left, left + plotW, axisTitle);
     svg += frame(left, top, plotW, plotH);
     svg += grandMeanLine(left, left + plotW, axis.y(a.grandMean));
@@ -474,7 +478,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
         ky += static_cast<double>(keyLabels[l1].size()) * kLine + 8;
     }
     svg += grandMeanLine(kx, kx + 36, ky - 4);
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean</text>\n", kx + 44, ky);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 44, ky, xml(reference));
     svg += "</g>\n";
 
     Plot p;
@@ -517,6 +521,83 @@ std::vector<Plot> plotList(const Experiment& e, const Analysis& a) {
         out.push_back(std::move(p));
     }
     return out;
+}
+
+std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& noise) {
+    std::vector<Plot> out;
+    std::vector<bool> drawn(e.outer->factors.size(), false);
+    for (const ControlNoiseTable& c : noise.controlNoise) {
+        // One plot per noise factor: the first of the factors that damp it most.
+        if (c.rank != 1 || c.noDamping || c.means.empty() || drawn[static_cast<std::size_t>(c.noise)]) continue;
+        drawn[static_cast<std::size_t>(c.noise)] = true;
+        // The pair as an experiment of two factors and their interaction, drawn as one: the
+        // noise levels along the axis, a line per control level. The values are the results
+        // themselves, whose goal follows from the S/N ratio (smaller-the-better: minimise).
+        Experiment pair;
+        pair.title = e.title;
+        pair.response = Response::Mean;
+        pair.goal = e.response == Response::SmallerTheBetter   ? Goal::Minimize
+                    : e.response == Response::LargerTheBetter ? Goal::Maximize
+                                                              : e.goal;
+        Factor control = e.factors[static_cast<std::size_t>(c.control)];
+        Factor noiseFactor = e.outer->factors[static_cast<std::size_t>(c.noise)];
+        control.labels.resize(c.means.size());
+        pair.factors = {control, noiseFactor};
+        pair.interactions.push_back({0, 1, {}, 0});
+        Analysis a;
+        a.grandMean = noise.analysis.grandMean;
+        InteractionTable it;
+        it.interaction = 0;
+        it.means = c.means;
+        Plot p = interactionPlot(pair, a, it, "grand mean",
+                                 "Control x noise: " + pair.interactionName(pair.interactions[0]));
+        p.file = fmt::format("noise_{}_x_{}.svg", safeName(control.name), safeName(noiseFactor.name));
+        const int ed = decimalsFor(c.noiseEffect);
+        const auto alike = std::count_if(noise.controlNoise.begin(), noise.controlNoise.end(), [&](const auto& o) {
+            return o.noise == c.noise && o.rank == 1;
+        });
+        p.caption = fmt::format("Control x noise: the mean result under each level of {}, a line per level of {}, "
+                                "{} (the flattest line, at {} = {}, moves {}). The dashed line is the grand mean of "
+                                "the results.",
+                                noiseFactor.name, control.name,
+                                alike > 1 ? fmt::format("the first of the {} control factors that damp it alike", alike)
+                                          : std::string("the control factor that damps it most"),
+                                control.name, control.labels[static_cast<std::size_t>(c.dampingLevel)],
+                                num(c.noiseEffect[static_cast<std::size_t>(c.dampingLevel)], ed));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::optional<Plot> twoStepPlot(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
+    if (!ts.adjustment || ts.meanAtLevel.empty()) return std::nullopt;
+    const Experiment& e = responses[static_cast<std::size_t>(ts.meanResponse)].experiment;
+    const Factor& adjustment = e.factors[static_cast<std::size_t>(*ts.adjustment)];
+    // The prediction as a one-line interaction plot: the adjustment factor's levels along the
+    // axis, the predicted mean at each, and the target (or the recommended prediction) dashed.
+    Experiment pair;
+    pair.title = e.title;
+    pair.response = Response::Mean;
+    pair.goal = e.goal;
+    Factor line;
+    line.name = "Predicted mean";
+    line.labels = {"others as recommended"};
+    pair.factors = {line, adjustment};
+    pair.factors[1].labels.resize(ts.meanAtLevel.size());
+    pair.interactions.push_back({0, 1, {}, 0});
+    Analysis a;
+    a.grandMean = ts.target ? *ts.target : ts.predictedMean;
+    InteractionTable it;
+    it.means = {ts.meanAtLevel};
+    Plot p = interactionPlot(pair, a, it, ts.target ? "target" : "recommended",
+                             "Two-step: the mean by " + adjustment.name);
+    p.file = fmt::format("two_step_{}.svg", safeName(adjustment.name));
+    p.caption = fmt::format("Two-step: the predicted mean at each level of the adjustment factor {}, every other "
+                            "factor as recommended. The dashed line is {}.",
+                            adjustment.name,
+                            ts.target ? fmt::format("the target, {}", num(*ts.target, decimalsFor(*ts.target)))
+                                      : std::string("the prediction at the recommended settings"));
+    return p;
 }
 
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a) {

@@ -2,11 +2,14 @@
 // read in black and white (markers and dash patterns carry the distinctions, colour only helps).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/noise.h"
+#include "analysis/two_step.h"
 
 namespace oa {
 
@@ -18,6 +21,14 @@ struct Plot {
 
 // The main-effects plot, then one plot per interaction table.
 std::vector<Plot> plotList(const Experiment& e, const Analysis& a);
+
+// Per noise factor, the control factor that damps it most against it: the mean result under
+// each noise level, a line per control level.
+std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& noise);
+
+// The two-step recommendation's adjustment: the predicted mean at each level of the adjustment
+// factor against the target; none without an adjustment factor.
+std::optional<Plot> twoStepPlot(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts);
 
 // (file name, SVG text) of plotList, for writing into a folder.
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a);

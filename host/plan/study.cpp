@@ -51,6 +51,15 @@ void prepareOuter(const Libraries& libs, Experiment& e) {
              "results = [...] and [outer] both name the result columns; remove results = [...] (the sheet gets "
              "one column per outer run)");
     Experiment outer = *e.outer;
+    if (outer.compoundNoise) {
+        // One outer run per condition, its result column headed with the condition's name.
+        for (const std::string& condition : outer.factors.front().labels) {
+            outer.runLabels.push_back({condition});
+            e.resultColumns.push_back(condition);
+        }
+        e.outer = std::make_shared<const Experiment>(std::move(outer));
+        return;
+    }
     std::set<int> taken;
     for (const Factor& f : outer.factors) {
         taken.insert(f.column);
