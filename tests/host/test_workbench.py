@@ -254,6 +254,15 @@ class FromOutside(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(a["json"], out)
         self.assertEqual(a["prediction"]["headline"], PREDICTED)
+        # The report the page downloads is the one oa report writes.
+        status, html, _ = wb.request("POST", "/api/report", {
+            "experiment": experiment["text"], "experimentName": "examples/bonding.toml",
+            "values": results["values"], "resultsName": "examples/bonding-results.csv"})
+        self.assertEqual(status, 200)
+        code, _, err = oa_run.run(["report", "examples/bonding.toml", "examples/bonding-results.csv", "--output",
+                                   "report.html"], cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(html, oa_run.read(os.path.join(self.folder, "report.html")))
         # Typed with decimal commas, the same values give the same analysis.
         commas = [[v.replace(".", ",") for v in run] for run in bonding_values()]
         b = wb.api("/api/analyse", {"experiment": experiment["text"], "experimentName": "examples/bonding.toml",

@@ -292,8 +292,10 @@ function pasted(ev) {
 
 let typingTimer = null;
 function valuesChanged() {
-  const missing = state.values.reduce((n, row) => n + row.filter((v) => v.trim() === '').length, 0);
-  $('results-state').textContent = missing ? missing + ' value(s) still to enter' : 'All values entered';
+  const missing = state.values.some((row) => row.some((v) => v.trim() === ''));
+  $('results-state').textContent = missing
+    ? 'Some values are still empty: the analysis follows once all are in (Analyse now names the first one missing).'
+    : 'All values entered.';
   clearTimeout(typingTimer);
   if (!missing) typingTimer = setTimeout(analyse, 120);
 }
