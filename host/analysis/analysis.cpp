@@ -23,10 +23,37 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
     a.levelMatrix = levelMatrix(libs, e.array, shape);
     for (const Factor& f : e.factors) a.runLevels.push_back(ownLevelPerRun(f, shape, a.levelMatrix));
     a.model = PredictionModel(e, shape.levels, tables, a.anova.rows, maximise, a.anova.dataPoints, a.runLevels);
-    for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
+    for (FactorEffect& fe : tables.effects) {
+        const int own = fe.best;
+        fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
+        if (fe.means[static_cast<std::size_t>(fe.best)] == fe.means[static_cast<std::size_t>(own)]) continue;
+        for (const ModelTerm& t : a.model.terms()) {
+            if (!t.term.interaction) continue;
+            const Interaction& in = e.interactions[static_cast<std::size_t>(t.term.index)];
+            if (in.first == fe.factor) fe.chosenWith.push_back(in.second);
+            if (in.second == fe.factor) fe.chosenWith.push_back(in.first);
+        }
+    }
     if (a.anova.error && !a.anova.errorNil)
         a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->s,
                                       options.confirmationRuns, a.model.bestSettings());
+    if (isSignalToNoise(e.response) && !results.values.empty()) {
+        Experiment me = e;
+        me.response = Response::Mean;
+        me.pool = pooledFor(e, Response::Mean);
+        Results mr = results;
+        for (std::size_t j = 0; j < mr.values.size(); ++j)
+            mr.response[j] = runResponse(Response::Mean, mr.values[j], results.fileName,
+                                         j < results.lines.size() ? results.lines[j] : 0, "run " + std::to_string(j + 1));
+        const Analysis ma = analyse(libs, me, shape, mr, options);
+        UnitPrediction u;
+        u.predicted = ma.model.predict(a.model.bestSettings());
+        for (const ModelTerm& t : ma.model.terms()) u.terms.push_back(t.name);
+        if (ma.anova.error && !ma.anova.errorNil)
+            u.interval = ma.model.interval(libs, options.confidence, options.formula, ma.anova.error->df,
+                                           ma.anova.error->s, options.confirmationRuns, a.model.bestSettings());
+        a.inUnit = std::move(u);
+    }
     a.grandMean = tables.grandMean;
     a.effects = std::move(tables.effects);
     a.interactions = std::move(tables.interactions);

@@ -9,7 +9,8 @@ StudyAnalysis analyseStudy(const Libraries& libs, const Study& study, Results re
     StudyAnalysis out;
     out.results = std::move(results);
     const Experiment& e = study.experiment;
-    out.main = analyse(libs, e, study.shape, out.results, options);
+    const AnalysisOptions used = withFileOptions(e, options);
+    out.main = analyse(libs, e, study.shape, out.results, used);
     out.noise = analyseNoise(libs, e, out.results);
     out.responses = analyseResponses(libs, e, study.shape, out.results, out.main);
     out.twoStep = twoStep(out.responses);

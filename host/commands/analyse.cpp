@@ -35,7 +35,8 @@ std::string report(const Study& study, const StudyAnalysis& a, const AnalyseComm
     std::vector<ReportSection> more;
     if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
     if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
-    return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more);
+    return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more,
+                      a.twoStep, a.responses);
 }
 
 }  // namespace

@@ -58,6 +58,12 @@ struct AnalyseCommand {
 struct ConfirmCommand {
     std::string experiment, results, confirmation;
     Format format = Format::Text;
+    // --sheet: write a confirmation sheet to fill in instead of checking one, with sheetRuns
+    // rows at the best settings, each --at "Factor=level" in place of that factor's best.
+    std::string sheet;
+    std::vector<std::string> at;
+    int sheetRuns = 3;
+    bool force = false;
     StudyRequest study;
     AnalysisOptions options;
 };

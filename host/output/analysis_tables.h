@@ -85,6 +85,19 @@ struct AnovaModel {
 };
 AnovaModel anovaModel(const Analysis& a);
 
+// How a response's figures are named: an S/N ratio's are S/N ratios in dB, not means.
+struct ResponseWords {
+    std::string atLevel;    // "mean response" or "mean S/N ratio in dB" (a table's cells)
+    std::string grand;      // "grand mean" or "mean S/N ratio"
+    std::string predicted;  // "predicted response" or "predicted S/N ratio"
+    std::string unit;       // "" or " dB", after a figure
+};
+ResponseWords responseWords(const Experiment& e);
+
+// "chosen for its interaction with B" when the factor's best level is not the one its own
+// means favour; "" otherwise.
+std::string chosenForInteraction(const Experiment& e, const FactorEffect& fe);
+
 // The best settings, the prediction and its intervals.
 struct PredictionView {
     bool maximise = true;
@@ -93,8 +106,15 @@ struct PredictionView {
     std::optional<TableModel> terms;      // none when no term is left in the model
     std::optional<TableModel> intervals;  // on the predicted mean, and for the confirmation runs
     Prose intervalNote;                   // where the interval comes from, or why there is none
+    ResponseWords words;
+    // An S/N prediction's measured quantity at the same settings, in its unit, with its interval.
+    std::optional<Prose> inUnit;
 };
 PredictionView predictionModel(const Experiment& e, const Analysis& a);
+
+// A note per factor with a dummy level: which of its levels fills the column's spare levels and
+// how many runs each of its levels then has (its level means rest on unequal counts).
+std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a);
 
 // The response table (level means, delta, rank) and the interaction tables.
 TableModel responseTableModel(const Experiment& e, const Analysis& a);

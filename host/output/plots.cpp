@@ -304,10 +304,11 @@ Quantity quantityOf(const std::string& title) {
 }
 
 // The subtitle: what was measured and how it became the response.
-std::string responseSubtitle(const Experiment& e) {
+std::string responseSubtitle(const Experiment& e, const PlotMarks* marks = nullptr) {
     const std::string quantity = responseQuantity(e);
     if (!isSignalToNoise(e.response))
-        return fmt::format("{}; goal: {}", responseAxisTitle(e), maximised(e) ? "maximise" : "minimise");
+        return fmt::format("{}; goal: {}", responseAxisTitle(e),
+                           marks ? marks->goal : maximised(e) ? "maximise" : "minimise");
     return fmt::format("{} S/N ratio{}; maximised", responseName(e.response),
                        quantity.empty() ? "" : " of " + quantity);
 }
@@ -325,7 +326,8 @@ std::string lowerFirst(std::string s) {
     return s;
 }
 
-Plot mainEffects(const Experiment& e, const Analysis& a) {
+Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
+    const std::string markWords = marks ? marks->marker : "best level";
     std::size_t levels = 1;
     double labelWidth = 0, lo = a.grandMean, hi = a.grandMean;
     for (const FactorEffect& fe : a.effects) {
@@ -348,7 +350,7 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     const double w = left + perRow * panel + 16, h = firstTop + rows * (plotH + labelBlock) + 28;
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e));
+    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e, marks));
     for (int r = 0; r < rows; ++r) {
         axis.top = firstTop + r * (plotH + labelBlock);
         axis.bottom = axis.top + plotH;
@@ -367,7 +369,8 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
             svg += polyline(points, kInk, "");
             for (std::size_t l = 0; l < fe.means.size(); ++l) {
                 const std::string tip = fmt::format("{}, {}: {}", f.name, f.labels[l], num(fe.means[l]));
-                const bool best = static_cast<int>(l) == fe.best;
+                const int marked = marks ? marks->levels[static_cast<std::size_t>(fe.factor)] : fe.best;
+                const bool best = static_cast<int>(l) == marked;
                 svg += marker(best ? 3 : 0, x(l), axis.y(fe.means[l]), best ? 6 : 4.5, best ? "#000" : kInk, tip);
                 svg += textLines(wrap(f.labels[l], step - 6, kFont, false, 2), x(l), axis.bottom + 6 + kFont, kLine,
                                  " text-anchor=\"middle\" class=\"level\"");
@@ -387,8 +390,8 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">level mean</text>\n", kx + 14, ky);
     kx += 14 + textWidth("level mean", kFont) + 20;
     svg += marker(3, kx + 5, ky - 4, 6, "#000", "");
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">best level</text>\n", kx + 14, ky);
-    kx += 14 + textWidth("best level", kFont) + 20;
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 14, ky, markWords);
+    kx += 14 + textWidth(markWords, kFont) + 20;
     svg += grandMeanLine(kx, kx + 30, ky - 4);
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean {}</text>\n", kx + 36, ky,
                        fmt::format("{:.6g}", a.grandMean));
@@ -397,13 +400,13 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     Plot p;
     p.file = "main_effects.svg";
     p.caption = fmt::format("Main effects: the {} at each level of each factor, all panels on one scale. The dashed "
-                            "line is the grand mean; the diamond marks the best level.",
-                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle));
+                            "line is the grand mean; the diamond marks the {}.",
+                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle), markWords);
     p.svg = svg + "</svg>\n";
     return p;
 }
 
-Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it) {
+Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it, const PlotMarks* marks) {
     const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
     const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
     const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
@@ -438,7 +441,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     const double h = std::max(top + plotH + 6 + 2 * kLine + 6 + 2 * kNameLine + 12, top + keyH + 12);
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, "Interaction " + e.interactionName(in), responseSubtitle(e));
+    std::string svg = svgOpen(w, h, "Interaction " + e.interactionName(in), responseSubtitle(e, marks));
     svg += valueAxis(axis, left, left + plotW, axisTitle);
     svg += frame(left, top, plotW, plotH);
     svg += grandMeanLine(left, left + plotW, axis.y(a.grandMean));
@@ -501,13 +504,13 @@ std::string responseAxisTitle(const Experiment& e) {
     return fmt::format("Mean {} ({})", q.name.empty() ? "response" : q.name, q.unit);
 }
 
-std::vector<Plot> plotList(const Experiment& e, const Analysis& a) {
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
     std::vector<Plot> out;
-    if (!a.effects.empty()) out.push_back(mainEffects(e, a));
+    if (!a.effects.empty()) out.push_back(mainEffects(e, a, marks));
     std::set<std::string> used{"main_effects.svg"};
     for (const InteractionTable& it : a.interactions) {
         if (it.means.empty()) continue;
-        Plot p = interactionPlot(e, a, it);
+        Plot p = interactionPlot(e, a, it, marks);
         // Names that differ only in punctuation would share a file name: number the later ones.
         const std::string stem = p.file.substr(0, p.file.size() - 4);
         for (int k = 2; used.count(p.file); ++k) p.file = fmt::format("{}_{}.svg", stem, k);

@@ -16,8 +16,16 @@ struct Plot {
     std::string svg;      // a standalone SVG document (it also works inlined into HTML)
 };
 
+// Levels to mark in place of the analysis's own best ones: the two-step recommendation's on
+// the mean's plot, with the goal the subtitle names ("the target 12") and what the marker
+// stands for ("recommended level").
+struct PlotMarks {
+    std::vector<int> levels;  // per factor, from 0
+    std::string goal, marker;
+};
+
 // The main-effects plot, then one plot per interaction table.
-std::vector<Plot> plotList(const Experiment& e, const Analysis& a);
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a, const PlotMarks* marks = nullptr);
 
 // (file name, SVG text) of plotList, for writing into a folder.
 std::vector<std::pair<std::string, std::string>> plots(const Experiment& e, const Analysis& a);
