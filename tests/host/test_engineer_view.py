@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""What the engineer reads: S/N figures named as S/N ratios in dB, the measured quantity in its
+unit beside an S/N prediction (checked against least squares on the raw values), a level chosen
+for an interaction saying so, a dummy level explained, the report's summary giving the two-step
+recommendation, the analysis options kept in the experiment file, and the confirmation sheet.
+
+Usage: test_engineer_view.py PATH/TO/oa [unittest options]
+"""
+import json
+import os
+import re
+from fractions import Fraction
+
+import oa_run
+from oa_run import L8, L9, run
+
+# F(1, f) at 5 %, from the printed tables.
+F1_5 = {3: 10.1, 11: 4.84}
+
+# An L8 study of shrinkage (%), smaller-the-better, four factors in columns 1, 2, 4 and 7, two
+# values per run.
+SHRINK = [("Melt", 0, ["low", "high"]), ("Pack", 1, ["short", "long"]), ("Mould", 3, ["cool", "warm"]),
+          ("Gate", 6, ["pin", "fan"])]
+SHRINK_VALUES = [["0.52", "0.58"], ["0.61", "0.55"], ["0.40", "0.47"], ["0.49", "0.44"],
+                 ["0.71", "0.66"], ["0.80", "0.77"], ["0.58", "0.62"], ["0.70", "0.63"]]
+
+
+def study(factors, response, extra="", title="Moulding: shrinkage (%)", array="L8_2_7"):
+    text = f'title = "{title}"\narray = "{array}"\n{response}\n{extra}\n'
+    for name, col, labels in factors:
+        text += f'[[factors]]\nname = "{name}"\ncolumn = {col + 1}\nlevels = {json.dumps(labels)}\n'
+    return text
+
+
+def sheet(factors, matrix, values, heads=("y1", "y2")):
+    out = "run," + ",".join(n for n, _, _ in factors) + "," + ",".join(heads) + "\n"
+    for j, (r, y) in enumerate(zip(matrix, values)):
+        out += ",".join([str(j + 1)] + [labels[r[col] - 1] for _, col, labels in factors] + list(y)) + "\n"
+    return out
+
+
+def solve(a, b):
+    """Exact solution of the square system a x = b (Gauss-Jordan on fractions)."""
+    n = len(a)
+    m = [list(row) + [v] for row, v in zip(a, b)]
+    for c in range(n):
+        p = next(r for r in range(c, n) if m[r][c] != 0)
+        m[c], m[p] = m[p], m[c]
+        for r in range(n):
+            if r != c and m[r][c] != 0:
+                f = m[r][c] / m[c][c]
+                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
+    return [m[r][n] / m[r][r] for r in range(n)]
+
+
+def least_squares(rows, y):
+    """Coefficients and residual sum of squares of y on the columns of rows (normal equations)."""
+    k = len(rows[0])
+    ata = [[sum(r[i] * r[j] for r in rows) for j in range(k)] for i in range(k)]
+    aty = [sum(r[i] * v for r, v in zip(rows, y)) for i in range(k)]
+    beta = solve(ata, aty)
+    rss = sum((v - sum(b * x for b, x in zip(beta, r))) ** 2 for r, v in zip(rows, y))
+    return beta, rss
+
+
+def close(a, b, rel=1e-9):
+    return abs(a - b) <= rel * max(1.0, abs(a), abs(b))
+
+
+class Wording(oa_run.InFolder):
+    """An S/N analysis names its figures as S/N ratios in dB; a mean analysis keeps its words."""
+
+    def test_words_by_response(self):
+        res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        cases = [  # response line, words that must appear, words that must not
+            ('response = "smaller-the-better"',
+             ["Mean S/N    ", " dB\n", "Response table (mean S/N ratio in dB at each level)",
+              "Predicted S/N ratio at the best settings:", "interval on the predicted S/N ratio (dB)",
+              "for the mean S/N ratio of 3 confirmation"],
+             ["Grand mean", "(mean response at each level)", "interval on the predicted mean",
+              "Predicted response"]),
+            ('response = "mean"',
+             ["Grand mean  ", "Response table (mean response at each level)", "interval on the predicted mean",
+              "Predicted response at the best settings:"],
+             ["S/N ratio in dB", "Mean S/N"]),
+        ]
+        for response, present, absent in cases:
+            with self.subTest(response=response):
+                exp = self.write("e.toml", study(SHRINK, response))
+                code, out, err = run(["analyse", exp, res])
+                self.assertEqual(code, 0, err)
+                for words in present:
+                    self.assertIn(words, out)
+                for words in absent:
+                    self.assertNotIn(words, out)
+
+
+class InUnit(oa_run.InFolder):
+    """Beside an S/N prediction, the mean at the S/N's best settings from least squares on every
+    raw value, main effects only, with its interval sqrt(F(1, f_e) V_e / n_e)."""
+
+    def test_mean_at_the_sn_best_settings(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
+        res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        code, out, err = run(["analyse", exp, res, "--format", "json"])
+        self.assertEqual(code, 0, err)
+        j = json.loads(out)
+        vals = [[Fraction(v) for v in run_] for run_ in SHRINK_VALUES]
+        # The S/N's best levels: the higher mean of -10 log10(mean(y^2)) is the lower mean of
+        # mean(y^2) over the level's runs only when the logs agree, so the S/N is formed here.
+        import math
+        sn = [-10 * math.log10(float(sum(v * v for v in r) / len(r))) for r in vals]
+        best = []
+        for _, col, _ in SHRINK:
+            means = [sum(s for s, r in zip(sn, L8) if r[col] == lv) / 4 for lv in (1, 2)]
+            best.append(0 if means[0] > means[1] else 1)
+        self.assertEqual([s["level"] - 1 for s in j["prediction"]["settings"]], best)
+        # Least squares on the 16 raw values: intercept and one +-1 column per factor.
+        rows, y = [], []
+        for r, v in zip(L8, vals):
+            for x in v:
+                rows.append([Fraction(1)] + [Fraction(1 if r[col] == 2 else -1) for _, col, _ in SHRINK])
+                y.append(x)
+        beta, rss = least_squares(rows, y)
+        at = [Fraction(1)] + [Fraction(1 if b == 1 else -1) for b in best]
+        predicted = sum(b * x for b, x in zip(beta, at))
+        u = j["prediction"]["inUnit"]
+        self.assertTrue(close(u["value"], float(predicted)), (u["value"], float(predicted)))
+        error_df = len(y) - len(beta)
+        ne = Fraction(len(y), 1 + len(SHRINK))  # Taguchi: N / (1 + the model's df)
+        half = (F1_5[error_df] * float(rss / error_df / ne)) ** 0.5
+        self.assertEqual(u["interval"]["errorDf"], error_df)
+        self.assertTrue(close(u["interval"]["halfWidth"], half), (u["interval"]["halfWidth"], half))
+        # The text and the report give it in the title's unit.
+        code, text, err = run(["analyse", exp, res])
+        self.assertIn(f"Mean shrinkage (%) at these settings: {float(predicted):.4f}", text)
+        report = os.path.join(self.dir.name, "r.html")
+        code, _, err = run(["report", exp, res, "-o", report])
+        self.assertEqual(code, 0, err)
+        glance = oa_run.read(report).split('id="glance"')[1].split("</section>")[0]
+        self.assertIn("Mean shrinkage (%) at these settings", glance)
+
+
+class ChosenForInteraction(oa_run.InFolder):
+    """A's own means favour level 1, but with B at its best A at level 2 gives the most: the
+    settings say why, in the text, the JSON and the report's summary."""
+
+    FACTORS = [("A", 0, ["a1", "a2"]), ("B", 1, ["b1", "b2"]), ("C", 3, ["c1", "c2"])]
+    # Cell means of A x B: A1 = 10 on average, A2 = 9.5; the best cell is A2 B2.
+    CELLS = {(1, 1): 10, (1, 2): 10, (2, 1): 5, (2, 2): 14}
+
+    def test_chosen_for_its_interaction(self):
+        extra = '[[interactions]]\nfactors = ["A", "B"]\ncolumns = [3]\n'
+        text = study(self.FACTORS, 'response = "mean"', title="Strength (MPa)")
+        exp = self.write("e.toml", text + extra)
+        values = []
+        for j, r in enumerate(L8):
+            m = self.CELLS[(r[0], r[1])] + (0.2 if r[3] == 2 else 0) + (0.05 if j % 3 == 0 else -0.03)
+            values.append([f"{m:.2f}"])
+        res = self.write("r.csv", sheet(self.FACTORS, L8, values, ("y1",)))
+        code, out, err = run(["analyse", exp, res, "--format", "json"])
+        self.assertEqual(code, 0, err)
+        j = json.loads(out)
+        a = j["prediction"]["settings"][0]
+        a_means = [lv["mean"] for lv in j["responseTable"][0]["levels"]]
+        self.assertGreater(a_means[0], a_means[1])  # its own means favour a1 ...
+        self.assertEqual((a["label"], a.get("chosenForInteractionWith")), ("a2", ["B"]))  # ... a2 is chosen
+        self.assertNotIn("chosenForInteractionWith", j["prediction"]["settings"][1])
+        code, out, err = run(["analyse", exp, res])
+        self.assertRegex(out, r"A \(chosen for its interaction with B\) +2 +a2")
+        report = os.path.join(self.dir.name, "r.html")
+        run(["report", exp, res, "-o", report])
+        glance = oa_run.read(report).split('id="glance"')[1].split("</section>")[0]
+        self.assertIn("A <strong>a2</strong> (chosen for its interaction with B)", glance)
+
+
+class DummyLevel(oa_run.InFolder):
+    """A dummy level is explained under the factors, with the runs each level then has."""
+
+    def test_dummy_note(self):
+        factors = [("Speed", 0, ["100", "150", "200"]), ("Coolant", 2, ["dry", "flood"])]
+        text = study(factors, 'response = "mean"', title="Roughness (um)", array="L9_3_4")
+        exp = self.write("e.toml", text.replace('levels = ["dry", "flood"]', 'levels = ["dry", "flood"]\ndummy = "dry"'))
+        labels = [["100", "150", "200"], ["dry", "flood", "dry"]]
+        fs = [("Speed", 0, labels[0]), ("Coolant", 2, labels[1])]
+        res = self.write("r.csv", sheet(fs, L9, [[f"{1 + 0.1 * j:.1f}"] for j in range(9)], ("y1",)))
+        dry = sum(1 for r in L9 if labels[1][r[2] - 1] == "dry")
+        note = (f'Coolant has 2 levels on a 3-level column (column 3): level 3 repeats "dry" (a dummy level), so '
+                f'"dry" in {dry} and "flood" in {9 - dry} of the 9 runs.')
+        code, out, err = run(["analyse", exp, res])
+        self.assertEqual(code, 0, err)
+        self.assertIn(note, out)
+        report = os.path.join(self.dir.name, "r.html")
+        run(["report", exp, res, "-o", report])
+        factors_part = oa_run.read(report).split("<h3>Factors</h3>")[1].split("</div>")[0]
+        self.assertIn(note.replace('"', "&quot;"), factors_part)
+
+
+class TwoStepSummary(oa_run.InFolder):
+    """With a two-step recommendation the report's summary is that recommendation, and the
+    mean's plot marks its levels under the target, whatever pooling rule is used."""
+
+    def test_summary_and_mean_plot_agree(self):
+        cases = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        exp, res = os.path.join(cases, "coating.toml"), os.path.join(cases, "coating-results.csv")
+        for rule in ([], ["--pool-rule", "pool-up"], ["--pool-rule", "half"]):
+            with self.subTest(rule=rule):
+                code, out, err = run(["analyse", exp, res, "--format", "json"] + rule)
+                self.assertEqual(code, 0, err)
+                ts = json.loads(out)["twoStep"]
+                report = os.path.join(self.dir.name, "c.html")
+                code, _, err = run(["report", exp, res, "-o", report] + rule)
+                self.assertEqual(code, 0, err)
+                html = oa_run.read(report)
+                glance = html.split('id="glance"')[1].split("</section>")[0]
+                for f in ts["factors"]:
+                    self.assertIn(f'{f["factor"]} <strong>{f["label"]}</strong>', glance)
+                self.assertNotIn("(pooled)", glance)
+                # The mean's plot: the goal is the target, the diamonds are the recommended levels.
+                svgs = re.findall(r"<svg.*?</svg>", html, re.S)
+                mean_plot = next(s for s in svgs if "Mean response; goal:" in s)
+                self.assertIn("goal: the target 12 (two-step)", mean_plot)
+                marked = re.findall(r'<polygon points="[^"]*" fill="#000"[^>]*><title>([^<]*):', mean_plot)
+                self.assertEqual(marked, [f'{f["factor"]}, {f["label"]}' for f in ts["factors"]])
+
+    def test_mean_beside_smaller_the_better_is_minimised_in_the_plot(self):
+        exp = self.write("e.toml", study(SHRINK, 'responses = ["smaller-the-better", "mean"]'))
+        res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        report = os.path.join(self.dir.name, "r.html")
+        code, _, err = run(["report", exp, res, "-o", report])
+        self.assertEqual(code, 0, err)
+        subtitles = re.findall(r'class="plot-subtitle">([^<]*)<', oa_run.read(report))
+        means = [s for s in subtitles if s.startswith("Mean shrinkage")]
+        self.assertTrue(means)
+        for s in means:
+            self.assertNotIn("maximise", s)
+            self.assertIn("goal:", s)
+
+
+class AnalysisInTheFile(oa_run.InFolder):
+    """[analysis] keeps the options under their command-line names; the command line overrides;
+    bad values are refused with the file's line; oa confirm says what it used."""
+
+    def setUp(self):
+        super().setUp()
+        self.res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        self.conf = self.write("c.csv", "Melt,Pack,Mould,Gate,y1,y2\nlow,short,warm,pin,0.41,0.45\n")
+
+    def analysis(self, lines, *args):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"') + "[analysis]\n" + lines)
+        return exp, run(["analyse", exp, self.res, "--format", "json"] + list(args))
+
+    def test_file_options_equal_the_command_line(self):
+        cases = [  # [analysis] lines, the same as options
+            ('pool-rule = "pool-up"\npool-threshold = 3\n', ["--pool-rule", "pool-up", "--pool-threshold", "3"]),
+            ('confidence = 99\nne = "ina"\n', ["--confidence", "99", "--ne", "ina"]),
+            ("per-run = true\nconfirmation-runs = 5\n", ["--per-run", "--confirmation-runs", "5"]),
+            ('pool = ["Gate"]\n', ["--pool", "Gate"]),
+        ]
+        plain = self.write("plain.toml", study(SHRINK, 'response = "mean"'))
+        for lines, args in cases:
+            with self.subTest(lines=lines):
+                _, (code, out, err) = self.analysis(lines)
+                self.assertEqual(code, 0, err)
+                code, expected, err = run(["analyse", plain, self.res, "--format", "json"] + args)
+                got, want = json.loads(out), json.loads(expected)
+                got.pop("experiment"), want.pop("experiment")
+                self.assertEqual(got, want)
+
+    def test_command_line_overrides(self):
+        _, (code, out, err) = self.analysis("confidence = 99\n", "--confidence", "90")
+        self.assertEqual(json.loads(out)["prediction"]["interval"]["confidence"], 90)
+
+    def test_bad_values_refused_at_their_line(self):
+        cases = [  # [analysis] line, words of the complaint
+            ('pool-rule = "magic"', "no such pooling rule"),
+            ("confidence = 97", "90, 95 or 99"),
+            ('ne = "guess"', "taguchi"),
+            ("confirmation-runs = 0", "1 or more"),
+            ("pool-threshold = -1", "above 0"),
+            ('per-run = "yes"', "true or false"),
+            ('confidence = "high"', "whole number"),
+            ("colour = 1", "unknown key 'colour'"),
+            ('pool = ["Nothing"]', "Nothing"),
+        ]
+        for line, words in cases:
+            with self.subTest(line=line):
+                exp, result = self.analysis(line + "\n")
+                number = study(SHRINK, 'response = "mean"').count("\n") + 2
+                self.assertRefused(result, f"{exp}:{number}:", words)
+
+    def test_confirm_names_its_pooling_error_and_ne(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"') + '[analysis]\nne = "ina"\npool = ["Gate"]\n')
+        code, out, err = run(["confirm", exp, self.res, self.conf])
+        self.assertEqual(code, 0, err)
+        self.assertIn("Pooled        Gate (no pooling rule)", out)
+        self.assertRegex(out, r"Error +\d+ df: free columns 3, 5 and 6 \(3 df\), pooled Gate \(1 df\) and the "
+                              r"replicates within runs \(8 df\)")
+        self.assertIn("Options       from the experiment file's [analysis]: ne", out)
+        self.assertIn("by Ina's formula", out)
+        code, out, err = run(["confirm", exp, self.res, self.conf, "--format", "json", "--pool-rule", "half"])
+        a = json.loads(out)["analysis"]
+        self.assertEqual((a["poolRule"], a["effectiveReplicationsFormula"], a["fromFile"]), ("half", "ina", ["ne"]))
+        self.assertIn("Gate", a["pooled"])
+
+
+class ConfirmationSheet(oa_run.InFolder):
+    """oa confirm --sheet writes the runs to make, at the best settings or as given, ready to fill
+    in and check."""
+
+    def test_sheet_written_filled_and_checked(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
+        res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        code, out, err = run(["analyse", exp, res, "--format", "json"])
+        best = [s["label"] for s in json.loads(out)["prediction"]["settings"]]
+        cases = [  # options, the labels expected in every row, rows
+            ([], best, 3),
+            (["--at", "Gate=fan", "--runs", "2"], best[:3] + ["fan"], 2),
+            (["--at", "Melt = high", "--at", "Pack=long"], ["high", "long"] + best[2:], 3),
+        ]
+        for k, (options, labels, rows) in enumerate(cases):
+            with self.subTest(options=options):
+                path = os.path.join(self.dir.name, f"c{k}.csv")
+                code, out, err = run(["confirm", exp, res, "--sheet", path] + options)
+                self.assertEqual(code, 0, err)
+                self.assertIn(f"oa confirm {exp} {res} {path}", out)
+                lines = oa_run.read(path).splitlines()
+                self.assertEqual(lines[0], "run,Melt,Pack,Mould,Gate,y1,y2")
+                self.assertEqual(lines[1:], [f"{j + 1}," + ",".join(labels) + ",," for j in range(rows)])
+                # Filled in, the sheet is what oa confirm checks.
+                filled = "\n".join([lines[0]] + [l[:-2] + ",0.45,0.47" for l in lines[1:]]) + "\n"
+                oa_run.write(self.dir.name, f"c{k}.csv", filled)
+                code, out, err = run(["confirm", exp, res, path, "--format", "json"])
+                self.assertEqual(code, 0, err)
+                self.assertEqual([s["label"] for s in json.loads(out)["settings"]], labels)
+
+    def test_refusals(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"'))
+        res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        there = self.write("there.csv", "typed\n")
+        new = os.path.join(self.dir.name, "new.csv")
+        cases = [
+            (["--sheet", new, "--at", "Colour=red"], ["no factor" if False else "the factors are", "Colour"]),
+            (["--sheet", new, "--at", "Gate=wide"], ["Gate has no level \"wide\"", "\"pin\" and \"fan\""]),
+            (["--sheet", new, "--runs", "0"], ["--runs 0"]),
+            (["--sheet", there], ["there.csv", "--force"]),
+            ([there, "--sheet", new], ["not both"]),
+            ([], ["--sheet FILE"]),
+            ([there, "--at", "Gate=fan"], ["add --sheet FILE"]),
+        ]
+        for options, words in cases:
+            with self.subTest(options=options):
+                self.assertRefused(run(["confirm", exp, res] + options), *words)
+                self.assertFalse(os.path.exists(new))
+        self.assertEqual(oa_run.read(there), "typed\n")
+
+
+if __name__ == "__main__":
+    oa_run.main()
