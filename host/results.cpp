@@ -543,10 +543,18 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             for (std::size_t r = 0; r < columns.replicate.size(); ++r) {
                 const std::string_view text = cell(columns.replicate[r]);
                 const std::string& name = results.replicates[r];
-                if (text.empty())
-                    fail(fileName, record.line,
-                         fmt::format("run {} has no value under {}; fill it in or delete the {} column", j + 1, name,
-                                     name));
+                if (text.empty()) {
+                    // A missing value: the run's response comes from the values it has.
+                    if (experiment.outer)
+                        fail(fileName, record.line,
+                             fmt::format("run {} has no value under {}; a noise study needs a value under every noise "
+                                         "condition, so fill it in (re-run that condition)", j + 1, name));
+                    if (results.present.empty())
+                        results.present.assign(static_cast<std::size_t>(plan.runs),
+                                               std::vector<bool>(columns.replicate.size(), true));
+                    results.present[static_cast<std::size_t>(j)][r] = false;
+                    continue;
+                }
                 double v = 0.0;
                 if (!parseNumber(text, decimalComma, v))
                     fail(fileName, record.line,
@@ -557,6 +565,14 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                          fmt::format("run {}, {}: \"{}\" is not a finite number; give the measured value", j + 1, name,
                                      shown(text)));
                 values.push_back(v);
+            }
+            if (values.empty()) {
+                std::string headings;
+                for (const std::string& h : results.replicates) headings += (headings.empty() ? "" : ", ") + h;
+                fail(fileName, record.line,
+                     fmt::format("run {} has no value in any result column ({}); every run of the array is "
+                                 "needed, so make the run again and fill in its results",
+                                 j + 1, headings));
             }
             results.response[static_cast<std::size_t>(j)] =
                 runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
@@ -666,6 +682,9 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
                                                  "correct the value or use response = \"mean\"", where, v));
                 sum += v;
             }
+            if (y.size() < 2)
+                fail(file, line, fmt::format("{}: nominal-the-best needs at least two values per run, and this run "
+                                             "has {}; fill in another", where, y.size()));
             const double mean = sum / n;
             double ss = 0.0;
             for (double v : y) ss += (v - mean) * (v - mean);

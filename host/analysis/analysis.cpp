@@ -45,7 +45,10 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
         for (std::size_t j = 0; j < mr.values.size(); ++j)
             mr.response[j] = runResponse(Response::Mean, mr.values[j], results.fileName,
                                          j < results.lines.size() ? results.lines[j] : 0, "run " + std::to_string(j + 1));
-        const Analysis ma = analyse(libs, me, shape, mr, options);
+        // With missing values every value cannot be analysed together: the run means are.
+        AnalysisOptions mo = options;
+        if (!results.present.empty()) mo.perRun = true;
+        const Analysis ma = analyse(libs, me, shape, mr, mo);
         UnitPrediction u;
         u.predicted = ma.model.predict(a.model.bestSettings());
         for (const ModelTerm& t : ma.model.terms()) u.terms.push_back(t.name);

@@ -349,6 +349,17 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     return t;
 }
 
+std::string missingValues(const Results& r) {
+    std::vector<std::string> runs;
+    for (std::size_t j = 0; j < r.present.size(); ++j) {
+        std::vector<std::string> heads;
+        for (std::size_t k = 0; k < r.present[j].size(); ++k)
+            if (!r.present[j][k]) heads.push_back(r.replicates[k]);
+        if (!heads.empty()) runs.push_back(fmt::format("run {} ({})", j + 1, joinNames(heads)));
+    }
+    return joinNames(runs);
+}
+
 std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a) {
     std::vector<Prose> notes;
     for (std::size_t i = 0; i < e.factors.size() && i < a.runLevels.size(); ++i) {

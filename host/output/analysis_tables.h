@@ -112,6 +112,9 @@ struct PredictionView {
 };
 PredictionView predictionModel(const Experiment& e, const Analysis& a);
 
+// The empty cells of the results sheet, "run 3 (y2) and run 5 (y1)"; "" when there are none.
+std::string missingValues(const Results& r);
+
 // A note per factor with a dummy level: which of its levels fills the column's spare levels and
 // how many runs each of its levels then has (its level means rest on unequal counts).
 std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a);

@@ -37,6 +37,9 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     out += fmt::format("Array       {}: {} runs, {} levels, {} columns\n", e.array, a.shape.runs, a.shape.levels,
                        a.shape.columns);
     out += fmt::format("Response    {}\n", responseDescription(e, r));
+    if (const std::string missing = missingValues(r); !missing.empty())
+        out += fmt::format("Missing     {}: each run's {} is formed from the values it has\n", missing,
+                           isSignalToNoise(e.response) ? "S/N ratio" : "mean");
     const ResponseWords words = responseWords(e);
     if (isSignalToNoise(e.response))
         out += fmt::format("Mean S/N    {} dB\n", num(a.grandMean, decimalsFor(a.grandMean)));

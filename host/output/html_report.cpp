@@ -298,6 +298,9 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
                      isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
                                                  : "the replicates and their mean");
+    if (const std::string missing = missingValues(r); !missing.empty())
+        o += fmt::format("<p>Missing: {}. Each run's {} is formed from the values it has.</p>\n", h(missing),
+                         isSignalToNoise(e.response) ? "S/N ratio" : "mean");
     o += "<table>\n<thead><tr>" + th("Run", true);
     for (const auto& rep : r.replicates) o += th(h(rep), true);
     o += th(isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", true) + "</tr></thead>\n<tbody>\n";
@@ -315,7 +318,12 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     const int rd = decimalsFor(a.response);
     for (std::size_t j = 0; j < r.values.size(); ++j) {
         o += "<tr>" + tdNum(std::to_string(j + 1));
-        for (double v : r.values[j]) o += tdNum(n(v, decimals));
+        // An empty cell of the sheet stays empty; the run's values fill the others in order.
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < r.replicates.size(); ++k) {
+            if (!r.present.empty() && !r.present[j][k]) o += td("", "n missing");
+            else if (next < r.values[j].size()) o += tdNum(n(r.values[j][next++], decimals));
+        }
         o += tdNum(j < a.response.size() ? n(a.response[j], rd) : "") + "</tr>\n";
     }
     o += "</tbody>\n</table>\n</div>\n</section>\n";

@@ -355,5 +355,67 @@ class ConfirmationSheet(oa_run.InFolder):
         self.assertEqual(oa_run.read(there), "typed\n")
 
 
+class MissingValues(oa_run.InFolder):
+    """An empty cell no longer costs the whole column: each run's mean and S/N come from the values
+    it has (worked out here with fractions), and only what needs every value is refused."""
+
+    # Three values per run; the empty ones in runs 2, 5 and 8.
+    VALUES = [["0.52", "0.58", "0.50"], ["0.61", "", "0.57"], ["0.40", "0.47", "0.44"], ["0.49", "0.44", "0.46"],
+              ["", "0.66", ""], ["0.80", "0.77", "0.79"], ["0.58", "0.62", "0.60"], ["0.70", "", "0.66"]]
+
+    def test_runs_formed_from_the_values_they_have(self):
+        res = self.write("r.csv", sheet(SHRINK, L8, self.VALUES, ("y1", "y2", "y3")))
+        import math
+        for response, args in (("mean", ["--per-run"]), ("smaller-the-better", []), ("larger-the-better", []),
+                               ("nominal-the-best", [])):
+            with self.subTest(response=response):
+                values = self.VALUES
+                if response == "nominal-the-best":  # a run needs two values for its s^2
+                    values = [v if v.count("") < 2 else ["0.65", "0.66", ""] for v in self.VALUES]
+                    res = self.write("r.csv", sheet(SHRINK, L8, values, ("y1", "y2", "y3")))
+                exp = self.write("e.toml", study(SHRINK, f'response = "{response}"'))
+                code, out, err = run(["analyse", exp, res, "--format", "json"] + args)
+                self.assertEqual(code, 0, err)
+                runs = json.loads(out)["runs"]
+                for j, (got, row) in enumerate(zip(runs, values)):
+                    have = [Fraction(v) for v in row if v]
+                    n = len(have)
+                    mean = sum(have) / n
+                    want = {"mean": lambda: float(mean),
+                            "smaller-the-better": lambda: -10 * math.log10(float(sum(v * v for v in have) / n)),
+                            "larger-the-better": lambda: -10 * math.log10(float(sum(1 / (v * v) for v in have) / n)),
+                            "nominal-the-best": lambda: 10 * math.log10(
+                                float(mean * mean / (sum((v - mean) ** 2 for v in have) / (n - 1))))}[response]()
+                    self.assertTrue(close(got["response"], want), (j, got["response"], want))
+                    self.assertEqual(got["values"], [float(v) for v in have])
+                    self.assertEqual(got.get("missing", []), [h for h, v in zip(("y1", "y2", "y3"), row) if not v])
+                code, text, err = run(["analyse", exp, res] + args)
+                missing = "run 2 (y2), run 5 (y1 and y3) and run 8 (y2)"
+                if response == "nominal-the-best":
+                    missing = "run 2 (y2), run 5 (y3) and run 8 (y2)"
+                self.assertIn(f"Missing     {missing}: each run's", text)
+
+    def test_refusals(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"'))
+        empty_run = [v if j != 3 else ["", "", ""] for j, v in enumerate(self.VALUES)]
+        ntb = self.write("ntb.toml", study(SHRINK, 'response = "nominal-the-best"'))
+        cases = [  # experiment, sheet values, options, line, words
+            (exp, self.VALUES, [], 3, ["run 2 has no value under y2", "--per-run"]),
+            (exp, empty_run, ["--per-run"], 5, ["run 4 has no value in any result column", "make the run again"]),
+            (ntb, self.VALUES, [], 6, ["nominal-the-best needs at least two values per run", "has 1"]),
+        ]
+        for experiment, values, options, line, words in cases:
+            with self.subTest(words=words[0]):
+                res = self.write("r.csv", sheet(SHRINK, L8, values, ("y1", "y2", "y3")))
+                self.assertRefused(run(["analyse", experiment, res] + options), f"{res}:{line}:", *words)
+        # A noise study: each column is a noise condition, and every one is needed.
+        cases_dir = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        lines = oa_run.read(os.path.join(cases_dir, "seal-results.csv")).splitlines()
+        lines[2] = lines[2].rsplit(",", 1)[0] + ","
+        seal = self.write("seal.csv", "\n".join(lines) + "\n")
+        self.assertRefused(run(["analyse", os.path.join(cases_dir, "seal.toml"), seal]),
+                           f"{seal}:3:", "run 2 has no value under N4", "every noise condition")
+
+
 if __name__ == "__main__":
     oa_run.main()
