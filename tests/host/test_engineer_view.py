@@ -417,5 +417,59 @@ class MissingValues(oa_run.InFolder):
                            f"{seal}:3:", "run 2 has no value under N4", "every noise condition")
 
 
+class LongForm(oa_run.InFolder):
+    """Results one value per row, with its run (and replicate), read as the wide sheet is."""
+
+    def long_sheet(self, values, replicate=True, shuffle=True):
+        rows = []
+        for j, (r, y) in enumerate(zip(L8, values)):
+            for k, v in enumerate(y):
+                labels = [labels[r[col] - 1] for _, col, labels in SHRINK]
+                rows.append([str(j + 1)] + labels + ([f"y{k + 1}"] if replicate else []) + [v])
+        if shuffle:  # a fixed interleaving: every third row first, the order of the work
+            rows = rows[::3] + rows[1::3] + rows[2::3]
+        head = ["run"] + [n for n, _, _ in SHRINK] + (["replicate"] if replicate else []) + ["value"]
+        return "\n".join(",".join(r) for r in [head] + rows) + "\n"
+
+    def test_long_equals_wide(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
+        wide = self.write("w.csv", sheet(SHRINK, L8, SHRINK_VALUES))
+        code, want, err = run(["analyse", exp, wide, "--format", "json"])
+        for replicate, shuffle in ((True, True), (False, False)):
+            with self.subTest(replicate=replicate, shuffle=shuffle):
+                long = self.write("l.csv", self.long_sheet(SHRINK_VALUES, replicate, shuffle))
+                code, got, err = run(["analyse", exp, long, "--format", "json"])
+                self.assertEqual(code, 0, err)
+                got, expected = json.loads(got), json.loads(want)
+                got.pop("results"), expected.pop("results")
+                self.assertEqual(got, expected)
+
+    def test_missing_value_rows(self):
+        values = [list(v) for v in SHRINK_VALUES]
+        values[2][1] = ""
+        exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
+        long = self.write("l.csv", self.long_sheet(values))
+        wide = self.write("w.csv", sheet(SHRINK, L8, values))
+        outs = [json.loads(run(["analyse", exp, f, "--format", "json"])[1]) for f in (long, wide)]
+        self.assertEqual(outs[0]["runs"], outs[1]["runs"])
+        self.assertEqual(outs[0]["runs"][2]["missing"], ["y2"])
+
+    def test_refusals(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"'))
+        good = self.long_sheet(SHRINK_VALUES, shuffle=False).splitlines()
+        cases = [  # the sheet's lines, words of the complaint
+            (["value"] + ["0.5"] * 16, ["needs a run column"]),
+            ([good[0] + ",y1"] + [l + ",1" for l in good[1:]], ["both a value column", "y1"]),
+            ([good[0]] + [good[1].replace(",y1,", ",first,")] + good[2:], ["replicate of this row is \"first\""]),
+            ([good[0]] + [good[1], good[1]] + good[3:], ["run 1, replicate 1 appears twice"]),
+            ([good[0]] + [l for l in good[1:] if not l.startswith("4,")], ["run 4 has no value", "make the run again"]),
+            ([good[0]] + [good[1].replace(",low,", ",high,", 1)] + good[2:], ["run 1 has Melt at \"low\""]),
+        ]
+        for lines, words in cases:
+            with self.subTest(words=words[0]):
+                res = self.write("l.csv", "\n".join(lines) + "\n")
+                self.assertRefused(run(["analyse", exp, res, "--per-run"]), *words)
+
+
 if __name__ == "__main__":
     oa_run.main()
