@@ -450,6 +450,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                              ->option_text("FILE"),
                          "give the new results sheet's file name");
     plan->add_flag("--force", planCommand.force, "let --template replace a file that exists (it may hold results)");
+    std::string randomizeWhat;
     auto* replicates =
         expect(plan->add_option("--replicates", planCommand.replicates,
                                 "the sheet's result columns y1, y2, ..., yN: one per replicate of each run, 1 to 100 "
@@ -457,8 +458,16 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                    ->check(CLI::Range(1, 100))
                    ->option_text("N"),
                "give a whole number of result columns from 1 to 100");
-    plan->add_flag("--randomize", planCommand.study.randomize,
-                   "list the runs in a random order, the results sheet too (the seed is printed)");
+    auto* randomize =
+        plan->add_option("--randomize", randomizeWhat,
+                         "list the runs in a random order, the results sheet too (the seed is printed). "
+                         "--randomize replicates, with --template and --long: every run x replicate of the long "
+                         "sheet in its own random place, so replicates are true repeats")
+            ->expected(0, 1)
+            ->option_text("[replicates]");
+    plan->add_flag("--long", planCommand.longSheet,
+                   "with --template: the results sheet in long form, one row per value to measure (run, the "
+                   "factors, replicate, value)");
     plan->add_option("--seed", seed, "the seed of the random order, a whole number (implies --randomize): the same "
                                      "seed gives the same order")
         ->option_text("N");
@@ -593,6 +602,19 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
             throw InputError("plan --replicates sets the result columns of the results sheet, and no sheet is "
                              "written; add --template FILE, or leave --replicates out");
         if (seed) planCommand.study.seed = seedNamed(*seed);
+        if (randomize->count() > 0) {
+            planCommand.study.randomize = true;
+            if (!randomizeWhat.empty() && randomizeWhat != "runs" && randomizeWhat != "replicates")
+                throw InputError(fmt::format("plan --randomize {}: give nothing (the runs) or replicates (every run "
+                                             "x replicate of the long sheet)",
+                                             randomizeWhat));
+            planCommand.randomizeReplicates = randomizeWhat == "replicates";
+        }
+        if (planCommand.longSheet && sheet->count() == 0)
+            throw InputError("plan --long shapes the results sheet, and no sheet is written; add --template FILE");
+        if (planCommand.randomizeReplicates && !planCommand.longSheet)
+            throw InputError("plan --randomize replicates places every run x replicate in the long sheet; add "
+                             "--template FILE --long");
         line.command = planCommand;
     } else if (*analyse) {
         analyseCommand.format = formatNamed(analyseFormat);

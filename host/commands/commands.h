@@ -31,6 +31,8 @@ struct PlanCommand {
     std::string sheet;  // --template: the results sheet to write, if any
     bool force = false;  // the sheet may replace a file
     std::optional<int> replicates;  // --replicates: result columns y1..yN in the sheet (default 1)
+    bool longSheet = false;  // --long: the sheet in long form, one row per value to measure
+    bool randomizeReplicates = false;  // --randomize replicates: every run x replicate in its own place
     StudyRequest study;  // the run order
 };
 

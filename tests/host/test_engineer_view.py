@@ -471,5 +471,69 @@ class LongForm(oa_run.InFolder):
                 self.assertRefused(run(["analyse", exp, res, "--per-run"]), *words)
 
 
+class LongPlanSheet(oa_run.InFolder):
+    """oa plan writes the long sheet: a row per run and replicate, in run order or, with
+    --randomize replicates, every run x replicate in its own drawn place; filled in, it reads as
+    the wide sheet."""
+
+    def test_long_sheets(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
+        code, want, err = run(["analyse", exp, self.write("w.csv", sheet(SHRINK, L8, SHRINK_VALUES)), "--format",
+                               "json"])
+        pairs = {(j + 1, f"y{k + 1}") for j in range(8) for k in range(2)}
+        for options in ([], ["--randomize", "replicates", "--seed", "11"]):
+            with self.subTest(options=options):
+                path = os.path.join(self.dir.name, "s.csv")
+                if os.path.exists(path):
+                    os.remove(path)
+                code, out, err = run(["plan", exp, "--template", path, "--long", "--replicates", "2"] + options)
+                self.assertEqual(code, 0, err)
+                lines = oa_run.read(path).splitlines()
+                numbered = bool(options)
+                head = (["order"] if numbered else []) + ["run"] + [n for n, _, _ in SHRINK] + ["replicate", "value"]
+                self.assertEqual(lines[0].split(","), head)
+                rows = [l.split(",") for l in lines[1:]]
+                if numbered:
+                    self.assertEqual([r[0] for r in rows], [str(k + 1) for k in range(16)])
+                    rows = [r[1:] for r in rows]
+                got = [(int(r[0]), r[-2]) for r in rows]
+                self.assertEqual(set(got), pairs)
+                self.assertEqual(len(got), 16)
+                for r in rows:  # each row carries its run's labels
+                    j = int(r[0]) - 1
+                    self.assertEqual(r[1:5], [labels[L8[j][col] - 1] for _, col, labels in SHRINK])
+                    self.assertEqual(r[-1], "")
+                in_run_order = got == sorted(got)
+                self.assertEqual(in_run_order, not numbered)
+                # Filled in, it is the wide sheet's analysis.
+                filled = [lines[0]] + [l + SHRINK_VALUES[j - 1][int(rep[1:]) - 1]
+                                       for l, (j, rep) in zip(lines[1:], got)]
+                oa_run.write(self.dir.name, "s.csv", "\n".join(filled) + "\n")
+                code, out, err = run(["analyse", exp, path, "--format", "json"])
+                self.assertEqual(code, 0, err)
+                a, b = json.loads(out), json.loads(want)
+                a.pop("results"), b.pop("results")
+                self.assertEqual(a["anova"], b["anova"])
+                self.assertEqual(a["prediction"], b["prediction"])
+
+    def test_same_seed_same_sheet_and_refusals(self):
+        exp = self.write("e.toml", study(SHRINK, 'response = "mean"'))
+        texts = []
+        for name in ("a.csv", "b.csv"):
+            path = os.path.join(self.dir.name, name)
+            code, _, err = run(["plan", exp, "--template", path, "--long", "--replicates", "3", "--randomize",
+                                "replicates", "--seed", "5"])
+            self.assertEqual(code, 0, err)
+            texts.append(oa_run.read(path))
+        self.assertEqual(texts[0], texts[1])
+        sheet_path = os.path.join(self.dir.name, "c.csv")
+        for options, words in ((["--long"], "add --template FILE"),
+                               (["--template", sheet_path, "--randomize", "replicates"], "add --template FILE --long"),
+                               (["--randomize", "values"], "--randomize values")):
+            with self.subTest(options=options):
+                self.assertRefused(run(["plan", exp] + options), words)
+                self.assertFalse(os.path.exists(sheet_path))
+
+
 if __name__ == "__main__":
     oa_run.main()
