@@ -196,9 +196,14 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     Experiment e;
     e.fileName = fileName;
     const Reader r{fileName};
-    r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "adjustment", "results", "outer",
-                      "factors", "interactions", "signal"},
-               "the experiment");
+    if (noise)
+        r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "adjustment", "results",
+                          "outer", "factors", "interactions"},
+                   "the experiment");
+    else
+        r.onlyKeys(root, {"title", "array", "response", "responses", "target", "goal", "pool", "adjustment", "results",
+                          "outer", "factors", "interactions", "signal", "analysis"},
+                   "the experiment");
 
     if (const auto* t = root.get("title")) e.title = r.text(*t, "title");
 
@@ -481,6 +486,44 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
                 r.at(*n, fmt::format("the adjustment factor \"{}\" is in the interaction {}, so its level would "
                                      "change the other factor's effect too; name a factor in no interaction",
                                      e.adjustment, e.interactionName(in)));
+    }
+
+    if (const auto* analysis = root.get("analysis")) {
+        const auto* table = analysis->as_table();
+        if (table == nullptr)
+            r.at(*analysis, "analysis must be a table: [analysis] with the analysis options, e.g. pool-rule = "
+                            "\"pool-up\" or confidence = 99");
+        r.onlyKeys(*table, {"pool", "pool-rule", "pool-threshold", "confidence", "ne", "confirmation-runs", "per-run", "model"},
+                   "the [analysis] table");
+        for (const auto& [key, value] : *table) {
+            const std::string name(key.str());
+            if (name == "pool") {
+                if (root.get("pool"))
+                    r.at(value, "the file pools factors both in pool = [...] and in [analysis]; keep one list");
+                e.poolLine = lineOf(value);
+                std::vector<std::string> list;
+                for (const auto& item : r.array(value, "pool")) list.push_back(r.text(item, "a pooled factor"));
+                addPooled(e, list, false);
+                continue;
+            }
+            std::string typed;
+            if (name == "pool-rule" || name == "ne" || name == "model") {
+                typed = r.text(value, name);
+            } else if (name == "per-run") {
+                const auto* b = value.as_boolean();
+                if (b == nullptr) r.at(value, "per-run must be true or false");
+                typed = b->get() ? "true" : "false";
+            } else if (name == "pool-threshold") {
+                if (const auto* i = value.as_integer()) typed = std::to_string(i->get());
+                else if (const auto* f = value.as_floating_point()) typed = fmt::format("{}", f->get());
+                else r.at(value, "pool-threshold must be a number, e.g. 2");
+            } else {  // confidence, confirmation-runs
+                const auto* i = value.as_integer();
+                if (i == nullptr) r.at(value, fmt::format("{} must be a whole number", name));
+                typed = std::to_string(i->get());
+            }
+            e.analysisOptions.push_back({name, typed, lineOf(value)});
+        }
     }
 
     if (const auto* outer = root.get("outer")) {

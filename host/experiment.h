@@ -110,6 +110,14 @@ struct Experiment {
     // The outer (noise) array and its noise factors ([outer] with array and [[outer.factors]]),
     // an experiment of its own; null when the file names none. Once laid out, the outer
     // experiment's runLabels hold its runs' labels, run by run.
+    // The analysis options the file keeps ([analysis], each named as its command-line option:
+    // pool-rule, pool-threshold, confidence, ne, confirmation-runs, per-run), as typed, with
+    // their lines; they are checked and applied, under the command line's, by the analysis.
+    struct Option {
+        std::string name, value;
+        long line = 0;
+    };
+    std::vector<Option> analysisOptions;
     std::shared_ptr<const Experiment> outer;
     long outerLine = 0;
     // An outer experiment that is a compound noise ([outer] conditions = ["N1", "N2"]): no

@@ -366,6 +366,9 @@ struct Columns {
     std::vector<int> factor;              // per factor, or -1
     std::vector<int> replicate;           // per result column
     std::vector<std::size_t> unnamed;     // empty header cells
+    // A sheet in long form: one measured value per row, in a `value` column, with its run (and
+    // optionally its `replicate`, y1, y2, ... or 1, 2, ...).
+    int value = -1, replicateOf = -1;
 };
 
 Columns readHeader(const Record& header, const std::string& fileName, const Experiment& experiment,
@@ -408,6 +411,14 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
         // A randomised sheet's order column: the order the runs were carried out in, which the
         // analysis does not need (each row names its run).
         if (key == "order" && !(listed && resultKeys.count(key) != 0)) continue;
+        if (!listed && key == "value") {
+            c.value = column;
+            continue;
+        }
+        if (!listed && key == "replicate") {
+            c.replicateOf = column;
+            continue;
+        }
         const bool isResult = listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name);
         if (!isResult) {
             std::vector<std::string> names{"run"};
@@ -461,6 +472,20 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
         c.replicate = std::move(byRun);
         results.replicates = std::move(names);
     }
+    if (c.value >= 0 || c.replicateOf >= 0) {
+        if (c.value < 0)
+            fail(fileName, header.line, "a replicate column without a value column: a sheet in long form has one "
+                                        "measured value per row, under value; add the value column");
+        if (!c.replicate.empty())
+            fail(fileName, header.line,
+                 fmt::format("the header has both a value column (one value per row) and result columns ({}); keep "
+                             "one layout: the values under value, or one column per replicate",
+                             results.replicates.front()));
+        if (c.run < 0)
+            fail(fileName, header.line, "a sheet in long form (one value per row) needs a run column naming each "
+                                        "value's run; add it");
+        return c;
+    }
     if (c.replicate.empty())
         fail(fileName, header.line,
              "no result columns: every header is run or a factor; add a column such as y1 with the results");
@@ -468,6 +493,106 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
         fail(fileName, header.line,
              "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
     return c;
+}
+
+// The results in long form: each row one value of a run, read into the wide sheet's shape (the
+// replicates y1, y2, ... by the replicate column, else in the order of the run's rows); a run
+// with fewer values than another has the rest missing.
+Results readLong(CsvReader& in, const std::string& fileName, const Experiment& experiment, const Plan& plan,
+                 Results results, const Columns& columns) {
+    const bool decimalComma = in.separator() != ',';
+    const auto runs = static_cast<std::size_t>(plan.runs);
+    std::vector<std::vector<std::pair<std::size_t, double>>> byRun(runs);
+    std::vector<std::vector<long>> linesOf(runs);
+    results.lines.assign(runs, 0);
+    Record record;
+    while (in.next(record)) {
+        auto cell = [&](int column) -> std::string_view {
+            return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
+                                                                  : std::string_view();
+        };
+        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
+            if (!record.cells[k].empty())
+                fail(fileName, record.line,
+                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
+                                 "column", columns.count));
+        const std::string_view runText = cell(columns.run);
+        int number = 0;
+        const auto [end, ec] = std::from_chars(runText.data(), runText.data() + runText.size(), number);
+        if (ec != std::errc() || end != runText.data() + runText.size() || number < 1 || number > plan.runs)
+            fail(fileName, record.line,
+                 fmt::format("the run of this row is \"{}\"; give its run number, 1 to {}", shown(runText), plan.runs));
+        const auto j = static_cast<std::size_t>(number - 1);
+        for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
+            if (columns.factor[i] < 0) continue;
+            const Factor& f = experiment.factors[i];
+            const std::string& want = f.labels[static_cast<std::size_t>(plan.levels[i][j])];
+            const std::string_view got = cell(columns.factor[i]);
+            if (got != want)
+                fail(fileName, record.line,
+                     fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; the row's value "
+                                 "may belong to another run", number, f.name, want, shown(got)));
+        }
+        std::size_t position = byRun[j].size();
+        if (columns.replicateOf >= 0) {
+            std::string_view r = cell(columns.replicateOf);
+            if (!r.empty() && (r[0] == 'y' || r[0] == 'Y')) r.remove_prefix(1);
+            int k = 0;
+            const auto [e2, ec2] = std::from_chars(r.data(), r.data() + r.size(), k);
+            if (ec2 != std::errc() || e2 != r.data() + r.size() || k < 1 || k > 100000)
+                fail(fileName, record.line,
+                     fmt::format("the replicate of this row is \"{}\"; give its number (1, 2, ...) or heading (y1, "
+                                 "y2, ...)", shown(cell(columns.replicateOf))));
+            position = static_cast<std::size_t>(k - 1);
+            for (std::size_t m = 0; m < byRun[j].size(); ++m)
+                if (byRun[j][m].first == position)
+                    fail(fileName, record.line,
+                         fmt::format("run {}, replicate {} appears twice (also on line {}); give each value one row",
+                                     number, position + 1, linesOf[j][m]));
+        }
+        const std::string_view text = cell(columns.value);
+        if (text.empty()) continue;  // a missing value: the run's other values stand
+        double v = 0.0;
+        if (!parseNumber(text, decimalComma, v))
+            fail(fileName, record.line,
+                 fmt::format("run {}: \"{}\" is not a number; write it like {}", number, shown(text),
+                             decimalComma ? "12,5 or 12.5 (no thousands separator)" : "12.5 or 1.2e3"));
+        if (!std::isfinite(v))
+            fail(fileName, record.line,
+                 fmt::format("run {}: \"{}\" is not a finite number; give the measured value", number, shown(text)));
+        byRun[j].emplace_back(position, v);
+        linesOf[j].push_back(record.line);
+        if (results.lines[j] == 0) results.lines[j] = record.line;
+    }
+    std::size_t width = 0;
+    for (const auto& run : byRun)
+        for (const auto& [position, v] : run) width = std::max(width, position + 1);
+    for (std::size_t k = 1; k <= width; ++k) results.replicates.push_back(fmt::format("y{}", k));
+    if (experiment.response == Response::NominalTheBest && width < 2)
+        fail(fileName, columns.line, "nominal-the-best needs at least two values per run; give each run a second "
+                                     "value row");
+    results.values.assign(runs, {});
+    results.response.assign(runs, 0.0);
+    for (std::size_t j = 0; j < runs; ++j) {
+        if (byRun[j].empty())
+            fail(fileName, 0,
+                 fmt::format("run {} has no value; every run of the array is needed, so make the run again and add "
+                             "its values", j + 1));
+        std::stable_sort(byRun[j].begin(), byRun[j].end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<bool> have(width, false);
+        for (const auto& [position, v] : byRun[j]) {
+            have[position] = true;
+            results.values[j].push_back(v);
+        }
+        if (byRun[j].size() < width) {
+            if (results.present.empty()) results.present.assign(runs, std::vector<bool>(width, true));
+            results.present[j] = have;
+        }
+        results.response[j] =
+            runResponse(experiment.response, results.values[j], fileName, results.lines[j], fmt::format("run {}", j + 1));
+    }
+    return results;
 }
 
 Results readAll(CsvReader& in, const std::string& fileName, const Experiment& experiment, const Plan& plan) {
@@ -478,6 +603,8 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     if (!in.next(record))
         fail(fileName, 0, "the file is empty; it needs a header row (run, factors, y1, ...) and one row per run");
     const Columns columns = readHeader(record, fileName, experiment, results);
+    results.headerLine = columns.line;
+    if (columns.value >= 0) return readLong(in, fileName, experiment, plan, std::move(results), columns);
     const bool decimalComma = in.separator() != ',';
 
     // The complaints come in this order: the file's layout, the header, the number of rows,
@@ -550,10 +677,18 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             for (std::size_t r = 0; r < columns.replicate.size(); ++r) {
                 const std::string_view text = cell(columns.replicate[r]);
                 const std::string& name = results.replicates[r];
-                if (text.empty())
-                    fail(fileName, record.line,
-                         fmt::format("run {} has no value under {}; fill it in or delete the {} column", j + 1, name,
-                                     name));
+                if (text.empty()) {
+                    // A missing value: the run's response comes from the values it has.
+                    if (experiment.outer)
+                        fail(fileName, record.line,
+                             fmt::format("run {} has no value under {}; a noise study needs a value under every noise "
+                                         "condition, so fill it in (re-run that condition)", j + 1, name));
+                    if (results.present.empty())
+                        results.present.assign(static_cast<std::size_t>(plan.runs),
+                                               std::vector<bool>(columns.replicate.size(), true));
+                    results.present[static_cast<std::size_t>(j)][r] = false;
+                    continue;
+                }
                 double v = 0.0;
                 if (!parseNumber(text, decimalComma, v))
                     fail(fileName, record.line,
@@ -564,6 +699,14 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                          fmt::format("run {}, {}: \"{}\" is not a finite number; give the measured value", j + 1, name,
                                      shown(text)));
                 values.push_back(v);
+            }
+            if (values.empty()) {
+                std::string headings;
+                for (const std::string& h : results.replicates) headings += (headings.empty() ? "" : ", ") + h;
+                fail(fileName, record.line,
+                     fmt::format("run {} has no value in any result column ({}); every run of the array is "
+                                 "needed, so make the run again and fill in its results",
+                                 j + 1, headings));
             }
             // A dynamic characteristic's figures take the run's columns together (analysis/dynamic.h).
             if (!experiment.signal)
@@ -675,6 +818,9 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
                                                  "correct the value or use response = \"mean\"", where, v));
                 sum += v;
             }
+            if (y.size() < 2)
+                fail(file, line, fmt::format("{}: nominal-the-best needs at least two values per run, and this run "
+                                             "has {}; fill in another", where, y.size()));
             const double mean = sum / n;
             double ss = 0.0;
             for (double v : y) ss += (v - mean) * (v - mean);

@@ -26,7 +26,10 @@ struct Results {
     std::string fileName;
     std::vector<std::string> replicates;      // the result columns' headers
     std::vector<std::vector<double>> values;  // [run][replicate]
-    std::vector<double> response;             // per run: mean or S/N ratio
+    std::vector<double> response;             // per run: mean or S/N ratio, from the values it has
+    // Where cells are empty: [run][replicate], whether the cell holds a value; `values[run]`
+    // then holds the run's values alone, in column order. Empty when every cell holds one.
+    std::vector<std::vector<bool>> present;
     long headerLine = 0;                      // the header row's line in the file
     std::vector<long> lines;                  // per run: its row's line in the file (0: none)
 };

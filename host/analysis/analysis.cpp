@@ -39,10 +39,40 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
         const int f = e.factorIndex(name);
         return f >= 0 && a.model.inModel(f);
     });
-    for (FactorEffect& fe : tables.effects) fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
+    for (FactorEffect& fe : tables.effects) {
+        const int own = fe.best;
+        fe.best = a.model.bestSettings()[static_cast<std::size_t>(fe.factor)];
+        if (fe.means[static_cast<std::size_t>(fe.best)] == fe.means[static_cast<std::size_t>(own)]) continue;
+        for (const ModelTerm& t : a.model.terms()) {
+            if (!t.term.interaction) continue;
+            const Interaction& in = e.interactions[static_cast<std::size_t>(t.term.index)];
+            if (in.first == fe.factor) fe.chosenWith.push_back(in.second);
+            if (in.second == fe.factor) fe.chosenWith.push_back(in.first);
+        }
+    }
     if (a.anova.error && !a.anova.errorNil)
         a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->s,
                                       options.confirmationRuns, a.model.bestSettings());
+    if (isSignalToNoise(e.response) && !results.values.empty()) {
+        Experiment me = e;
+        me.response = Response::Mean;
+        me.pool = pooledFor(e, Response::Mean);
+        Results mr = results;
+        for (std::size_t j = 0; j < mr.values.size(); ++j)
+            mr.response[j] = runResponse(Response::Mean, mr.values[j], results.fileName,
+                                         j < results.lines.size() ? results.lines[j] : 0, "run " + std::to_string(j + 1));
+        // With missing values every value cannot be analysed together: the run means are.
+        AnalysisOptions mo = options;
+        if (!results.present.empty()) mo.perRun = true;
+        const Analysis ma = analyse(libs, me, shape, mr, mo);
+        UnitPrediction u;
+        u.predicted = ma.model.predict(a.model.bestSettings());
+        for (const ModelTerm& t : ma.model.terms()) u.terms.push_back(t.name);
+        if (ma.anova.error && !ma.anova.errorNil)
+            u.interval = ma.model.interval(libs, options.confidence, options.formula, ma.anova.error->df,
+                                           ma.anova.error->s, options.confirmationRuns, a.model.bestSettings());
+        a.inUnit = std::move(u);
+    }
     a.grandMean = tables.grandMean;
     a.effects = std::move(tables.effects);
     a.interactions = std::move(tables.interactions);

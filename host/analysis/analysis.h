@@ -22,6 +22,15 @@
 
 namespace oa {
 
+// With an S/N response: the measured quantity itself at the S/N's best settings, predicted by
+// a model of the run means of the same data (the mean response's pooling and the same rule),
+// so that a prediction in dB comes with one in the response's unit.
+struct UnitPrediction {
+    double predicted = 0.0;
+    std::optional<PredictionInterval> interval;  // none without error df
+    std::vector<std::string> terms;              // the mean model's terms
+};
+
 struct Analysis {
     ArrayShape shape;
     std::vector<double> response;  // per run
@@ -41,6 +50,7 @@ struct Analysis {
     const SignificanceLevel* modelLevel = nullptr;
     std::vector<std::string> leftOut;
     AnalysisOptions options;
+    std::optional<UnitPrediction> inUnit;  // an S/N response's mean at its best settings
 };
 
 Analysis analyse(const Libraries& libs, const Experiment& experiment, const ArrayShape& shape,

@@ -194,8 +194,18 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
                               const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
     AnovaTable t;
     const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
-    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.values[0].size());
+    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
     t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
+    // Every value analysed with the error from the replicates needs each run to have them all.
+    if (t.replicateError && !results.present.empty())
+        for (std::size_t j = 0; j < results.present.size(); ++j)
+            for (std::size_t k = 0; k < results.present[j].size(); ++k)
+                if (!results.present[j][k])
+                    fail(results.fileName, j < results.lines.size() ? results.lines[j] : 0,
+                         fmt::format("run {} has no value under {}: analysing every value with the error from the "
+                                     "replicates needs the same number of values in every run; add --per-run to "
+                                     "analyse each run's mean from the values it has, or fill the value in",
+                                     j + 1, results.replicates[k]));
     const double r = t.replicateError ? replicates : 1.0;
 
     // Totals of the host's own, on the shifted values: two passes, compensated.

@@ -22,6 +22,9 @@ struct FactorEffect {
     double delta = 0.0;            // largest minus smallest level mean
     int rank = 0;                  // 1 for the largest delta
     int best = 0;                  // level index (from 0) at the recommended settings
+    // When `best` is not the level its own means favour: the factors whose interactions with
+    // this one (terms of the prediction model) made the choice. Empty otherwise.
+    std::vector<int> chosenWith;
 };
 
 struct InteractionTable {

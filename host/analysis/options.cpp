@@ -2,7 +2,9 @@
 
 #include "analysis/options.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -63,5 +65,29 @@ ModelRule modelRuleNamed(const std::string& name) {
 }
 
 const char* modelRuleName(ModelRule rule) { return rule == ModelRule::Significant ? "significant" : "unpooled"; }
+
+AnalysisOptions withFileOptions(const Experiment& e, AnalysisOptions o) {
+    for (const Experiment::Option& option : e.analysisOptions) {
+        if (std::find(o.typed.begin(), o.typed.end(), option.name) != o.typed.end()) continue;
+        try {
+            const std::string& v = option.value;
+            if (option.name == "pool-rule") o.poolRule = poolRuleNamed(v);
+            else if (option.name == "pool-threshold") o.poolThreshold = checkedPoolThreshold(std::strtod(v.c_str(), nullptr));
+            else if (option.name == "confidence") o.confidence = checkedConfidence(std::atoi(v.c_str()));
+            else if (option.name == "ne") o.formula = effectiveReplicationsNamed(v);
+            else if (option.name == "confirmation-runs") o.confirmationRuns = checkedConfirmationRuns(std::atoi(v.c_str()));
+            else if (option.name == "per-run") o.perRun = v == "true";
+            else if (option.name == "model") o.model = modelRuleNamed(v);
+            else continue;
+        } catch (const InputError& error) {
+            // The option's own complaint, as the file spells the option: "[analysis] pool-rule magic: ...".
+            std::string message = error.what();
+            if (message.rfind("--", 0) == 0) message = message.substr(2);
+            fail(e.fileName, option.line, "[analysis] " + message);
+        }
+        o.fromFile.push_back(option.name);
+    }
+    return o;
+}
 
 }  // namespace oa

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace oa {
 
@@ -25,7 +26,17 @@ struct AnalysisOptions {
     EffectiveReplications formula = EffectiveReplications::Taguchi;
     int confirmationRuns = 3;  // the interval for the mean of this many confirmation values
     ModelRule model = ModelRule::Unpooled;
+    // The options typed on the command line, by name ("pool-rule", "confidence", ...): they
+    // override the experiment file's [analysis] table.
+    std::vector<std::string> typed;
+    // The options taken from the file's [analysis] table, by name (filled by withFileOptions).
+    std::vector<std::string> fromFile;
 };
+
+struct Experiment;
+// The options with the file's [analysis] values in place of those the command line did not
+// type; a bad value is refused naming the file and its line.
+AnalysisOptions withFileOptions(const Experiment& e, AnalysisOptions options);
 
 // Each throws InputError naming the option and what it takes.
 PoolRule poolRuleNamed(const std::string& name);                    // --pool-rule

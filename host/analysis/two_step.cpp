@@ -39,7 +39,8 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     std::vector<ResponseAnalysis> out;
     // The first response's values are the caller's: its entry carries the rest of the results
     // but not a second copy of every value.
-    Results own{results.fileName, results.replicates, {}, results.response, results.headerLine, results.lines};
+    Results own{results.fileName, results.replicates, {}, results.response, results.present,
+                results.headerLine, results.lines};
     out.push_back({e, std::move(own), first});
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};

@@ -42,7 +42,8 @@ std::string report(const Study& study, const StudyAnalysis& a, const AnalyseComm
     if (a.dynamic) more.push_back(dynamicReportSection(study.experiment, a));
     else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
     if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
-    return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more);
+    return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more,
+                      a.twoStep, a.responses);
 }
 
 }  // namespace

@@ -254,6 +254,8 @@ struct AnalysisTyped {
     int confirmationRuns = 3;
     bool perRun = false;
     std::string model;
+    // Every command's analysis options, to tell which were typed (only the chosen command's can be).
+    std::vector<std::pair<std::string, CLI::Option*>> options;
 };
 
 // The analysis options, the same for every command that analyses.
@@ -263,38 +265,38 @@ void addAnalysisOptions(CLI::App* command, AnalysisTyped& o, bool confirmationRu
                                "the experiment file does; give --pool once per term")
                ->option_text("TERM"),
            "give a factor's name as the experiment file spells it, or an interaction as \"A x B\"");
-    command
+    o.options.emplace_back("pool-rule", command
         ->add_option("--pool-rule", o.poolRule,
                      "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are "
                      "pooled; pool-up: pool the weakest term while its F is below --pool-threshold")
-        ->option_text("RULE");
-    command
+        ->option_text("RULE"));
+    o.options.emplace_back("pool-threshold", command
         ->add_option("--pool-threshold", o.poolThreshold,
                      "with --pool-rule pool-up: the F below which the weakest term is pooled (default 2)")
-        ->option_text("F");
-    command
+        ->option_text("F"));
+    o.options.emplace_back("confidence", command
         ->add_option("--confidence", o.confidence,
                      "the confidence of the intervals on the prediction, in percent: 90, 95 (default) or 99")
-        ->option_text("PERCENT");
-    command
+        ->option_text("PERCENT"));
+    o.options.emplace_back("ne", command
         ->add_option("--ne", o.ne,
                      "how the intervals count the effective number of replications n_e. taguchi (default): N / "
                      "(1 + the model's df); ina: from the averages the prediction adds and takes off")
-        ->option_text("FORMULA");
+        ->option_text("FORMULA"));
     if (confirmationRuns)
-        command
+        o.options.emplace_back("confirmation-runs", command
             ->add_option("--confirmation-runs", o.confirmationRuns,
                          "the confirmation interval is for the mean of this many confirmation runs (default 3)")
-            ->option_text("N");
-    command
+            ->option_text("N"));
+    o.options.emplace_back("model", command
         ->add_option("--model", o.model,
                      "the terms the prediction uses. unpooled (default): every term not pooled; significant: only "
                      "the terms whose F reaches the level of --confidence (the 5 % table for 95 %), with the main "
                      "effects a significant interaction needs")
-        ->option_text("TERMS");
-    command->add_flag("--per-run", o.perRun,
+        ->option_text("TERMS"));
+    o.options.emplace_back("per-run", command->add_flag("--per-run", o.perRun,
                       "replicates of a mean response: analyse the run means only (default: all values, with the "
-                      "error from the replicates)");
+                      "error from the replicates)"));
 }
 
 AnalysisOptions analysisOptions(const AnalysisTyped& o) {
@@ -306,6 +308,9 @@ AnalysisOptions analysisOptions(const AnalysisTyped& o) {
     out.confirmationRuns = checkedConfirmationRuns(o.confirmationRuns);
     out.perRun = o.perRun;
     out.model = modelRuleNamed(o.model);
+    for (const auto& [name, option] : o.options)
+        if (option->count() > 0 && std::find(out.typed.begin(), out.typed.end(), name) == out.typed.end())
+            out.typed.push_back(name);
     return out;
 }
 
@@ -453,6 +458,7 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                              ->option_text("FILE"),
                          "give the new results sheet's file name");
     plan->add_flag("--force", planCommand.force, "let --template replace a file that exists (it may hold results)");
+    std::string randomizeWhat;
     auto* replicates =
         expect(plan->add_option("--replicates", planCommand.replicates,
                                 "the sheet's result columns y1, y2, ..., yN: one per replicate of each run, 1 to 100 "
@@ -460,8 +466,16 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                    ->check(CLI::Range(1, 100))
                    ->option_text("N"),
                "give a whole number of result columns from 1 to 100");
-    plan->add_flag("--randomize", planCommand.study.randomize,
-                   "list the runs in a random order, the results sheet too (the seed is printed)");
+    auto* randomize =
+        plan->add_option("--randomize", randomizeWhat,
+                         "list the runs in a random order, the results sheet too (the seed is printed). "
+                         "--randomize replicates, with --template and --long: every run x replicate of the long "
+                         "sheet in its own random place, so replicates are true repeats")
+            ->expected(0, 1)
+            ->option_text("[replicates]");
+    plan->add_flag("--long", planCommand.longSheet,
+                   "with --template: the results sheet in long form, one row per value to measure (run, the "
+                   "factors, replicate, value)");
     plan->add_option("--seed", seed, "the seed of the random order, a whole number (implies --randomize): the same "
                                      "seed gives the same order")
         ->option_text("N");
@@ -514,13 +528,28 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                         ->group(work);
     confirm->add_option("experiment", confirmCommand.experiment, "the experiment file (TOML)")->required();
     confirm->add_option("results", confirmCommand.results, "the experiment's results (CSV)")->required();
-    confirm->add_option("confirmation", confirmCommand.confirmation,
-                        "the confirmation runs (CSV): the factors' level labels and y1, y2, ... per run")
-        ->required();
+    auto* confirmationRuns =
+        confirm->add_option("confirmation", confirmCommand.confirmation,
+                            "the confirmation runs (CSV): the factors' level labels and y1, y2, ... per run");
+    auto* confirmSheet =
+        confirm->add_option("--sheet", confirmCommand.sheet,
+                            "write a confirmation sheet to fill in (in place of checking one): a row per run at the "
+                            "best settings, with empty result columns headed as in the results sheet")
+            ->option_text("FILE");
+    auto* confirmAt = confirm->add_option("--at", confirmCommand.at,
+                                          "with --sheet: run this factor at this level instead of its best; give "
+                                          "--at once per factor, as \"Factor=level\"")
+                          ->option_text("FACTOR=LEVEL");
+    auto* confirmRuns = confirm->add_option("--runs", confirmCommand.sheetRuns,
+                                            "with --sheet: the number of confirmation runs (rows) the sheet holds "
+                                            "(default 3)")
+                            ->option_text("N");
+    confirm->add_flag("--force", confirmCommand.force, "with --sheet: replace a file already under that name");
     std::string confirmFormat;
     addFormat(confirm, confirmFormat, {"text", "json"});
     addAnalysisOptions(confirm, analysisTyped, false);
-    confirm->footer("Example:\n  oa confirm experiment.toml results.csv confirmation.csv\n"
+    confirm->footer("Examples:\n  oa confirm experiment.toml results.csv confirmation.csv\n"
+                    "  oa confirm experiment.toml results.csv --sheet confirmation.csv --at \"Clamp pressure=high\"\n"
                     "Exit code 0 whether the runs fall inside the interval or outside it.");
 
     InteractionsCommand interactionsCommand;
@@ -593,6 +622,19 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
             throw InputError("plan --replicates sets the result columns of the results sheet, and no sheet is "
                              "written; add --template FILE, or leave --replicates out");
         if (seed) planCommand.study.seed = seedNamed(*seed);
+        if (randomize->count() > 0) {
+            planCommand.study.randomize = true;
+            if (!randomizeWhat.empty() && randomizeWhat != "runs" && randomizeWhat != "replicates")
+                throw InputError(fmt::format("plan --randomize {}: give nothing (the runs) or replicates (every run "
+                                             "x replicate of the long sheet)",
+                                             randomizeWhat));
+            planCommand.randomizeReplicates = randomizeWhat == "replicates";
+        }
+        if (planCommand.longSheet && sheet->count() == 0)
+            throw InputError("plan --long shapes the results sheet, and no sheet is written; add --template FILE");
+        if (planCommand.randomizeReplicates && !planCommand.longSheet)
+            throw InputError("plan --randomize replicates places every run x replicate in the long sheet; add "
+                             "--template FILE --long");
         line.command = planCommand;
     } else if (*analyse) {
         analyseCommand.format = formatNamed(analyseFormat);
@@ -610,6 +652,22 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         line.command = reportCommand;
     } else if (*confirm) {
         confirmCommand.format = formatNamed(confirmFormat);
+        if (confirmSheet->count() > 0) {
+            requireName(confirmCommand.sheet, "confirm --sheet", "confirmation.csv");
+            if (confirmationRuns->count() > 0)
+                throw InputError("confirm: give either the confirmation runs to check or --sheet FILE to write a "
+                                 "sheet for them, not both");
+            if (confirmCommand.sheetRuns < 1 || confirmCommand.sheetRuns > 1000)
+                throw InputError(fmt::format("confirm --runs {}: give the number of confirmation runs, 1 to 1000",
+                                             confirmCommand.sheetRuns));
+        } else {
+            if (confirmationRuns->count() == 0)
+                throw InputError("confirm: give the confirmation runs (CSV) after the results, or --sheet FILE to "
+                                 "write a sheet for them to fill in");
+            if (confirmAt->count() > 0 || confirmRuns->count() > 0)
+                throw InputError("confirm --at and --runs shape the sheet that --sheet FILE writes; add --sheet FILE "
+                                 "or leave them out");
+        }
         confirmCommand.study.pool = analysisTyped.pool;
         confirmCommand.options = analysisOptions(analysisTyped);
         line.command = confirmCommand;

@@ -31,6 +31,8 @@ struct PlanCommand {
     std::string sheet;  // --template: the results sheet to write, if any
     bool force = false;  // the sheet may replace a file
     std::optional<int> replicates;  // --replicates: result columns y1..yN in the sheet (default 1)
+    bool longSheet = false;  // --long: the sheet in long form, one row per value to measure
+    bool randomizeReplicates = false;  // --randomize replicates: every run x replicate in its own place
     StudyRequest study;  // the run order
 };
 
@@ -58,6 +60,12 @@ struct AnalyseCommand {
 struct ConfirmCommand {
     std::string experiment, results, confirmation;
     Format format = Format::Text;
+    // --sheet: write a confirmation sheet to fill in instead of checking one, with sheetRuns
+    // rows at the best settings, each --at "Factor=level" in place of that factor's best.
+    std::string sheet;
+    std::vector<std::string> at;
+    int sheetRuns = 3;
+    bool force = false;
     StudyRequest study;
     AnalysisOptions options;
 };

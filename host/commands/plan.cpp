@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/support.h"
 #include "io/output_files.h"
+#include "plan/run_order.h"
 #include "output/plan_help.h"
 #include "output/plan_report.h"
 
@@ -48,7 +49,14 @@ int run(const PlanCommand& command, const Libraries& libs) {
                                     ? planJson(study.experiment, study.shape, study.plan)
                                     : planReport(study.experiment, study.shape, study.plan, command.format) +
                                           chosenColumnsNote(study.experiment, command.format);
-    if (!command.sheet.empty()) files.write({resultsTemplate(study.experiment, study.plan, command.replicates.value_or(1))});
+    if (!command.sheet.empty()) {
+        const int replicates = command.replicates.value_or(1);
+        std::vector<int> byValue;
+        if (command.randomizeReplicates) byValue = randomRunOrder(study.shape.runs * replicates, study.plan.seed);
+        files.write({command.longSheet ? longResultsTemplate(study.experiment, study.plan, replicates,
+                                                             command.randomizeReplicates ? &byValue : nullptr)
+                                       : resultsTemplate(study.experiment, study.plan, replicates)});
+    }
     writeStandardOutput(printed);
     if (!command.sheet.empty()) std::cerr << "results sheet written to " << command.sheet << "\n";
     return 0;

@@ -162,9 +162,17 @@ json predictionJson(const Experiment& e, const Analysis& a) {
     }
     for (std::size_t f = 0; f < e.factors.size(); ++f) {
         const int level = m.bestSettings()[f];
-        settings.push_back({{"factor", e.factors[f].name}, {"level", level + 1},
-                            {"label", e.factors[f].labels[static_cast<std::size_t>(level)]},
-                            {"inModel", m.inModel(static_cast<int>(f))}});
+        json setting = {{"factor", e.factors[f].name}, {"level", level + 1},
+                        {"label", e.factors[f].labels[static_cast<std::size_t>(level)]},
+                        {"inModel", m.inModel(static_cast<int>(f))}};
+        // A level its own means do not favour, chosen for its interactions with these factors.
+        for (const FactorEffect& fe : a.effects)
+            if (fe.factor == static_cast<int>(f) && !fe.chosenWith.empty()) {
+                json with = json::array();
+                for (int other : fe.chosenWith) with.push_back(e.factors[static_cast<std::size_t>(other)].name);
+                setting["chosenForInteractionWith"] = with;
+            }
+        settings.push_back(std::move(setting));
     }
     // The values behind each level mean of a factor whose levels are run unequally often
     // (dummy levels) or whose levels are not its column's (merged columns).
@@ -172,16 +180,23 @@ json predictionJson(const Experiment& e, const Analysis& a) {
     for (std::size_t f = 0; f < e.factors.size(); ++f)
         if (unevenLevels(e.factors[f]))
             counts.push_back({{"factor", e.factors[f].name}, {"counts", m.levelCounts(static_cast<int>(f))}});
-    return {{"value", m.bestPrediction()},
-            {"terms", terms},
-            {"grandMean", m.grandMean()},
-            {"modelRule", modelRuleName(a.options.model)},
-            {"modelLevel", a.modelLevel ? json(a.modelLevel->percent) : json(nullptr)},
-            {"leftOut", a.leftOut},
-            {"model", model},
-            {"settings", settings},
-            {"levelCounts", counts},
-            {"interval", intervalJson(a.interval)}};
+    json out = {{"value", m.bestPrediction()},
+                {"terms", terms},
+                {"grandMean", m.grandMean()},
+                {"modelRule", modelRuleName(a.options.model)},
+                {"modelLevel", a.modelLevel ? json(a.modelLevel->percent) : json(nullptr)},
+                {"leftOut", a.leftOut},
+                {"model", model},
+                {"settings", settings},
+                {"levelCounts", counts},
+                {"interval", intervalJson(a.interval)}};
+    // An S/N prediction's measured quantity at the same settings, from the model of the run means.
+    if (a.inUnit)
+        out["inUnit"] = {{"response", "mean"},
+                         {"value", a.inUnit->predicted},
+                         {"terms", a.inUnit->terms},
+                         {"interval", intervalJson(a.inUnit->interval)}};
+    return out;
 }
 
 }  // namespace oa

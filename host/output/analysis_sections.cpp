@@ -61,15 +61,19 @@ std::string anovaText(const Experiment& e, const Analysis& a) {
 std::string predictionText(const Experiment& e, const Analysis& a) {
     const PredictionView m = predictionModel(e, a);
     std::string out = render(plainTable(m.settings), Format::Text, "  ");
-    out += fmt::format("\nPredicted response at the best settings: {}\n", m.predicted);
+    std::string predicted = m.words.predicted;
+    predicted[0] = 'P';
+    out += fmt::format("\n{} at the best settings: {}{}\n", predicted, m.predicted, m.words.unit);
     if (!m.terms) {
-        out += fmt::format("  = grand mean {}: no term is left in the model\n", m.grandMean);
+        out += fmt::format("  = {} {}: no term is left in the model\n", m.words.grand, m.grandMean);
     } else {
-        out += fmt::format("  = grand mean {} + the effects of the model's terms at these settings\n", m.grandMean);
+        out += fmt::format("  = {} {} + the effects of the model's terms at these settings\n", m.words.grand,
+                           m.grandMean);
         out += render(plainTable(*m.terms), Format::Text, "    ");
     }
     if (m.modelRule) out += "  " + m.modelRule->plain + "\n";
     out += intervalLines(m);
+    if (m.inUnit) out += "\n" + m.inUnit->plain + "\n";
     return out;
 }
 

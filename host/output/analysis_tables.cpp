@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "output/plots.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -35,6 +36,11 @@ Table plainTable(const TableModel& m) {
 }
 
 namespace {
+
+std::string upperFirst(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
 
 Cell none() { return Cell{"", true, "", false}; }
 Cell cell(std::string text) { return Cell{std::move(text), false, "", false}; }
@@ -304,10 +310,51 @@ AnovaModel anovaModel(const Analysis& a) {
     return m;
 }
 
+ResponseWords responseWords(const Experiment& e) {
+    if (isSignalToNoise(e.response)) return {"mean S/N ratio in dB", "mean S/N ratio", "predicted S/N ratio", " dB"};
+    return {"mean response", "grand mean", "predicted response", ""};
+}
+
+std::string chosenForInteraction(const Experiment& e, const FactorEffect& fe) {
+    if (fe.chosenWith.empty()) return {};
+    std::vector<std::string> names;
+    for (int f : fe.chosenWith) names.push_back(e.factors[static_cast<std::size_t>(f)].name);
+    return "chosen for its interaction with " + joinNames(names);
+}
+
+namespace {
+
+// The measured quantity at an S/N prediction's settings, from the model of the run means.
+std::optional<Prose> inUnitProse(const Experiment& e, const Analysis& a) {
+    if (!a.inUnit) return std::nullopt;
+    const UnitPrediction& u = *a.inUnit;
+    Experiment me = e;
+    me.response = Response::Mean;
+    std::string what = responseAxisTitle(me);  // "Mean shrinkage (%)" or "Mean response"
+    const std::string value = num(u.predicted, decimalsFor(u.predicted));
+    std::string interval;
+    if (u.interval)
+        interval = fmt::format(" +- {} ({} % interval)", num(u.interval->mean, decimalsFor(u.interval->mean)),
+                               u.interval->confidence);
+    const std::string terms = u.terms.empty() ? "no term left, the grand mean" : "terms " + joinNames(u.terms);
+    const std::string source = fmt::format("from a model of the run means of the same data ({})", terms);
+    std::string html = interval;
+    if (u.interval) {
+        html = fmt::format(" &plusmn; {} ({} % interval)", num(u.interval->mean, decimalsFor(u.interval->mean)),
+                           u.interval->confidence);
+    }
+    return prose(fmt::format("{} at these settings: {}{}, {}", what, value, interval, source),
+                 fmt::format("{} at these settings: {}{}, {}.", escapeHtml(what), value, html, escapeHtml(source)));
+}
+
+}  // namespace
+
 PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     const PredictionModel& pm = a.model;
     PredictionView m;
     m.maximise = maximised(e);
+    m.words = responseWords(e);
+    m.inUnit = inUnitProse(e, a);
     m.settings.columns = {{"Factor"}, {"Level", "", true}, {"Label"}, {"Mean", "Mean at that level", true}};
     std::vector<double> bestMeans;
     for (const FactorEffect& fe : a.effects) bestMeans.push_back(fe.means[static_cast<std::size_t>(fe.best)]);
@@ -315,8 +362,11 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         const bool pooled = factorPooled(a, fe.factor);
-        const std::string mark =
-            !pooled ? "" : pm.inModel(fe.factor) ? " (pooled; kept for its interaction)" : " (pooled)";
+        const std::string chosen = chosenForInteraction(e, fe);
+        const std::string mark = !pooled          ? (chosen.empty() ? "" : " (" + chosen + ")")
+                                 : !chosen.empty()  ? " (pooled; " + chosen + ")"
+                                 : pm.inModel(fe.factor) ? " (pooled; kept for its interaction)"
+                                                       : " (pooled)";
         m.settings.rows.push_back({{cell(f.name + mark), count(fe.best + 1),
                                     cell(f.labels[static_cast<std::size_t>(fe.best)]),
                                     cell(num(fe.means[static_cast<std::size_t>(fe.best)], md))},
@@ -348,10 +398,13 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     if (const auto& pi = a.interval) {
         TableModel t{{{"Interval"}, {"Prediction", "", true}, {"Half width", "", true}}, {}};
         const int hd = decimalsFor({pi->mean, pi->confirmationRuns > 0 ? pi->confirmation : 0.0});
-        t.rows.push_back({{cell(fmt::format("{} % interval on the predicted mean", pi->confidence)), cell(m.predicted),
-                           cell("+- " + num(pi->mean, hd))}});
+        const bool sn = isSignalToNoise(e.response);
+        t.rows.push_back({{cell(fmt::format("{} % interval on the {}", pi->confidence,
+                                            sn ? "predicted S/N ratio (dB)" : "predicted mean")),
+                           cell(m.predicted), cell("+- " + num(pi->mean, hd))}});
         if (pi->confirmationRuns > 0)
-            t.rows.push_back({{cell(fmt::format("{} % interval for the mean of {} confirmation {}", pi->confidence,
+            t.rows.push_back({{cell(fmt::format("{} % interval for the {} of {} confirmation {}", pi->confidence,
+                                                sn ? "mean S/N ratio" : "mean",
                                                 pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")),
                                cell(m.predicted), cell("+- " + num(pi->confirmation, hd))}});
         m.intervals = std::move(t);
@@ -396,6 +449,39 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     return t;
 }
 
+std::string missingValues(const Results& r) {
+    std::vector<std::string> runs;
+    for (std::size_t j = 0; j < r.present.size(); ++j) {
+        std::vector<std::string> heads;
+        for (std::size_t k = 0; k < r.present[j].size(); ++k)
+            if (!r.present[j][k]) heads.push_back(r.replicates[k]);
+        if (!heads.empty()) runs.push_back(fmt::format("run {} ({})", j + 1, joinNames(heads)));
+    }
+    return joinNames(runs);
+}
+
+std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a) {
+    std::vector<Prose> notes;
+    for (std::size_t i = 0; i < e.factors.size() && i < a.runLevels.size(); ++i) {
+        const Factor& f = e.factors[i];
+        if (f.levelOf.empty() || !f.merged.empty()) continue;
+        std::size_t own = 0;
+        for (int l : f.levelOf) own = std::max(own, static_cast<std::size_t>(l) + 1);
+        std::vector<int> runs(own, 0);
+        for (int l : a.runLevels[i]) ++runs[static_cast<std::size_t>(l)];
+        std::vector<std::string> dummies, counts;
+        for (std::size_t c = own; c < f.levelOf.size(); ++c)
+            dummies.push_back(fmt::format("level {} repeats \"{}\"", c + 1, f.labels[c]));
+        for (std::size_t l = 0; l < own; ++l)
+            counts.push_back(fmt::format("\"{}\" in {}", f.labels[l], runs[l]));
+        notes.push_back(prose(fmt::format("{} has {} levels on a {}-level column (column {}): {} (a dummy level), so {} "
+                                          "of the {} runs.",
+                                          f.name, own, f.levelOf.size(), f.column, joinNames(dummies),
+                                          joinNames(counts), a.runLevels[i].size())));
+    }
+    return notes;
+}
+
 int meanDecimals(const Analysis& a) {
     std::vector<std::vector<double>> rows;
     for (const FactorEffect& fe : a.effects) rows.push_back(fe.means);
@@ -426,13 +512,16 @@ TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
 std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     std::vector<Block> blocks;
     const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response";
-    Block response{prose("Response table (mean response at each level)"), true};
-    response.lead.push_back(prose("Grand mean " + num(a.grandMean, decimalsFor(a.grandMean))));
+    const ResponseWords words = responseWords(e);
+    Block response{prose("Response table (" + words.atLevel + " at each level)"), true};
+    response.lead.push_back(
+        prose(upperFirst(words.grand) + " " + num(a.grandMean, decimalsFor(a.grandMean)) + words.unit));
     response.table = responseTableModel(e, a);
+    response.notes = dummyLevelNotes(e, a);
     blocks.push_back(std::move(response));
     for (const InteractionTable& it : a.interactions) {
         const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
-        Block b{prose(fmt::format("Interaction {} (mean response; rows {}, columns {})", e.interactionName(in),
+        Block b{prose(fmt::format("Interaction {} ({}; rows {}, columns {})", e.interactionName(in), words.atLevel,
                                   e.factors[static_cast<std::size_t>(in.first)].name,
                                   e.factors[static_cast<std::size_t>(in.second)].name)),
                 true};
@@ -458,11 +547,12 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     PredictionView p = predictionModel(e, a);
     Block best{prose(fmt::format("Best settings ({} the {})", p.maximise ? "maximise" : "minimise", what)), true};
     best.table = std::move(p.settings);
-    best.notes.push_back(prose("Predicted response at the best settings: " + p.predicted));
+    best.notes.push_back(prose(upperFirst(words.predicted) + " at the best settings: " + p.predicted + words.unit));
+    if (p.inUnit) best.notes.push_back(*p.inUnit);
     blocks.push_back(std::move(best));
-    Block model{prose(p.terms ? "The prediction: grand mean " + p.grandMean + " + the effects of the model's terms at "
-                                "these settings"
-                              : "The prediction: grand mean " + p.grandMean + "; no term is left in the model"),
+    Block model{prose(p.terms ? "The prediction: " + words.grand + " " + p.grandMean +
+                                    " + the effects of the model's terms at these settings"
+                              : "The prediction: " + words.grand + " " + p.grandMean + "; no term is left in the model"),
                 true};
     model.table = std::move(p.terms);
     if (p.modelRule) model.notes.push_back(*p.modelRule);

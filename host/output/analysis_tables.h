@@ -86,6 +86,19 @@ struct AnovaModel {
 };
 AnovaModel anovaModel(const Analysis& a);
 
+// How a response's figures are named: an S/N ratio's are S/N ratios in dB, not means.
+struct ResponseWords {
+    std::string atLevel;    // "mean response" or "mean S/N ratio in dB" (a table's cells)
+    std::string grand;      // "grand mean" or "mean S/N ratio"
+    std::string predicted;  // "predicted response" or "predicted S/N ratio"
+    std::string unit;       // "" or " dB", after a figure
+};
+ResponseWords responseWords(const Experiment& e);
+
+// "chosen for its interaction with B" when the factor's best level is not the one its own
+// means favour; "" otherwise.
+std::string chosenForInteraction(const Experiment& e, const FactorEffect& fe);
+
 // The best settings, the prediction and its intervals.
 struct PredictionView {
     bool maximise = true;
@@ -95,8 +108,18 @@ struct PredictionView {
     std::optional<TableModel> intervals;  // on the predicted mean, and for the confirmation runs
     Prose intervalNote;                   // where the interval comes from, or why there is none
     std::optional<Prose> modelRule;       // --model significant: the terms used and those left out
+    ResponseWords words;
+    // An S/N prediction's measured quantity at the same settings, in its unit, with its interval.
+    std::optional<Prose> inUnit;
 };
 PredictionView predictionModel(const Experiment& e, const Analysis& a);
+
+// The empty cells of the results sheet, "run 3 (y2) and run 5 (y1)"; "" when there are none.
+std::string missingValues(const Results& r);
+
+// A note per factor with a dummy level: which of its levels fills the column's spare levels and
+// how many runs each of its levels then has (its level means rest on unequal counts).
+std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a);
 
 // The response table (level means, delta, rank) and the interaction tables.
 TableModel responseTableModel(const Experiment& e, const Analysis& a);

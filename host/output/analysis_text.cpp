@@ -41,16 +41,24 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     out += fmt::format("Array       {}: {} runs, {} levels, {} columns\n", e.array, a.shape.runs, a.shape.levels,
                        a.shape.columns);
     out += fmt::format("Response    {}\n", responseDescription(e, r));
-    out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
+    if (const std::string missing = missingValues(r); !missing.empty())
+        out += fmt::format("Missing     {}: each run's {} is formed from the values it has\n", missing,
+                           isSignalToNoise(e.response) ? "S/N ratio" : "mean");
+    const ResponseWords words = responseWords(e);
+    if (isSignalToNoise(e.response))
+        out += fmt::format("Mean S/N    {} dB\n", num(a.grandMean, decimalsFor(a.grandMean)));
+    else
+        out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
 
     // Response table.
-    out += "\nResponse table (mean response at each level)\n";
+    out += "\nResponse table (" + words.atLevel + " at each level)\n";
     out += render(plainTable(responseTableModel(e, a)), Format::Text, "  ");
+    for (const Prose& note : dummyLevelNotes(e, a)) out += "  " + note.plain + "\n";
 
     // Interaction tables.
     for (const InteractionTable& it : a.interactions) {
         const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
-        out += fmt::format("\nInteraction {} (mean response; rows {}, columns {})\n", e.interactionName(in),
+        out += fmt::format("\nInteraction {} ({}; rows {}, columns {})\n", e.interactionName(in), words.atLevel,
                            e.factors[static_cast<std::size_t>(in.first)].name,
                            e.factors[static_cast<std::size_t>(in.second)].name);
         out += render(plainTable(interactionModel(e, it)), Format::Text, "  ");

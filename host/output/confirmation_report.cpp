@@ -25,13 +25,41 @@ std::string observedOf(const ConfirmationCheck& k, const Confirmation& c) {
     return fmt::format("the mean over {} run{}", k.count, k.count == 1 ? "" : "s");
 }
 
+std::vector<std::string> pooledTerms(const Analysis& a) {
+    std::vector<std::string> pooled;
+    for (const AnovaRow& row : a.anova.rows)
+        if (row.pooled) pooled.push_back(row.source);
+    return pooled;
+}
+
+// The analysis choices behind the prediction: what is pooled and by which rule, the error
+// and its source, and where the options came from.
+std::string analysisLines(const Analysis& a) {
+    const AnalysisOptions& o = a.options;
+    const std::vector<std::string> pooled = pooledTerms(a);
+    std::string rule = o.poolRule == PoolRule::None ? "no pooling rule"
+                       : o.poolRule == PoolRule::Half ? "the half rule"
+                                                      : fmt::format("pool-up below F {}", num(o.poolThreshold, 2));
+    std::string out = fmt::format("Pooled        {} ({})\n", pooled.empty() ? std::string("nothing") : joinNames(pooled),
+                                  rule);
+    if (a.anova.error)
+        out += fmt::format("Error         {} df: {}\n", a.anova.error->df, errorSources(a.anova));
+    else
+        out += "Error         none (no degrees of freedom left)\n";
+    if (!o.fromFile.empty())
+        out += fmt::format("Options       from the experiment file's [analysis]: {}\n", joinNames(o.fromFile));
+    return out;
+}
+
 }  // namespace
 
-std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k) {
+std::string confirmationText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,
+                             const ConfirmationCheck& k) {
     std::string out;
     out += fmt::format("Experiment    {}{}\n", e.fileName, e.title.empty() ? "" : ": " + e.title);
     out += fmt::format("Results       {}\n", r.fileName);
     out += fmt::format("Confirmation  {}: {} run{}\n", c.fileName, c.values.size(), c.values.size() == 1 ? "" : "s");
+    out += analysisLines(a);
     out += "\nSettings of the confirmation runs\n";
     out += render(plainTable(confirmationSettingsModel(e, k)), Format::Text, "  ");
     const std::string predicted = num(k.predicted, decimalsFor(k.predicted));
@@ -46,10 +74,11 @@ std::string confirmationText(const Experiment& e, const Results& r, const Confir
     const int ends = decimalsFor({k.low, k.high});
     out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, predicted,
                        num(in.confirmation, decimalsFor(in.confirmation)), num(k.low, ends), num(k.high, ends));
-    out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {}, r = {})\n", in.errorDf,
-                       tableValue(in.critical), levelOfConfidence(in.confidence)->alpha,
+    out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {} by {}'s formula, r = {})\n",
+                       in.errorDf, tableValue(in.critical), levelOfConfidence(in.confidence)->alpha,
                        num(in.errorV, decimalsFor(in.errorV)),
-                       num(in.effectiveReplications, decimalsFor(in.effectiveReplications)), in.confirmationRuns);
+                       num(in.effectiveReplications, decimalsFor(in.effectiveReplications)),
+                       in.formula == EffectiveReplications::Ina ? "Ina" : "Taguchi", in.confirmationRuns);
     out += *k.inside ? "\nVerdict: inside the interval; the model holds at these settings.\n"
                      : "\nVerdict: outside the interval; the model does not hold here (a missing interaction or "
                        "factor, or a wrong assumption).\n";
@@ -97,6 +126,15 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
     for (const AnovaRow& row : a.anova.rows)
         if (row.pooled) pooled.push_back(row.source);
     j["model"] = {{"terms", terms}, {"pooled", pooled}, {"grandMean", a.model.grandMean()}};
+    const AnalysisOptions& o = a.options;
+    j["analysis"] = {{"poolRule", poolRuleName(o.poolRule)},
+                     {"poolThreshold", o.poolRule == PoolRule::PoolUp ? json(o.poolThreshold) : json(nullptr)},
+                     {"pooled", pooledTerms(a)},
+                     {"errorDf", a.anova.error ? json(a.anova.error->df) : json(nullptr)},
+                     {"confidence", o.confidence},
+                     {"effectiveReplicationsFormula", effectiveReplicationsName(o.formula)},
+                     {"perRun", o.perRun},
+                     {"fromFile", o.fromFile}};
     j["errorSource"] = a.anova.replicateError ? "replicates" : "run means";
     j["errorSources"] = errorSourcesJson(a.anova);
     json values = json::array();

@@ -9,7 +9,9 @@
 
 namespace oa {
 
-std::string confirmationText(const Experiment& e, const Results& r, const Confirmation& c, const ConfirmationCheck& k);
+// `a`: the analysis the prediction comes from (its pooling, error and n_e are named).
+std::string confirmationText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,
+                             const ConfirmationCheck& k);
 // `a`: the analysis the prediction comes from (its model's terms, the pooled terms, the error).
 nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Analysis& a,
                                         const Confirmation& c, const ConfirmationCheck& k);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -162,32 +163,70 @@ bool factorPooled(const Analysis& a, int factor) {
     return false;
 }
 
-void glance(Html& o, const Experiment& e, const Analysis& a) {
+// The two-step recommendation as the summary gives it: the settings, each factor's role, and
+// the predicted S/N ratio and mean.
+void twoStepGlance(Html& o, const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
+    const Experiment& e = responses[static_cast<std::size_t>(ts.snResponse)].experiment;
+    std::vector<std::string> settings;
+    for (std::size_t i = 0; i < ts.settings.size(); ++i) {
+        const TwoStepRole role = ts.factors[i].role;
+        settings.push_back(fmt::format("{} <strong>{}</strong>{}", h(e.factors[i].name),
+                                       h(e.factors[i].labels[static_cast<std::size_t>(ts.settings[i])]),
+                                       role == TwoStepRole::Adjustment      ? " (adjusts the mean)"
+                                       : role == TwoStepRole::SignalToNoise ? " (for the S/N)"
+                                                                            : ""));
+    }
+    o += fmt::format("<dt>Recommended settings (two-step: the S/N ratio, then the mean{})</dt><dd>{}</dd>\n",
+                     ts.target ? fmt::format(" to the target {}", *ts.target) : "", joinNames(settings));
+    std::string gap;
+    if (ts.gap)
+        gap = *ts.gap == 0.0 ? " (on target)"
+                             : fmt::format(" ({} {} the target)", n(std::abs(*ts.gap), decimalsFor(*ts.gap)),
+                                           *ts.gap > 0.0 ? "above" : "below");
+    o += fmt::format("<dt>Predicted at these settings</dt><dd>S/N ratio <span class=\"big\">{}</span> dB; mean "
+                     "<span class=\"big\">{}</span>{}</dd>\n",
+                     n(ts.predictedSn, decimalsFor(ts.predictedSn)), n(ts.predictedMean, decimalsFor(ts.predictedMean)),
+                     gap);
+}
+
+void glance(Html& o, const Experiment& e, const Analysis& a, const std::optional<TwoStep>& twoStep,
+            const std::vector<ResponseAnalysis>& responses) {
     const PredictionModel& m = a.model;
     o += "<section class=\"glance keep\" id=\"glance\">\n<h2>At a glance</h2>\n<dl>\n";
-    std::vector<std::string> settings;
-    for (const FactorEffect& fe : a.effects) {
-        const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-        settings.push_back(fmt::format("{} <strong>{}</strong>{}", h(f.name),
-                                       h(f.labels[static_cast<std::size_t>(fe.best)]),
-                                       factorPooled(a, fe.factor) && !a.model.inModel(fe.factor) ? " (pooled)" : ""));
+    if (twoStep && !responses.empty()) {
+        twoStepGlance(o, responses, *twoStep);
+    } else {
+        std::vector<std::string> settings;
+        for (const FactorEffect& fe : a.effects) {
+            const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+            const std::string chosen = chosenForInteraction(e, fe);
+            settings.push_back(fmt::format("{} <strong>{}</strong>{}", h(f.name),
+                                           h(f.labels[static_cast<std::size_t>(fe.best)]),
+                                           !chosen.empty() ? " (" + h(chosen) + ")"
+                                           : factorPooled(a, fe.factor) && !a.model.inModel(fe.factor) ? " (pooled)"
+                                                                                                       : ""));
+        }
+        o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
+                         maximised(e) ? "maximising" : "minimising",
+                         responsePhrase(e), joinNames(settings));
+        const ResponseWords words = responseWords(e);
+        std::string predicted = "<span class=\"big\">" + n(m.bestPrediction(), decimalsFor(m.bestPrediction())) +
+                                "</span>" + words.unit;
+        const int hd = a.interval ? decimalsFor({a.interval->mean, a.interval->confirmationRuns > 0 ? a.interval->confirmation
+                                                                                                    : 0.0})
+                                  : 4;
+        if (a.interval)
+            predicted += fmt::format(" &plusmn; {} ({} % interval on the {}{})", n(a.interval->mean, hd),
+                                     a.interval->confidence, isSignalToNoise(e.response) ? "S/N ratio" : "mean",
+                                     a.interval->confirmationRuns > 0
+                                         ? fmt::format("; &plusmn; {} for the mean of {} confirmation {}",
+                                                       n(a.interval->confirmation, hd), a.interval->confirmationRuns,
+                                                       a.anova.replicateError ? "values" : "runs")
+                                         : std::string());
+        o += fmt::format("<dt>Predicted at the best settings</dt><dd>{}</dd>\n", predicted);
+        const PredictionView view = predictionModel(e, a);
+        if (view.inUnit) o += "<dt>In the response's unit</dt><dd>" + view.inUnit->html + "</dd>\n";
     }
-    o += fmt::format("<dt>Best settings ({} {})</dt><dd>{}</dd>\n",
-                     maximised(e) ? "maximising" : "minimising",
-                     responsePhrase(e), joinNames(settings));
-    std::string predicted = "<span class=\"big\">" + n(m.bestPrediction(), decimalsFor(m.bestPrediction())) + "</span>";
-    const int hd = a.interval ? decimalsFor({a.interval->mean, a.interval->confirmationRuns > 0 ? a.interval->confirmation
-                                                                                                : 0.0})
-                              : 4;
-    if (a.interval)
-        predicted += fmt::format(" &plusmn; {} ({} % interval on the mean{})", n(a.interval->mean, hd),
-                                 a.interval->confidence,
-                                 a.interval->confirmationRuns > 0
-                                     ? fmt::format("; &plusmn; {} for the mean of {} confirmation {}",
-                                                   n(a.interval->confirmation, hd), a.interval->confirmationRuns,
-                                                   a.anova.replicateError ? "values" : "runs")
-                                     : std::string());
-    o += fmt::format("<dt>Predicted at the best settings</dt><dd>{}</dd>\n", predicted);
     std::vector<std::string> evidence;
     for (auto l = kSignificanceLevels.rbegin(); l != kSignificanceLevels.rend(); ++l) {
         std::vector<std::string> strong;
@@ -202,6 +241,8 @@ void glance(Html& o, const Experiment& e, const Analysis& a) {
                                       : joinWith(evidence, "; "));
     o += "</dl>\n</section>\n";
 }
+
+std::string notesHtml(const std::vector<Prose>& notes);
 
 void experimentSection(Html& o, const Experiment& e, const Results& r, const Analysis& a) {
     o += "<section id=\"experiment\">\n<div class=\"keep\">\n<h2>The experiment</h2>\n<table>\n<tbody>\n";
@@ -230,7 +271,7 @@ void experimentSection(Html& o, const Experiment& e, const Results& r, const Ana
         for (std::size_t l = 0; l < levels; ++l) o += td(l < f.labels.size() ? h(f.labels[l]) : "");
         o += "</tr>\n";
     }
-    o += "</tbody>\n</table>\n";
+    o += "</tbody>\n</table>\n" + notesHtml(dummyLevelNotes(e, a));
     if (e.outer) {
         // The noise factors beside the control factors: each run of the plan is carried out
         // under every noise condition.
@@ -300,6 +341,9 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
                      isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
                                                  : "the replicates and their mean");
+    if (const std::string missing = missingValues(r); !missing.empty())
+        o += fmt::format("<p>Missing: {}. Each run's {} is formed from the values it has.</p>\n", h(missing),
+                         isSignalToNoise(e.response) ? "S/N ratio" : "mean");
     TableModel t{{{"Run", "", true}}, {}};
     for (const auto& rep : r.replicates) t.columns.push_back({rep, "", true});
     t.columns.push_back({isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", "", true});
@@ -317,7 +361,14 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     const int rd = decimalsFor(a.response);
     for (std::size_t j = 0; j < r.values.size(); ++j) {
         Row row{{Cell{std::to_string(j + 1), false, "", false, ""}}};
-        for (double v : r.values[j]) row.cells.push_back(Cell{num(v, decimals), false, "", false, ""});
+        // An empty cell of the sheet stays empty; the run's values fill the others in order.
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < r.replicates.size(); ++k) {
+            if (!r.present.empty() && !r.present[j][k])
+                row.cells.push_back(Cell{"missing", false, "", false, "<em>missing</em>"});
+            else if (next < r.values[j].size())
+                row.cells.push_back(Cell{num(r.values[j][next++], decimals), false, "", false, ""});
+        }
         row.cells.push_back(Cell{j < a.response.size() ? num(a.response[j], rd) : "", false, "", false, ""});
         t.rows.push_back(std::move(row));
     }
@@ -326,8 +377,9 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
 
 void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::vector<Plot>& plots) {
     o += "<section id=\"effects\">\n<div class=\"keep\">\n<h2>Main effects</h2>\n";
-    o += fmt::format("<p>The response table: {} at each level of each factor; grand mean {}. The best level is in bold.</p>\n",
-                     responsePhrase(e), n(a.grandMean, decimalsFor(a.grandMean)));
+    const ResponseWords words = responseWords(e);
+    o += fmt::format("<p>The response table: {} at each level of each factor; {} {}{}. The best level is in bold.</p>\n",
+                     responsePhrase(e), words.grand, n(a.grandMean, decimalsFor(a.grandMean)), words.unit);
     std::size_t levels = 0;
     for (const FactorEffect& fe : a.effects) levels = std::max(levels, fe.means.size());
     o += "<table>\n<thead><tr>" + th("Factor") + th("Col", true);
@@ -540,18 +592,21 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
     o += "<section id=\"prediction\">\n<div class=\"keep\">\n<h2>Best settings and prediction</h2>\n";
     o += fmt::format("<p>The settings that {} {}.</p>\n", m.maximise ? "maximise" : "minimise", responsePhrase(e));
     o += htmlTable(m.settings) + "</div>\n<div class=\"keep\">\n";
-    o += fmt::format("<p>Predicted response at the best settings: <span class=\"big\">{}</span></p>\n",
-                     figure(m.predicted));
+    std::string predicted = m.words.predicted;
+    predicted[0] = 'P';
+    o += fmt::format("<p>{} at the best settings: <span class=\"big\">{}</span>{}</p>\n", predicted,
+                     figure(m.predicted), m.words.unit);
     if (!m.terms) {
-        o += fmt::format("<p>= the grand mean {}: no term is left in the model.</p>\n", figure(m.grandMean));
+        o += fmt::format("<p>= the {} {}: no term is left in the model.</p>\n", m.words.grand, figure(m.grandMean));
     } else {
-        o += fmt::format("<p>= the grand mean {} + the effects of the model's terms at these settings:</p>\n",
-                         figure(m.grandMean));
+        o += fmt::format("<p>= the {} {} + the effects of the model's terms at these settings:</p>\n",
+                         m.words.grand, figure(m.grandMean));
         o += htmlTable(*m.terms);
     }
     if (m.modelRule) o += "<p>" + m.modelRule->html + "</p>\n";
     if (m.intervals) o += htmlTable(*m.intervals);
     o += notesHtml({m.intervalNote});
+    if (m.inUnit) o += "<p>" + m.inUnit->html + "</p>\n";
     o += "</div>\n</section>\n";
 }
 
@@ -578,7 +633,15 @@ ReportSection responsesReportSection(const std::vector<ResponseAnalysis>& respon
                                                    responseName(r.experiment.response))),
                                  false, {}, std::nullopt, {}});
         for (Block& b : analysisBlocks(r.experiment, r.analysis)) s.blocks.push_back(std::move(b));
-        for (Plot& p : plotList(r.experiment, r.analysis)) s.plots.push_back(std::move(p));
+        // The mean's plot in a two-step study marks the recommended levels, as the summary and
+        // the recommendation give them, not the levels that would push the mean furthest.
+        std::optional<PlotMarks> marks;
+        if (twoStep && static_cast<int>(k) == twoStep->meanResponse)
+            marks = PlotMarks{twoStep->settings,
+                              twoStep->target ? fmt::format("the target {} (two-step)", *twoStep->target)
+                                              : std::string("the two-step recommendation"),
+                              "recommended level"};
+        for (Plot& p : plotList(r.experiment, r.analysis, marks ? &*marks : nullptr)) s.plots.push_back(std::move(p));
     }
     if (twoStep) {
         for (Block& b : twoStepModel(responses, *twoStep)) s.blocks.push_back(std::move(b));
@@ -593,7 +656,8 @@ ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise
 }
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources, const std::vector<ReportSection>& more) {
+                       const ReportSources& sources, const std::vector<ReportSection>& more,
+                       const std::optional<TwoStep>& twoStep, const std::vector<ResponseAnalysis>& responses) {
     const std::vector<Plot> plots = plotList(e, a);
     const std::string heading = e.title.empty() ? "Experiment " + sources.experiment : e.title;
     Html o;
@@ -614,7 +678,7 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
          "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n";
     for (const ReportSection& s : more) o += "<li><a href=\"#" + h(s.id) + "\">" + h(s.heading) + "</a></li>\n";
     o += "</ul>\n</nav>\n<main>\n";
-    glance(o, e, a);
+    glance(o, e, a, twoStep, responses);
     experimentSection(o, e, r, a);
     planSection(o, e, plan);
     resultsSection(o, e, r, a);

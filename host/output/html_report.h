@@ -40,8 +40,12 @@ ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise
 // The version of oa that writes the report.
 const char* oaVersion();
 
+// With a two-step recommendation, the summary at the top gives it (its settings and
+// predictions), as the section on the responses does.
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources, const std::vector<ReportSection>& more = {});
+                       const ReportSources& sources, const std::vector<ReportSection>& more = {},
+                       const std::optional<TwoStep>& twoStep = std::nullopt,
+                       const std::vector<ResponseAnalysis>& responses = {});
 
 // Whether a file that starts like this is a report oa wrote earlier (the only file a report
 // may replace: anything else the user may have typed into).

@@ -107,4 +107,37 @@ std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int repl
     return render(t, Format::Csv);
 }
 
+std::string longResultsTemplate(const Experiment& e, const PlanTable& plan, int replicates,
+                                const std::vector<int>* byValue) {
+    Table t;
+    const bool numbered = byValue != nullptr || !plan.order.empty();
+    if (numbered) t.header.push_back("order");
+    t.header.push_back("run");
+    for (const Factor& f : e.factors) t.header.push_back(f.name);
+    t.header.push_back("replicate");
+    t.header.push_back("value");
+    const auto reps = static_cast<std::size_t>(replicates);
+    const std::size_t values = plan.rows.size() * reps;
+    for (std::size_t k = 0; k < values; ++k) {
+        // The k-th value to measure: drawn over every run and replicate, or run by run.
+        std::size_t j = 0, r = 0;
+        if (byValue) {
+            const auto v = static_cast<std::size_t>((*byValue)[k]);
+            j = v / reps;
+            r = v % reps;
+        } else {
+            j = runAt(plan, k / reps);
+            r = k % reps;
+        }
+        std::vector<std::string> row;
+        if (numbered) row.push_back(std::to_string(k + 1));
+        row.push_back(std::to_string(j + 1));
+        row.insert(row.end(), plan.rows[j].begin(), plan.rows[j].end());
+        row.push_back(fmt::format("y{}", r + 1));
+        row.push_back("");
+        t.rows.push_back(std::move(row));
+    }
+    return render(t, Format::Csv);
+}
+
 }  // namespace oa

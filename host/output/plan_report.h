@@ -13,5 +13,11 @@ std::string arraysReport(const std::vector<std::string>& titles, const std::vect
                          Format format);
 std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanTable& plan, Format format);
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates);
+// The results sheet in long form: a row per run and replicate (run, the factors' labels,
+// replicate y1, y2, ..., an empty value), in the plan's run order; with `byValue` (the order of
+// the values, from 0, as randomRunOrder draws it over runs x replicates) every value in its own
+// place, numbered in an order column.
+std::string longResultsTemplate(const Experiment& e, const PlanTable& plan, int replicates,
+                                const std::vector<int>* byValue = nullptr);
 
 }  // namespace oa

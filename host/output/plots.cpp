@@ -304,10 +304,11 @@ Quantity quantityOf(const std::string& title) {
 }
 
 // The subtitle: what was measured and how it became the response.
-std::string responseSubtitle(const Experiment& e) {
+std::string responseSubtitle(const Experiment& e, const PlotMarks* marks = nullptr) {
     const std::string quantity = responseQuantity(e);
     if (!isSignalToNoise(e.response))
-        return fmt::format("{}; goal: {}", responseAxisTitle(e), maximised(e) ? "maximise" : "minimise");
+        return fmt::format("{}; goal: {}", responseAxisTitle(e),
+                           marks ? marks->goal : maximised(e) ? "maximise" : "minimise");
     const std::string ratio =
         e.response == Response::DynamicSn ? "dynamic S/N" : fmt::format("{} S/N", responseName(e.response));
     return fmt::format("{} ratio{}; maximised", ratio, quantity.empty() ? "" : " of " + quantity);
@@ -326,7 +327,8 @@ std::string lowerFirst(std::string s) {
     return s;
 }
 
-Plot mainEffects(const Experiment& e, const Analysis& a) {
+Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
+    const std::string markWords = marks ? marks->marker : "best level";
     std::size_t levels = 1;
     double labelWidth = 0, lo = a.grandMean, hi = a.grandMean;
     for (const FactorEffect& fe : a.effects) {
@@ -349,7 +351,7 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     const double w = left + perRow * panel + 16, h = firstTop + rows * (plotH + labelBlock) + 28;
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e));
+    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e, marks));
     for (int r = 0; r < rows; ++r) {
         axis.top = firstTop + r * (plotH + labelBlock);
         axis.bottom = axis.top + plotH;
@@ -368,7 +370,8 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
             svg += polyline(points, kInk, "");
             for (std::size_t l = 0; l < fe.means.size(); ++l) {
                 const std::string tip = fmt::format("{}, {}: {}", f.name, f.labels[l], num(fe.means[l]));
-                const bool best = static_cast<int>(l) == fe.best;
+                const int marked = marks ? marks->levels[static_cast<std::size_t>(fe.factor)] : fe.best;
+                const bool best = static_cast<int>(l) == marked;
                 svg += marker(best ? 3 : 0, x(l), axis.y(fe.means[l]), best ? 6 : 4.5, best ? "#000" : kInk, tip);
                 svg += textLines(wrap(f.labels[l], step - 6, kFont, false, 2), x(l), axis.bottom + 6 + kFont, kLine,
                                  " text-anchor=\"middle\" class=\"level\"");
@@ -388,8 +391,8 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">level mean</text>\n", kx + 14, ky);
     kx += 14 + textWidth("level mean", kFont) + 20;
     svg += marker(3, kx + 5, ky - 4, 6, "#000", "");
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">best level</text>\n", kx + 14, ky);
-    kx += 14 + textWidth("best level", kFont) + 20;
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 14, ky, markWords);
+    kx += 14 + textWidth(markWords, kFont) + 20;
     svg += grandMeanLine(kx, kx + 30, ky - 4);
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean {}</text>\n", kx + 36, ky,
                        fmt::format("{:.6g}", a.grandMean));
@@ -398,15 +401,15 @@ Plot mainEffects(const Experiment& e, const Analysis& a) {
     Plot p;
     p.file = "main_effects.svg";
     p.caption = fmt::format("Main effects: the {} at each level of each factor, all panels on one scale. The dashed "
-                            "line is the grand mean; the diamond marks the best level.",
-                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle));
+                            "line is the grand mean; the diamond marks the {}.",
+                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle), markWords);
     p.svg = svg + "</svg>\n";
     return p;
 }
 
 // `reference`: what the dashed line at a.grandMean stands for, as the key names it; `title`:
 // the plot's own, when it is not an interaction of the experiment's.
-Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it,
+Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTable& it, const PlotMarks* marks,
                      const std::string& reference = "grand mean", const std::string& title = "") {
     const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
     const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
@@ -443,7 +446,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
 
     const std::string axisTitle = responseAxisTitle(e);
     std::string svg = svgOpen(w, h, title.empty() ? "Interaction " + e.interactionName(in) : title,
-                              responseSubtitle(e));
+                              responseSubtitle(e, marks));
     svg += valueAxis(axis, left, left + plotW, axisTitle);
     svg += frame(left, top, plotW, plotH);
     svg += grandMeanLine(left, left + plotW, axis.y(a.grandMean));
@@ -507,13 +510,13 @@ std::string responseAxisTitle(const Experiment& e) {
     return fmt::format("Mean {} ({})", q.name.empty() ? "response" : q.name, q.unit);
 }
 
-std::vector<Plot> plotList(const Experiment& e, const Analysis& a) {
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
     std::vector<Plot> out;
-    if (!a.effects.empty()) out.push_back(mainEffects(e, a));
+    if (!a.effects.empty()) out.push_back(mainEffects(e, a, marks));
     std::set<std::string> used{"main_effects.svg"};
     for (const InteractionTable& it : a.interactions) {
         if (it.means.empty()) continue;
-        Plot p = interactionPlot(e, a, it);
+        Plot p = interactionPlot(e, a, it, marks);
         // Names that differ only in punctuation would share a file name: number the later ones.
         const std::string stem = p.file.substr(0, p.file.size() - 4);
         for (int k = 2; used.count(p.file); ++k) p.file = fmt::format("{}_{}.svg", stem, k);
@@ -549,7 +552,7 @@ std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& no
         InteractionTable it;
         it.interaction = 0;
         it.means = c.means;
-        Plot p = interactionPlot(pair, a, it, "grand mean",
+        Plot p = interactionPlot(pair, a, it, nullptr, "grand mean",
                                  "Control x noise: " + pair.interactionName(pair.interactions[0]));
         p.file = fmt::format("noise_{}_x_{}.svg", safeName(control.name), safeName(noiseFactor.name));
         const int ed = decimalsFor(c.noiseEffect);
@@ -589,7 +592,7 @@ std::optional<Plot> twoStepPlot(const std::vector<ResponseAnalysis>& responses, 
     a.grandMean = ts.target ? *ts.target : ts.predictedMean;
     InteractionTable it;
     it.means = {ts.meanAtLevel};
-    Plot p = interactionPlot(pair, a, it, ts.target ? "target" : "recommended",
+    Plot p = interactionPlot(pair, a, it, nullptr, ts.target ? "target" : "recommended",
                              "Two-step: the mean by " + adjustment.name);
     p.file = fmt::format("two_step_{}.svg", safeName(adjustment.name));
     p.caption = fmt::format("Two-step: the predicted mean at each level of the adjustment factor {}, every other "

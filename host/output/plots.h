@@ -19,8 +19,16 @@ struct Plot {
     std::string svg;      // a standalone SVG document (it also works inlined into HTML)
 };
 
+// Levels to mark in place of the analysis's own best ones: the two-step recommendation's on
+// the mean's plot, with the goal the subtitle names ("the target 12") and what the marker
+// stands for ("recommended level").
+struct PlotMarks {
+    std::vector<int> levels;  // per factor, from 0
+    std::string goal, marker;
+};
+
 // The main-effects plot, then one plot per interaction table.
-std::vector<Plot> plotList(const Experiment& e, const Analysis& a);
+std::vector<Plot> plotList(const Experiment& e, const Analysis& a, const PlotMarks* marks = nullptr);
 
 // Per noise factor, the control factor that damps it most against it: the mean result under
 // each noise level, a line per control level.
