@@ -683,6 +683,11 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                         fail(fileName, record.line,
                              fmt::format("run {} has no value under {}; a noise study needs a value under every noise "
                                          "condition, so fill it in (re-run that condition)", j + 1, name));
+                    if (experiment.signal)
+                        fail(fileName, record.line,
+                             fmt::format("run {} has no value under {}; a dynamic characteristic needs a value at every "
+                                         "signal level and noise condition, so fill it in (re-run that combination)",
+                                         j + 1, name));
                     if (results.present.empty())
                         results.present.assign(static_cast<std::size_t>(plan.runs),
                                                std::vector<bool>(columns.replicate.size(), true));

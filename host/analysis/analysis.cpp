@@ -53,7 +53,9 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
     if (a.anova.error && !a.anova.errorNil)
         a.interval = a.model.interval(libs, options.confidence, options.formula, a.anova.error->df, a.anova.error->s,
                                       options.confirmationRuns, a.model.bestSettings());
-    if (isSignalToNoise(e.response) && !results.values.empty()) {
+    // Beside an S/N prediction, the measured quantity at the same settings; a dynamic S/N's
+    // counterpart is the slope, which its own recommendation predicts.
+    if (isSignalToNoise(e.response) && e.response != Response::DynamicSn && !results.values.empty()) {
         Experiment me = e;
         me.response = Response::Mean;
         me.pool = pooledFor(e, Response::Mean);

@@ -127,10 +127,10 @@ std::vector<ResponseAnalysis> dynamicResponses(const Libraries& libs, const Expe
     std::optional<double> target;
     if (e.signal->target) target = 20.0 * std::log10(*e.signal->target);
     std::vector<ResponseAnalysis> out;
-    Results own{results.fileName, results.replicates, {}, results.response, results.headerLine, results.lines};
+    Results own{results.fileName, results.replicates, {}, results.response, {}, results.headerLine, results.lines};
     out.push_back({e, std::move(own), first});
     out.back().experiment.target = target;
-    ResponseAnalysis sensitivity{e, {results.fileName, results.replicates, {}, {}, results.headerLine, results.lines}, {}};
+    ResponseAnalysis sensitivity{e, {results.fileName, results.replicates, {}, {}, {}, results.headerLine, results.lines}, {}};
     sensitivity.experiment.response = Response::Sensitivity;
     sensitivity.experiment.pool = pooledFor(e, Response::Sensitivity);
     sensitivity.experiment.target = target;

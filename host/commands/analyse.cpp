@@ -16,7 +16,7 @@
 #include "output/dynamic_report.h"
 #include "output/html_report.h"
 #include "output/noise_report.h"
-#include "output/plots.h"
+#include "output/study_report.h"
 #include "output/two_step_report.h"
 
 namespace oa {
@@ -33,17 +33,6 @@ std::string printed(const Study& study, const StudyAnalysis& a, Format format) {
                responsesText(a.responses, std::nullopt) + dynamicTwoStepText(e, a);
     return analysisText(e, a.results, a.main) + (a.noise ? noiseText(e, *a.noise) : "") +
            responsesText(a.responses, a.twoStep);
-}
-
-std::string report(const Study& study, const StudyAnalysis& a, const AnalyseCommand& command) {
-    // After the main response: the others with their plots and the two-step recommendation,
-    // and the noise factors, in tables as the text gives them.
-    std::vector<ReportSection> more;
-    if (a.dynamic) more.push_back(dynamicReportSection(study.experiment, a));
-    else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
-    if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
-    return htmlReport(study.experiment, study.plan, a.results, a.main, {command.experiment, command.results}, more,
-                      a.twoStep, a.responses);
 }
 
 }  // namespace
@@ -63,22 +52,18 @@ AnalysisOutput analyseAndWrite(const Libraries& libs, const AnalyseCommand& comm
     std::vector<std::string> contents;
     if (!command.plotDir.empty()) {
         files.folder(command.plotDir, "the plot folder");
-        std::vector<std::pair<std::string, std::string>> all = plots(e, a.main);
-        for (Plot& p : dynamicPlots(e, a)) all.emplace_back(std::move(p.file), std::move(p.svg));
-        if (a.noise)
-            for (Plot& p : controlNoisePlots(e, *a.noise)) all.emplace_back(std::move(p.file), std::move(p.svg));
-        for (auto& [name, svg] : all) {
-            const std::string path = (std::filesystem::path(command.plotDir) / name).string();
+        for (Plot& p : studyPlots(study, a)) {
+            const std::string path = (std::filesystem::path(command.plotDir) / p.file).string();
             files.add({path, "a plot", Existing::Replace});
             out.written.push_back(path);
-            contents.push_back(std::move(svg));
+            contents.push_back(std::move(p.svg));
         }
     }
     if (!command.reportPath.empty()) {
         files.add({command.reportPath, "the report", Existing::ReplaceIf, false, isEarlierReport,
                    command.printAnalysis ? "--report" : "--output", "report.html",
                    "exists and is not a report oa wrote; give the report another name or remove that file first"});
-        contents.push_back(report(study, a, command));
+        contents.push_back(studyReport(study, a, {command.experiment, command.results}));
     }
     if (command.printAnalysis) out.printed = printed(study, a, command.format);
     files.write(std::move(contents));  // all or none

@@ -23,6 +23,7 @@
 #include "output/plan_help.h"
 #include "output/plan_report.h"
 #include "output/plots.h"
+#include "output/study_report.h"
 #include "plan/layout.h"
 #include "plan/study.h"
 #include "plan/suggest.h"
@@ -433,15 +434,15 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
                   {"table", tableJson(am.table)},
                   {"notes", prosePlain(am.notes)}};
     j["plots"] = json::array();
-    for (const Plot& plot : plotList(e, a.main))
+    for (const Plot& plot : studyPlots(p.study, a))
         j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
     if (a.confirmation && a.confirmationCheck)
-        j["confirmation"] = confirmationText(e, a.results, *a.confirmation, *a.confirmationCheck);
+        j["confirmation"] = confirmationText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck);
     return j;
 }
 
 std::string reportOf(const Prepared& p, const StudyAnalysis& a) {
-    return htmlReport(p.study.experiment, p.study.plan, a.results, a.main, {p.source.name, a.results.fileName});
+    return studyReport(p.study, a, {p.source.name, a.results.fileName});
 }
 
 // The confirmation runs: the settings (one label per factor) and the values typed in, as the
