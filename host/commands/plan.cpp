@@ -37,7 +37,8 @@ int run(const PlanCommand& command, const Libraries& libs) {
     const std::string printed = command.format == Format::Json
                                     ? planJson(study.experiment, study.shape, study.plan)
                                     : planReport(study.experiment, study.shape, study.plan, command.format) +
-                                          chosenColumnsNote(study.experiment, command.format);
+                                          chosenColumnsNote(study.experiment, command.format) +
+                                          confoundingNote(study.experiment, study.interactions, command.format);
     if (!command.sheet.empty()) files.write({resultsTemplate(study.experiment, study.plan, command.replicates.value_or(1))});
     writeStandardOutput(printed);
     if (!command.sheet.empty()) std::cerr << "results sheet written to " << command.sheet << "\n";

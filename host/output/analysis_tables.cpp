@@ -80,7 +80,7 @@ std::string errorSources(const AnovaTable& t) {
         switch (source.kind) {
             case ErrorSourceKind::FreeColumns: {
                 std::vector<std::string> cols;
-                for (int c : source.columns) cols.push_back(std::to_string(c));
+                for (int c : source.columns) cols.push_back(columnName(c));
                 parts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)) + df);
                 break;
             }
@@ -89,7 +89,7 @@ std::string errorSources(const AnovaTable& t) {
                 break;
             case ErrorSourceKind::DummyLevels:
                 parts.push_back(fmt::format("what the dummy level of {} leaves of column {}", source.term,
-                                            source.columns.empty() ? 0 : source.columns.front()) +
+                                            source.columns.empty() ? "0" : columnName(source.columns.front())) +
                                 df);
                 break;
             case ErrorSourceKind::Pooled: parts.push_back("pooled " + source.term + df); break;
@@ -280,7 +280,7 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-        Row r{{cell(f.name), count(f.column)}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
+        Row r{{cell(f.name), cell(columnName(f.column))}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
         for (std::size_t l = 0; l < mostLevels; ++l) {
             if (l >= fe.means.size()) {
                 r.cells.push_back(none());
@@ -380,7 +380,7 @@ std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
 
 TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means) {
     TableModel t{{{"Outer run"}}, {}};
-    for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, f.column)});
+    for (const Factor& f : outer.factors) t.columns.push_back({fmt::format("{} [{}]", f.name, columnName(f.column))});
     if (means) t.columns.push_back({"Mean result", "", true});
     const int md = means ? decimalsFor(*means) : 4;
     for (std::size_t k = 0; k < outer.runLabels.size(); ++k) {
@@ -410,7 +410,7 @@ std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
     const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
-        Row r{{cell(fmt::format("{} [{}]", f.name, f.column))}};
+        Row r{{cell(fmt::format("{} [{}]", f.name, columnName(f.column)))}};
         for (std::size_t l = 0; l < fe.means.size(); ++l)
             r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l], md), shortLabel(f.labels[l]))));
         r.cells.push_back(cell(num(fe.delta, dd)));
