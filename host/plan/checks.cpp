@@ -13,7 +13,7 @@ namespace oa {
 void checkExperiment(const Experiment& e, const ArrayShape& shape) {
     for (const Factor& f : e.factors) {
         for (int c : f.merged)
-            if (c > shape.columns)
+            if (c > shape.columns && !derivedColumn(c))
                 fail(e.fileName, f.line,
                      fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
                                  f.name, c, e.array, shape.columns));

@@ -20,9 +20,9 @@ std::vector<std::string> columnLabels(const Factor& f, int k) {
     std::vector<std::string> out = f.labels;
     // A named dummy level fills every spare level; otherwise the levels repeat in turn
     // (a, b, a, b), so the factor's levels are run as evenly as the column allows.
-    const std::size_t own = f.labels.size();
-    for (std::size_t l = own; l < static_cast<std::size_t>(k); ++l)
-        out.push_back(f.dummy.empty() ? f.labels[(l - own) % own] : f.dummy);
+    const std::vector<std::string> own = ownLevels(f);
+    for (std::size_t l = f.labels.size(); l < static_cast<std::size_t>(k); ++l)
+        out.push_back(f.dummy.empty() ? own[l % own.size()] : f.dummy);
     out.resize(static_cast<std::size_t>(k));
     return out;
 }
