@@ -42,6 +42,12 @@ int Experiment::factorIndex(const std::string& name) const {
     return -1;
 }
 
+std::string columnName(int column) {
+    if (column == kHalvesColumn) return "H";
+    if (column == kHalvesInteraction) return "Hx1";
+    return std::to_string(column);
+}
+
 std::string Experiment::interactionName(const Interaction& i) const {
     return factors.at(i.first).name + " x " + factors.at(i.second).name;
 }
@@ -98,6 +104,14 @@ struct Reader {
     }
 
     int column(const toml::node& node, const std::string& what) const {
+        if (const auto* name = node.as_string()) {
+            const std::string v = name->get();
+            if (v == "H" || v == "h") return kHalvesColumn;
+            if (v == "Hx1" || v == "hx1" || v == "HX1") return kHalvesInteraction;
+            at(node, fmt::format("{} is \"{}\"; write a column number from 1, \"H\" (the two-level column of the "
+                                 "runs' halves in L18_3_7, L32_4_9, L50_5_11) or \"Hx1\" (its interaction with "
+                                 "column 1)", what, v));
+        }
         const auto* i = node.as_integer();
         if (i == nullptr) at(node, fmt::format("{} must be a whole number (columns count from 1)", what));
         const std::int64_t v = i->get();
@@ -300,7 +314,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
                 f.merged.push_back(r.column(item, fmt::format("a column of factor \"{}\"", f.name)));
                 if (!taken.insert(f.merged.back()).second)
                     r.at(item, fmt::format("column {} is taken twice; give factor \"{}\" free columns",
-                                           f.merged.back(), f.name));
+                                           columnName(f.merged.back()), f.name));
             }
             if (f.merged.size() < 3)
                 r.at(*merged, fmt::format("a merged factor takes a column pair and the column(s) carrying its "
@@ -309,7 +323,8 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         } else if (column != nullptr) {
             f.column = r.column(*column, fmt::format("the column of factor \"{}\"", f.name));
             if (!taken.insert(f.column).second)
-                r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column", f.column, f.name));
+                r.at(*column, fmt::format("column {} is taken twice; give factor \"{}\" a free column",
+                                          columnName(f.column), f.name));
         }
         const auto* levels = table.get("levels");
         if (levels == nullptr)
@@ -372,7 +387,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
                     const int column = r.column(item, "an interaction column");
                     if (!taken.insert(column).second)
                         r.at(item, fmt::format("column {} is taken twice; the interaction {} needs a column no factor uses",
-                                               column, e.interactionName(in)));
+                                               columnName(column), e.interactionName(in)));
                     in.columns.push_back(column);
                 }
             }
@@ -388,11 +403,11 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
     if (!noise && given != e.factors.end() && missing != e.factors.end()) {
         int free = 1;
         while (taken.count(free)) ++free;
-        std::string where = fmt::format("column {}", given->column);
+        std::string where = fmt::format("column {}", columnName(given->column));
         if (!given->merged.empty()) {
             where = "columns";
             for (std::size_t i = 0; i < given->merged.size(); ++i)
-                where += (i == 0 ? " " : ", ") + std::to_string(given->merged[i]);
+                where += (i == 0 ? " " : ", ") + columnName(given->merged[i]);
         }
         fail(fileName, missing->line,
              fmt::format("factor \"{}\" has no column, but factor \"{}\" has {}; give every factor a column of "

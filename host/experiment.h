@@ -51,6 +51,16 @@ inline bool maximised(Response r, std::optional<Goal> goal, const std::vector<Re
     return true;
 }
 
+// The two-level column the host derives in the arrays whose first half of runs against the
+// second is orthogonal to every column (L18_3_7, L32_4_9, L50_5_11: plan/interactions.h),
+// written "H" in the experiment file, and the interaction of it with column 1, "Hx1", which
+// no column of the array carries. Both stand beyond any column the library numbers.
+constexpr int kHalvesColumn = 1001;
+constexpr int kHalvesInteraction = 1002;
+inline bool derivedColumn(int column) { return column == kHalvesColumn || column == kHalvesInteraction; }
+// A column as the files and the plan write it: its number, or "H", "Hx1".
+std::string columnName(int column);
+
 struct Factor {
     std::string name;
     int column = 0;                   // from 1; 0 when the file gives none and oa chooses

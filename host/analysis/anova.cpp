@@ -83,7 +83,10 @@ int unpooledCount(const std::vector<AnovaRow>& rows) {
 // about the fit of every column. The columns are orthogonal, so the fit at run j is
 // G/N + sum over columns of (T_cl / n_cl - G/N), and N times the residual,
 // N y_j - G + sum over columns of (G - (N / n_cl) T_cl), is formed from the totals' both parts.
-double beyondColumns(const std::vector<double>& y, const std::vector<int>& matrix, const ArrayShape& shape) {
+// Column H and its interaction with column 1 (Hx1), when a term holds them, are part of the fit
+// too: H adds G - (N / n_h) T_h, Hx1 adds (N / n_h) T_h + (N / n_1) T_1 - G - (N / n_cell) T_cell.
+double beyondColumns(const std::vector<double>& y, const std::vector<int>& matrix, const ArrayShape& shape,
+                     bool withHalves, bool withHalvesInteraction) {
     const auto runs = static_cast<std::size_t>(shape.runs), columns = static_cast<std::size_t>(shape.columns);
     const auto k = static_cast<std::size_t>(shape.levels);
     CompensatedSum grand;
@@ -96,6 +99,17 @@ double beyondColumns(const std::vector<double>& y, const std::vector<int>& matri
             total[cell].add(y[j]);
             count[cell] += 1.0;
         }
+    // The halves' and the halves-by-column-1 cells' totals.
+    std::vector<CompensatedSum> half(2), halfCell(2 * k);
+    std::vector<double> halfCount(2, 0.0), halfCellCount(2 * k, 0.0);
+    const auto halfOf = [&](std::size_t j) { return j >= runs / 2 ? std::size_t{1} : std::size_t{0}; };
+    for (std::size_t j = 0; j < runs; ++j) {
+        const std::size_t h = halfOf(j), hc = h * k + static_cast<std::size_t>(matrix[j * columns] - 1);
+        half[h].add(y[j]);
+        halfCount[h] += 1.0;
+        halfCell[hc].add(y[j]);
+        halfCellCount[hc] += 1.0;
+    }
     const auto n = static_cast<double>(runs);
     CompensatedSum s;
     for (std::size_t j = 0; j < runs; ++j) {
@@ -105,6 +119,18 @@ double beyondColumns(const std::vector<double>& y, const std::vector<int>& matri
         for (std::size_t c = 0; c < columns; ++c) {
             const std::size_t cell = c * k + static_cast<std::size_t>(matrix[j * columns + c] - 1);
             r.addMultiple(-n / count[cell], total[cell]);
+        }
+        const std::size_t h = halfOf(j), hc = h * k + static_cast<std::size_t>(matrix[j * columns] - 1);
+        if (withHalves) {
+            r.addMultiple(1.0, grand);
+            r.addMultiple(-n / halfCount[h], half[h]);
+        }
+        if (withHalvesInteraction) {
+            r.addMultiple(n / halfCount[h], half[h]);
+            r.addMultiple(n / count[static_cast<std::size_t>(matrix[j * columns] - 1)],
+                          total[static_cast<std::size_t>(matrix[j * columns] - 1)]);
+            r.addMultiple(-1.0, grand);
+            r.addMultiple(-n / halfCellCount[hc], halfCell[hc]);
         }
         const double residual = r.value() / n;
         s.add(residual * residual);
@@ -274,10 +300,15 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     for (double& v : s) v *= r;
 
     std::vector<bool> used(static_cast<std::size_t>(columns), false);
+    bool halvesUsed = false, halvesInteractionUsed = false;  // column H and Hx1 (plan/interactions.h)
     std::vector<double> dummyRest;
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         const Factor& f = e.factors[i];
-        for (int c : f.merged.empty() ? std::vector<int>{f.column} : f.merged) used[static_cast<std::size_t>(c - 1)] = true;
+        for (int c : f.merged.empty() ? std::vector<int>{f.column} : f.merged) {
+            if (c == kHalvesColumn) halvesUsed = true;
+            else if (c == kHalvesInteraction) halvesInteractionUsed = true;
+            else used[static_cast<std::size_t>(c - 1)] = true;
+        }
         AnovaRow row;
         row.source = f.name;
         row.term = {false, static_cast<int>(i)};
@@ -289,6 +320,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         if (row.pooled) t.pooling.named.push_back(f.name);
         t.rows.push_back(std::move(row));
     }
+    std::vector<int> haveMatrix;
     for (std::size_t k = 0; k < e.interactions.size(); ++k) {
         const Interaction& in = e.interactions[k];
         if (in.columns.empty()) continue;
@@ -297,9 +329,15 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         row.term = {true, static_cast<int>(k)};
         CompensatedSum sum;
         for (int c : in.columns) {
+            row.df += levels - 1;
+            if (c == kHalvesInteraction) {
+                halvesInteractionUsed = true;
+                if (haveMatrix.empty()) haveMatrix = levelMatrix(libs, e.array, shape);
+                sum.add(halvesInteractionS(shape, haveMatrix, y.values, r));
+                continue;
+            }
             used[static_cast<std::size_t>(c - 1)] = true;
             sum.add(s[static_cast<std::size_t>(c - 1)]);
-            row.df += levels - 1;
         }
         row.s = clean(sum.value());
         row.pooled = std::find(e.pool.begin(), e.pool.end(), row.source) != e.pool.end();
@@ -332,13 +370,18 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         const Factor& f = e.factors[i];
         restS.add(dummyRest[i]);
-        if (!f.merged.empty() || f.levelOf.empty()) continue;
-        sources.push_back({ErrorSourceKind::DummyLevels, {f.column}, f.name, levels - 1 - t.rows[i].df, dummyRest[i]});
+        if (f.levelOf.empty()) continue;
+        const int cells = f.merged.empty() ? levels : levels * levels;
+        sources.push_back({ErrorSourceKind::DummyLevels, f.merged.empty() ? std::vector<int>{f.column} : f.merged,
+                           f.name, cells - 1 - t.rows[i].df, dummyRest[i]});
     }
-    if (runs - 1 > columns * (levels - 1)) {
-        const double beyond = r * beyondColumns(y.values, matrix, shape);
+    // What no column carries, less column H and Hx1 where a term holds them.
+    const int beyondDf = runs - 1 - columns * (levels - 1) - (halvesUsed ? 1 : 0) -
+                         (halvesInteractionUsed ? levels - 1 : 0);
+    if (beyondDf > 0) {
+        const double beyond = r * beyondColumns(y.values, matrix, shape, halvesUsed, halvesInteractionUsed);
         restS.add(beyond);
-        sources.push_back({ErrorSourceKind::NoColumn, {}, "", runs - 1 - columns * (levels - 1), beyond});
+        sources.push_back({ErrorSourceKind::NoColumn, {}, "", beyondDf, beyond});
     }
     int claimedDf = 0;
     for (const AnovaRow& row : t.rows) claimedDf += row.df;

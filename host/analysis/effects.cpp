@@ -8,6 +8,7 @@
 #include "analysis/numeric.h"
 #include "analysis/uneven_levels.h"
 #include "library_calls.h"
+#include "plan/layout.h"
 
 namespace oa {
 
@@ -47,7 +48,7 @@ ResponseTables responseTables(const Libraries& libs, const Experiment& e, const 
         FactorEffect fe;
         fe.factor = static_cast<int>(i);
         const int c = e.factors[i].column - 1;
-        for (int l = 0; l < levels; ++l) {
+        for (int l = 0; l < levels && !derivedColumn(c + 1); ++l) {
             const double m = average[static_cast<std::size_t>(l * columns + c)];
             fe.means.push_back(y.shift + m);
             fe.effects.push_back(m - y.mean);
@@ -66,8 +67,25 @@ ResponseTables responseTables(const Libraries& libs, const Experiment& e, const 
 
     for (std::size_t k = 0; k < e.interactions.size(); ++k) {
         const Interaction& in = e.interactions[k];
-        const int c1 = e.factors[static_cast<std::size_t>(in.first)].column - 1;
-        const int c2 = e.factors[static_cast<std::size_t>(in.second)].column - 1;
+        const Factor& f1 = e.factors[static_cast<std::size_t>(in.first)];
+        const Factor& f2 = e.factors[static_cast<std::size_t>(in.second)];
+        if (f1.column == kHalvesColumn || f2.column == kHalvesColumn) {
+            // Column H is the host's own: the cells' means from the per-run values.
+            InteractionTable it;
+            it.interaction = static_cast<int>(k);
+            const auto cells = cellMeans(f1, f2, shape, levelMatrix(libs, e.array, shape), y.values);
+            it.means = cells;
+            it.effects = cells;
+            for (std::size_t p = 0; p < cells.size(); ++p)
+                for (std::size_t q = 0; q < cells[p].size(); ++q) {
+                    it.means[p][q] = y.shift + cells[p][q];
+                    it.effects[p][q] = cells[p][q] - y.mean;
+                }
+            t.interactions.push_back(std::move(it));
+            continue;
+        }
+        const int c1 = f1.column - 1;
+        const int c2 = f2.column - 1;
         std::vector<double> out(L * L, 0.0);
         if (libs.getInteractValue(title, c1, c2, shifted.data(), out.data()) != levels * levels)
             libraryFailed("getInteractValue", e.array);

@@ -86,7 +86,9 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
         std::vector<std::size_t> members;
         for (std::size_t g = 0; g < nf; ++g)
             if (linked[g] && root(g) == root(f)) members.push_back(g), done[g] = true;
-        double combinations = std::pow(static_cast<double>(levels), static_cast<double>(members.size()));
+        // Each member over its own levels (two for a factor in column H).
+        double combinations = 1.0;
+        for (std::size_t m : members) combinations *= static_cast<double>(factorEffects_[m].size());
         if (combinations > 1e7) throw std::runtime_error("too many interacting factors to search their best settings");
         std::vector<int> trial = best_;
         for (std::size_t m : members) trial[m] = 0;
@@ -102,7 +104,7 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
             }
             std::size_t k = 0;
             for (; k < members.size(); ++k) {
-                if (++trial[members[k]] < levels) break;
+                if (++trial[members[k]] < static_cast<int>(factorEffects_[members[k]].size())) break;
                 trial[members[k]] = 0;
             }
             if (k == members.size()) break;

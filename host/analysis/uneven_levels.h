@@ -11,7 +11,21 @@
 
 namespace oa {
 
-inline bool unevenLevels(const Factor& f) { return !f.levelOf.empty() || !f.merged.empty(); }
+// Also a factor in column H (plan/interactions.h), which the library does not number: its level
+// means and S are the host's own, from the per-run values.
+inline bool unevenLevels(const Factor& f) {
+    return !f.levelOf.empty() || !f.merged.empty() || f.column == kHalvesColumn;
+}
+
+// The S of the interaction of column H with column 1 (Hx1, levels - 1 df), formed from the
+// totals of each half, each level of column 1 and each of their cells, times `weight`.
+double halvesInteractionS(const ArrayShape& shape, const std::vector<int>& matrix, const std::vector<double>& runValues,
+                          double weight);
+
+// The cell means of two factors, [level of the first][level of the second] (own levels), from the
+// per-run values: the interaction table of factors the library cannot tabulate (column H).
+std::vector<std::vector<double>> cellMeans(const Factor& first, const Factor& second, const ArrayShape& shape,
+                                           const std::vector<int>& matrix, const std::vector<double>& values);
 
 // The factor's own level means (and effects: mean minus grand mean, on the shifted values).
 // Dummy levels: the mean of the runs at each own level, from the per-run responses. Merged:

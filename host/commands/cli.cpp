@@ -443,7 +443,14 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                         "the experiment file (TOML); columns and array may be left out")
         ->required();
     addFormat(suggest, format, {"text", "json"});
-    suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --format json");
+    expect(suggest->add_option("--error-df", suggestCommand.errorDf,
+                               "the degrees of freedom the array must leave for the error (default 0: the smallest "
+                               "array, which may be saturated)")
+               ->check(CLI::Range(0, 100000))
+               ->option_text("N"),
+           "give a whole number of error degrees of freedom, 0 or more");
+    suggest->footer("Examples:\n  oa suggest experiment.toml\n  oa suggest experiment.toml --error-df 4\n"
+                    "  oa suggest experiment.toml --format json");
 
     PlanCommand planCommand;
     std::optional<std::string> seed;

@@ -39,6 +39,7 @@ struct PlanCommand {
 struct SuggestCommand {
     std::string experiment;
     Format format = Format::Text;
+    int errorDf = 0;  // --error-df: the error degrees of freedom the array must leave at least
 };
 
 struct InteractionsCommand {

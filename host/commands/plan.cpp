@@ -48,7 +48,8 @@ int run(const PlanCommand& command, const Libraries& libs) {
     const std::string printed = command.format == Format::Json
                                     ? planJson(study.experiment, study.shape, study.plan)
                                     : planReport(study.experiment, study.shape, study.plan, command.format) +
-                                          chosenColumnsNote(study.experiment, command.format);
+                                          chosenColumnsNote(study.experiment, command.format) +
+                                          confoundingNote(study.experiment, study.interactions, command.format);
     if (!command.sheet.empty()) {
         const int replicates = command.replicates.value_or(1);
         std::vector<int> byValue;

@@ -9,6 +9,7 @@
 #include "commands/support.h"
 #include "io/output_files.h"
 #include "output/plan_help.h"
+#include "plan/layout.h"
 #include "plan/suggest.h"
 
 namespace oa {
@@ -22,7 +23,25 @@ int run(const SuggestCommand& command, const Libraries& libs) {
         const auto t = columnInteractions(shape, levelMatrix(libs, e.array, shape));
         own = FileArrayFit{e.array, shape, assignColumns(request, t), whyNotFitting(e, request, t)};
     }
-    const auto suggestions = suggestArrays(libs, request);
+    const auto suggestions = suggestArrays(libs, request, command.errorDf);
+    if (suggestions.empty() && command.errorDf > 0 && !suggestArrays(libs, request).empty()) {
+        // They fit, but no array leaves that many error df: name the most any array leaves.
+        int most = -1;
+        std::string largest;
+        for (const auto& title : libs.titles()) {
+            const ArrayShape shape = arrayShapeNamed(libs, title);
+            const int df = shape.runs - 1 - termDf(request);
+            if (df <= most) continue;
+            if (!assignColumns(request, columnInteractions(shape, levelMatrix(libs, title, shape)))) continue;
+            most = df;
+            largest = title;
+        }
+        throw InputError(fmt::format("{}: no array leaves {} error degrees of freedom for these {} factor(s) and {} "
+                                     "interaction(s) (their terms take {}); the most is {} in {}; ask for --error-df "
+                                     "{} or fewer, or drop factors",
+                                     command.experiment, command.errorDf, e.factors.size(), e.interactions.size(),
+                                     termDf(request), most, largest, most));
+    }
     if (suggestions.empty())
         throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s): {}",
                                      command.experiment, e.factors.size(), e.interactions.size(),

@@ -42,7 +42,7 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         json lv = json::array();
         for (std::size_t l = 0; l < fe.means.size(); ++l) lv.push_back({{"label", f.labels[l]}, {"mean", fe.means[l]}});
-        effects.push_back({{"factor", f.name}, {"column", f.column}, {"levels", lv}, {"delta", fe.delta},
+        effects.push_back({{"factor", f.name}, {"column", columnsJson({f.column}).front()}, {"levels", lv}, {"delta", fe.delta},
                            {"rank", fe.rank},
                            {"best", {{"level", fe.best + 1}, {"label", f.labels[static_cast<std::size_t>(fe.best)]}}}});
     }
@@ -53,7 +53,7 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
         const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
         inter.push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
                                       e.factors[static_cast<std::size_t>(in.second)].name}},
-                         {"columns", in.columns},
+                         {"columns", columnsJson(in.columns)},
                          {"means", it.means}});
     }
     j["interactions"] = inter;

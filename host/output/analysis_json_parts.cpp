@@ -26,7 +26,7 @@ json errorSourcesJson(const AnovaTable& t) {
         if (s.kind == ErrorSourceKind::FreeColumns) o["columns"] = s.columns;
         if (s.kind == ErrorSourceKind::DummyLevels) {
             o["factor"] = s.term;
-            o["column"] = s.columns.front();
+            o["column"] = columnsJson({s.columns.front()}).front();
         }
         if (s.kind == ErrorSourceKind::Pooled) o["term"] = s.term;
         o["df"] = s.df;
@@ -47,6 +47,16 @@ void addRunLevels(json& run, const Experiment& e, const Analysis& a, std::size_t
                                                a.levelMatrix.begin() + static_cast<std::ptrdiff_t>((k + 1) * columns));
 }
 
+// Columns from 1 as JSON: numbers, and "H", "Hx1" for the derived ones.
+json columnsJson(const std::vector<int>& columns) {
+    json out = json::array();
+    for (int c : columns) {
+        if (derivedColumn(c)) out.push_back(columnName(c));
+        else out.push_back(c);
+    }
+    return out;
+}
+
 json factorsJson(const Experiment& e, const Analysis& a) {
     const int k = a.shape.levels;
     json out = json::array();
@@ -57,7 +67,8 @@ json factorsJson(const Experiment& e, const Analysis& a) {
         const std::vector<int>& counts = a.model.levelCounts(static_cast<int>(i));
         // Which levels of the column (or pair) stand for each own level.
         std::vector<json> columnLevels(counts.size(), json::array());
-        const int raw = merged ? k * k : k;
+        const int first = f.column == kHalvesColumn ? 2 : k;  // levels of the first column: 2 for H
+        const int raw = merged ? first * k : first;
         for (int l = 0; l < raw; ++l) {
             const int own = f.levelOf.empty() ? l : f.levelOf[static_cast<std::size_t>(l)];
             if (own < 0 || static_cast<std::size_t>(own) >= columnLevels.size()) continue;
@@ -71,8 +82,8 @@ json factorsJson(const Experiment& e, const Analysis& a) {
             levels.push_back({{"level", l + 1}, {"label", l < f.labels.size() ? f.labels[l] : ""},
                               {"count", counts[l]}, {"columnLevels", columnLevels[l]}});
         json o = {{"factor", f.name},
-                  {"columns", merged ? f.merged : std::vector<int>{f.column}},
-                  {"levelColumns", byLevel},
+                  {"columns", columnsJson(merged ? f.merged : std::vector<int>{f.column})},
+                  {"levelColumns", columnsJson(byLevel)},
                   {"merged", merged},
                   {"dummy", dummy},
                   {"levels", levels}};

@@ -15,6 +15,8 @@ void addRunLevels(nlohmann::ordered_json& run, const Experiment& e, const Analys
 // Every factor's columns and levels: per level its label, the values behind its mean and the
 // levels of its column (or column pair) that stand for it (a dummy level has several).
 nlohmann::ordered_json factorsJson(const Experiment& e, const Analysis& a);
+// Columns from 1: numbers, and "H", "Hx1" for the column the host derives and its interaction.
+nlohmann::ordered_json columnsJson(const std::vector<int>& columns);
 // Every source of the error's df: its kind, its columns or term, its df and S.
 nlohmann::ordered_json errorSourcesJson(const AnovaTable& t);
 void addAnovaRowDetails(nlohmann::ordered_json& row, const AnovaRow& x);

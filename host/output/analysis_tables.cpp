@@ -128,7 +128,7 @@ std::string errorSources(const AnovaTable& t) {
         switch (source.kind) {
             case ErrorSourceKind::FreeColumns: {
                 std::vector<std::string> cols;
-                for (int c : source.columns) cols.push_back(std::to_string(c));
+                for (int c : source.columns) cols.push_back(columnName(c));
                 parts.push_back(fmt::format("free column{} {}", cols.size() == 1 ? "" : "s", joinNames(cols)) + df);
                 break;
             }
@@ -137,7 +137,7 @@ std::string errorSources(const AnovaTable& t) {
                 break;
             case ErrorSourceKind::DummyLevels:
                 parts.push_back(fmt::format("what the dummy level of {} leaves of column {}", source.term,
-                                            source.columns.empty() ? 0 : source.columns.front()) +
+                                            source.columns.empty() ? "0" : columnName(source.columns.front())) +
                                 df);
                 break;
             case ErrorSourceKind::Pooled: parts.push_back("pooled " + source.term + df); break;
@@ -433,7 +433,7 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     const int md = meanDecimals(a), dd = deltaDecimals(a);
     for (const FactorEffect& fe : a.effects) {
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-        Row r{{cell(f.name), count(f.column)}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
+        Row r{{cell(f.name), cell(columnName(f.column))}, factorPooled(a, fe.factor) ? RowKind::Pooled : RowKind::Term};
         for (std::size_t l = 0; l < mostLevels; ++l) {
             if (l >= fe.means.size()) {
                 r.cells.push_back(none());
@@ -573,7 +573,7 @@ namespace {
 
 // A noise factor as the tables head it: its name and column, or a compound noise's name alone.
 std::string noiseFactorHeading(const Factor& f) {
-    return f.column > 0 ? fmt::format("{} [{}]", f.name, f.column) : f.name;
+    return f.column > 0 ? fmt::format("{} [{}]", f.name, columnName(f.column)) : f.name;
 }
 
 }  // namespace

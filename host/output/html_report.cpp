@@ -267,7 +267,7 @@ void experimentSection(Html& o, const Experiment& e, const Results& r, const Ana
     for (std::size_t l = 1; l <= levels; ++l) o += th(fmt::format("Level {}", l));
     o += "</tr></thead>\n<tbody>\n";
     for (const Factor& f : e.factors) {
-        o += "<tr>" + td(h(f.name)) + tdNum(std::to_string(f.column));
+        o += "<tr>" + td(h(f.name)) + tdNum(columnName(f.column));
         for (std::size_t l = 0; l < levels; ++l) o += td(l < f.labels.size() ? h(f.labels[l]) : "");
         o += "</tr>\n";
     }
@@ -306,7 +306,7 @@ void experimentSection(Html& o, const Experiment& e, const Results& r, const Ana
              "</tr></thead>\n<tbody>\n";
         for (const Interaction& in : e.interactions) {
             std::vector<std::string> cols;
-            for (int c : in.columns) cols.push_back(std::to_string(c));
+            for (int c : in.columns) cols.push_back(columnName(c));
             o += "<tr>" + td(h(e.interactionName(in))) +
                  td(cols.empty() ? "none (its table is shown; it takes no part in the analysis of variance)"
                                  : joinNames(cols)) +
@@ -390,7 +390,7 @@ void effectsSection(Html& o, const Experiment& e, const Analysis& a, const std::
         const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
         const bool pooled = factorPooled(a, fe.factor);
         o += std::string(pooled ? "<tr class=\"pooled\">" : "<tr>") +
-             td(h(f.name) + (pooled ? " (pooled)" : "")) + tdNum(std::to_string(f.column));
+             td(h(f.name) + (pooled ? " (pooled)" : "")) + tdNum(columnName(f.column));
         for (std::size_t l = 0; l < levels; ++l) {
             if (l >= fe.means.size()) {
                 o += td("");

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "output/analysis_json_parts.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 
@@ -69,7 +70,7 @@ nlohmann::ordered_json noiseJson(const Experiment& e, const NoiseAnalysis& noise
         const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
         nlohmann::ordered_json levels = nlohmann::ordered_json::array();
         for (std::size_t l = 0; l < fe.means.size(); ++l) levels.push_back({{"label", f.labels[l]}, {"mean", fe.means[l]}});
-        factors.push_back({{"factor", f.name}, {"column", f.column}, {"levels", levels}, {"delta", fe.delta},
+        factors.push_back({{"factor", f.name}, {"column", columnsJson({f.column}).front()}, {"levels", levels}, {"delta", fe.delta},
                            {"rank", fe.rank}});
     }
     j["responseTable"] = factors;

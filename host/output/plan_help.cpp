@@ -15,12 +15,12 @@ namespace oa {
 
 namespace {
 
-std::string spreadNote(const std::string& array) {
+std::string spreadNote(const std::string& array, bool halves) {
     return fmt::format("In {} the interaction of two columns is spread over the other columns (no pair's "
                        "interaction lives in columns of its own), so interactions cannot be assigned to columns "
-                       "here. Leave columns out of [[interactions]] (the interaction then stays in the error "
+                       "here{}. Leave columns out of [[interactions]] (the interaction then stays in the error "
                        "term) or choose an array whose interactions can be assigned.",
-                       array);
+                       array, halves ? " (but for column H with column 1, in Hx1)" : "");
 }
 
 std::string columnList(const std::vector<int>& columns, const char* separator) {
@@ -52,12 +52,22 @@ std::string interactionsReport(const std::string& array, const ColumnInteraction
                     j["pairs"].push_back(p);
                 }
         } else {
-            j["note"] = spreadNote(array);
+            j["note"] = spreadNote(array, t.halves);
         }
+        if (t.halves)
+            j["columnH"] = {{"runs", {{"level1", {1, s.runs / 2}}, {"level2", {s.runs / 2 + 1, s.runs}}}},
+                            {"interactionWith", 1},
+                            {"interactionColumn", "Hx1"},
+                            {"interactionDf", s.levels - 1}};
         return j.dump(2) + "\n";
     }
     std::string out = fmt::format("{}: {} runs, {} levels, {} columns\n", array, s.runs, s.levels, s.columns);
-    if (!t.assignable) return out + spreadNote(array) + "\n";
+    if (t.halves)
+        out += fmt::format("Column H, two levels (runs 1 to {} against {} to {}), is orthogonal to every column; its "
+                           "interaction with column 1\nlives in Hx1 alone ({} df), clean of every column. H and column "
+                           "1 merged (columns = [\"H\", 1, \"Hx1\"]) take a\n{}-level factor.\n",
+                           s.runs / 2, s.runs / 2 + 1, s.runs, s.levels - 1, 2 * s.levels);
+    if (!t.assignable) return out + spreadNote(array, t.halves) + "\n";
     out += fmt::format("The interaction of column a (row) and column b (heading) lives in the column{} shown.\n\n",
                        s.levels == 2 ? "" : "s");
     Table table;
@@ -86,6 +96,9 @@ const char* placementName(Placement p) {
         case Placement::Column: return "column";
         case Placement::Dummy: return "dummy";
         case Placement::Merged: return "merged";
+        case Placement::MergedDummy: return "merged with dummy levels";
+        case Placement::Halves: return "column H";
+        case Placement::HalvesMerged: return "merged with column H";
     }
     return "column";
 }
@@ -96,9 +109,19 @@ std::vector<int> fromOne(const std::vector<int>& columns) {
     return out;
 }
 
+// Columns from 1 as JSON: numbers, and "H", "Hx1" for the derived ones.
+nlohmann::ordered_json columnsJson(const std::vector<int>& columnsFromOne) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (int c : columnsFromOne) {
+        if (derivedColumn(c)) out.push_back(columnName(c));
+        else out.push_back(c);
+    }
+    return out;
+}
+
 std::string listed(const std::vector<int>& columnsFromOne) {
     std::string out;
-    for (int c : columnsFromOne) out += (out.empty() ? "" : ", ") + std::to_string(c);
+    for (int c : columnsFromOne) out += (out.empty() ? "" : ", ") + columnName(c);
     return out;
 }
 
@@ -127,6 +150,14 @@ std::string dummyNote(const Factor& f, int arrayLevels) {
 
 std::string howPlaced(const Factor& f, Placement p, int arrayLevels) {
     if (p == Placement::Merged) return fmt::format("merged: a column pair and its interaction, {} levels", levelCount(f));
+    if (p == Placement::MergedDummy) {
+        Factor merged = f;
+        return fmt::format("merged: a column pair and its interaction, {} levels, with {}", levelCount(f),
+                           dummyNote(merged, arrayLevels * arrayLevels));
+    }
+    if (p == Placement::Halves) return "column H: the runs' first half against their second, two levels";
+    if (p == Placement::HalvesMerged)
+        return fmt::format("merged: column H, column 1 and their interaction Hx1, {} levels", levelCount(f));
     if (p == Placement::Dummy) return dummyNote(f, arrayLevels);
     return "";
 }
@@ -142,16 +173,19 @@ nlohmann::ordered_json assignmentJson(const Experiment& e, const std::string& ar
     for (std::size_t i = 0; i < e.factors.size(); ++i)
         j["factors"].push_back({{"name", e.factors[i].name},
                                 {"levels", levelCount(e.factors[i])},
-                                {"columns", fromOne(a.factorColumns[i])},
+                                {"columns", columnsJson(fromOne(a.factorColumns[i]))},
                                 {"placement", placementName(a.placements[i])}});
     j["interactions"] = nlohmann::ordered_json::array();
     for (std::size_t k = 0; k < e.interactions.size(); ++k) {
         const Interaction& in = e.interactions[k];
         j["interactions"].push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
                                                   e.factors[static_cast<std::size_t>(in.second)].name}},
-                                     {"columns", fromOne(a.interactionColumns[k])}});
+                                     {"columns", columnsJson(fromOne(a.interactionColumns[k]))}});
     }
     j["freeColumns"] = fromOne(a.freeColumns);
+    const int errorDf = s.runs - 1 - termDf(requestOf(e));
+    j["errorDf"] = errorDf;
+    j["saturated"] = errorDf == 0;
     return j;
 }
 
@@ -167,6 +201,12 @@ std::string assignmentText(const Experiment& e, const std::string& array, const 
     out += render(t, Format::Text, "  ");
     out += a.freeColumns.empty() ? "  No column is left free for the error term.\n"
                                  : fmt::format("  Free columns (error): {}\n", listed(fromOne(a.freeColumns)));
+    const int errorDf = s.runs - 1 - termDf(requestOf(e));
+    out += errorDf == 0 ? fmt::format("  Saturated: every degree of freedom of {} goes to a factor or interaction, "
+                                      "none to the error;\n  pool the weakest terms in the analysis, or ask for "
+                                      "oa suggest --error-df N.\n",
+                                      array)
+                        : fmt::format("  Error: {} degree{} of freedom.\n", errorDf, errorDf == 1 ? "" : "s");
     return out;
 }
 
@@ -230,17 +270,19 @@ std::string planJson(const Experiment& e, const ArrayShape& shape, const PlanTab
     j["factors"] = nlohmann::ordered_json::array();
     for (const Factor& f : e.factors) {
         const std::vector<int> cols = f.merged.empty() ? std::vector<int>{f.column} : f.merged;
-        for (int c : cols) used[static_cast<std::size_t>(c - 1)] = true;
-        nlohmann::ordered_json jf{{"name", f.name}, {"columns", cols}, {"levels", ownLevels(f)}};
+        for (int c : cols)
+            if (!derivedColumn(c)) used[static_cast<std::size_t>(c - 1)] = true;
+        nlohmann::ordered_json jf{{"name", f.name}, {"columns", columnsJson(cols)}, {"levels", ownLevels(f)}};
         if (!f.levelOf.empty()) jf["columnLevels"] = f.labels;  // the label at each level of the column(s)
         j["factors"].push_back(jf);
     }
     j["interactions"] = nlohmann::ordered_json::array();
     for (const Interaction& in : e.interactions) {
-        for (int c : in.columns) used[static_cast<std::size_t>(c - 1)] = true;
+        for (int c : in.columns)
+            if (!derivedColumn(c)) used[static_cast<std::size_t>(c - 1)] = true;
         j["interactions"].push_back({{"factors", {e.factors[static_cast<std::size_t>(in.first)].name,
                                                   e.factors[static_cast<std::size_t>(in.second)].name}},
-                                     {"columns", in.columns}});
+                                     {"columns", columnsJson(in.columns)}});
     }
     std::vector<int> free;
     for (int c = 0; c < shape.columns; ++c)
@@ -266,7 +308,7 @@ std::string chosenColumnsNote(const Experiment& e, Format format) {
     if (!e.columnsChosen || format == Format::Csv || format == Format::Json) return "";
     std::vector<std::string> parts;
     for (const Factor& f : e.factors)
-        parts.push_back(fmt::format("{} {}", f.name, f.merged.empty() ? std::to_string(f.column) : listed(f.merged)));
+        parts.push_back(fmt::format("{} {}", f.name, f.merged.empty() ? columnName(f.column) : listed(f.merged)));
     for (const Interaction& in : e.interactions)
         parts.push_back(fmt::format("{} {}", e.interactionName(in), listed(in.columns)));
     return fmt::format("\nColumns chosen by oa (the file gives none): {}.\n", joinNames(parts));

@@ -7,6 +7,7 @@
 #include "output/dynamic_report.h"
 #include "output/noise_report.h"
 #include "output/text_util.h"
+#include "plan/confounding.h"
 
 namespace oa {
 
@@ -30,10 +31,10 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
     t.right.push_back(true);
     for (const Factor& f : e.factors) {
         std::vector<std::string> cols;
-        for (int c : f.merged) cols.push_back(std::to_string(c));
+        for (int c : f.merged) cols.push_back(columnName(c));
         t.header.push_back(format == Format::Csv ? f.name
                                                  : fmt::format("{} [{}]", f.name,
-                                                               cols.empty() ? std::to_string(f.column)
+                                                               cols.empty() ? columnName(f.column)
                                                                             : joinNames(cols, "and")));
         t.right.push_back(false);
     }
@@ -76,13 +77,33 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
         out += "\nInteractions studied:\n";
         for (const Interaction& in : e.interactions) {
             std::vector<std::string> cols;
-            for (int c : in.columns) cols.push_back(std::to_string(c));
+            for (int c : in.columns) cols.push_back(columnName(c));
             out += fmt::format("  {}{}\n", e.interactionName(in),
                                cols.empty() ? " (no column named: it stays in the error term)"
                                             : fmt::format(" in column {}", joinNames(cols)));
         }
     }
     return out + outerPlanReport(e, format) + signalPlanReport(e, format);
+}
+
+std::string confoundingNote(const Experiment& e, const ColumnInteractions& t, Format format) {
+    if (format == Format::Csv || format == Format::Json || !t.assignable || e.factors.size() < 3) return "";
+    const auto confounded = confoundedFactors(e, t);
+    if (confounded.empty())
+        return "\nEvery factor's column is clear of the two-factor interactions of the other factors.\n";
+    std::string out = "\nConfounding: these factors share their column with two-factor interactions of other factors\n"
+                      "(an effect seen there may be the interaction's):\n";
+    for (const Confounded& c : confounded) {
+        const Factor& f = e.factors[static_cast<std::size_t>(c.factor)];
+        std::vector<std::string> names;
+        for (const auto& [a, b] : c.with)
+            names.push_back(e.factors[static_cast<std::size_t>(a)].name + " x " + e.factors[static_cast<std::size_t>(b)].name);
+        std::vector<std::string> cols;
+        for (int col : f.merged.empty() ? std::vector<int>{f.column} : f.merged) cols.push_back(columnName(col));
+        out += fmt::format("{} {} [{}]: {}\n", format == Format::Markdown ? "-" : " ", f.name, joinNames(cols, "and"),
+                           joinNames(names));
+    }
+    return out;
 }
 
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates) {

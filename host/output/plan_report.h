@@ -6,12 +6,16 @@
 
 #include "analysis/analysis.h"
 #include "output/table.h"
+#include "plan/interactions.h"
 
 namespace oa {
 
 std::string arraysReport(const std::vector<std::string>& titles, const std::vector<ArrayShape>& shapes,
                          Format format);
 std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanTable& plan, Format format);
+// Which factors share their column with two-factor interactions of the others (text and
+// markdown; nothing for an array whose interactions are spread, or fewer than three factors).
+std::string confoundingNote(const Experiment& e, const ColumnInteractions& t, Format format);
 std::string resultsTemplate(const Experiment& e, const PlanTable& plan, int replicates);
 // The results sheet in long form: a row per run and replicate (run, the factors' labels,
 // replicate y1, y2, ..., an empty value), in the plan's run order; with `byValue` (the order of

@@ -16,46 +16,82 @@ std::optional<Placement> placementFor(int levels, const ColumnInteractions& t) {
     if (levels == k) return Placement::Column;
     if (levels >= 2 && levels < k) return Placement::Dummy;
     if (levels == k * k && t.assignable) return Placement::Merged;
+    if (levels == 2 * k && t.halves) return Placement::HalvesMerged;
+    if (levels > k && levels < k * k && t.assignable) return Placement::MergedDummy;
     return std::nullopt;
 }
 
+int columnsTaken(Placement p, const ColumnInteractions& t) {
+    switch (p) {
+        case Placement::Merged:
+        case Placement::MergedDummy: return t.shape.levels + 1;
+        case Placement::Halves: return 0;
+        case Placement::HalvesMerged: return 1;
+        default: return 1;
+    }
+}
+
+std::vector<int> carriedBy(const ColumnInteractions& t, int a, int b) {
+    if (a == kHalvesSlot || b == kHalvesSlot)
+        return (a == 0 || b == 0) ? std::vector<int>{kHalvesInteractionSlot} : std::vector<int>{};
+    if (!t.assignable) return {};
+    return t.of(a, b);
+}
+
 namespace {
+
+bool mergedKind(Placement p) {
+    return p == Placement::Merged || p == Placement::MergedDummy || p == Placement::HalvesMerged;
+}
 
 struct Search {
     const AssignmentRequest& request;
     const ColumnInteractions& t;
     std::vector<int> order;  // merged factors, then interacting ones, each placed in turn
     int rest = 0;            // single-column factors outside interactions
-    std::vector<bool> used;
+    std::vector<bool> used;  // the numbered columns, then H and Hx1
     Assignment a;
 
+    std::size_t slot(int c) const {
+        const auto n = static_cast<std::size_t>(t.shape.columns);
+        return c == kHalvesSlot ? n : c == kHalvesInteractionSlot ? n + 1 : static_cast<std::size_t>(c);
+    }
     bool claim(const std::vector<int>& columns) {
         for (int c : columns)
-            if (used[static_cast<std::size_t>(c)]) return false;
+            if (used[slot(c)]) return false;
         // A set may repeat a column (two partners' interactions in one column): refuse that too.
         for (std::size_t i = 0; i < columns.size(); ++i)
             for (std::size_t j = i + 1; j < columns.size(); ++j)
                 if (columns[i] == columns[j]) return false;
-        for (int c : columns) used[static_cast<std::size_t>(c)] = true;
+        for (int c : columns) used[slot(c)] = true;
         return true;
     }
     void release(const std::vector<int>& columns) {
-        for (int c : columns) used[static_cast<std::size_t>(c)] = false;
+        for (int c : columns) used[slot(c)] = false;
     }
 
     bool place(std::size_t step) {
         if (step == order.size()) {
             int free = 0;
-            for (bool u : used) free += u ? 0 : 1;
+            for (int c = 0; c < t.shape.columns; ++c) free += used[static_cast<std::size_t>(c)] ? 0 : 1;
             return free >= rest;
         }
         const int f = order[step];
         const int columns = t.shape.columns;
-        if (a.placements[static_cast<std::size_t>(f)] == Placement::Merged) {
-            for (int p = 0; p < columns; ++p)
-                for (int q = p + 1; q < columns; ++q) {
-                    std::vector<int> set{p, q};
-                    const auto& c = t.of(p, q);
+        const Placement p = a.placements[static_cast<std::size_t>(f)];
+        if (p == Placement::HalvesMerged) {
+            const std::vector<int> set{kHalvesSlot, 0, kHalvesInteractionSlot};
+            if (!claim(set)) return false;
+            a.factorColumns[static_cast<std::size_t>(f)] = set;
+            if (place(step + 1)) return true;
+            release(set);
+            return false;
+        }
+        if (mergedKind(p)) {
+            for (int p1 = 0; p1 < columns; ++p1)
+                for (int q = p1 + 1; q < columns; ++q) {
+                    std::vector<int> set{p1, q};
+                    const auto& c = t.of(p1, q);
                     set.insert(set.end(), c.begin(), c.end());
                     if (!claim(set)) continue;
                     a.factorColumns[static_cast<std::size_t>(f)] = set;
@@ -64,9 +100,13 @@ struct Search {
                 }
             return false;
         }
-        for (int c = 0; c < columns; ++c) {
-            if (used[static_cast<std::size_t>(c)]) continue;
-            used[static_cast<std::size_t>(c)] = true;
+        std::vector<int> candidates;
+        if (p == Placement::Halves) candidates.push_back(kHalvesSlot);
+        else
+            for (int c = 0; c < columns; ++c) candidates.push_back(c);
+        for (int c : candidates) {
+            if (used[slot(c)]) continue;
+            used[slot(c)] = true;
             a.factorColumns[static_cast<std::size_t>(f)] = {c};
             // The interactions with partners already placed.
             std::vector<std::size_t> claimed;
@@ -75,8 +115,8 @@ struct Search {
                 const auto [x, y] = request.interactions[k];
                 const int partner = x == f ? y : y == f ? x : -1;
                 if (partner < 0 || a.factorColumns[static_cast<std::size_t>(partner)].empty()) continue;
-                const auto& carried = t.of(c, a.factorColumns[static_cast<std::size_t>(partner)][0]);
-                if (claim(carried)) {
+                const auto carried = carriedBy(t, c, a.factorColumns[static_cast<std::size_t>(partner)][0]);
+                if (!carried.empty() && claim(carried)) {
                     a.interactionColumns[k] = carried;
                     claimed.push_back(k);
                 } else {
@@ -89,17 +129,37 @@ struct Search {
                 a.interactionColumns[k].clear();
             }
             a.factorColumns[static_cast<std::size_t>(f)].clear();
-            used[static_cast<std::size_t>(c)] = false;
+            used[slot(c)] = false;
         }
         return false;
     }
 };
 
+// Whether a factor in column c keeps main effects clear of two-factor interactions among the
+// factors' columns `taken`: c carries no interaction of two of them, and no interaction of c
+// with one of them lies in another.
+bool keepsClear(const ColumnInteractions& t, const std::vector<int>& taken, int c) {
+    if (!t.assignable) return true;
+    const auto in = [&](int x) { return std::find(taken.begin(), taken.end(), x) != taken.end(); };
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] >= t.shape.columns) continue;
+        for (int x : t.of(c, taken[i]))
+            if (in(x)) return false;
+        for (std::size_t j = i + 1; j < taken.size(); ++j)
+            if (taken[j] < t.shape.columns) {
+                const auto& carriers = t.of(taken[i], taken[j]);
+                if (std::find(carriers.begin(), carriers.end(), c) != carriers.end()) return false;
+            }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Assignment> assignColumns(const AssignmentRequest& request, const ColumnInteractions& t) {
     const std::size_t n = request.levels.size();
-    Search s{request, t, {}, 0, std::vector<bool>(static_cast<std::size_t>(t.shape.columns), false), {}};
+    const int k = t.shape.levels;
+    Search s{request, t, {}, 0, std::vector<bool>(static_cast<std::size_t>(t.shape.columns) + 2, false), {}};
     s.a.factorColumns.assign(n, {});
     s.a.interactionColumns.assign(request.interactions.size(), {});
     std::vector<int> degree(n, 0);
@@ -107,20 +167,40 @@ std::optional<Assignment> assignColumns(const AssignmentRequest& request, const 
         ++degree[static_cast<std::size_t>(x)];
         ++degree[static_cast<std::size_t>(y)];
     }
-    if (!request.interactions.empty() && !t.assignable) return std::nullopt;
-    int columnsNeeded = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto p = placementFor(request.levels[i], t);
         if (!p) return std::nullopt;
-        if (*p != Placement::Column && degree[i] > 0) return std::nullopt;
         s.a.placements.push_back(*p);
-        columnsNeeded += *p == Placement::Merged ? t.shape.levels + 1 : 1;
     }
-    columnsNeeded += static_cast<int>(request.interactions.size()) * (t.shape.levels - 1);
+    // Column H takes one factor: a 2k-level one merged with column 1, else a two-level factor,
+    // the one in a studied interaction (which H can hold only with column 1) before the first.
+    if (t.halves && k > 2) {
+        const auto count = std::count(s.a.placements.begin(), s.a.placements.end(), Placement::HalvesMerged);
+        if (count > 1) return std::nullopt;
+        if (count == 0) {
+            int chosen = -1;
+            for (std::size_t i = 0; i < n; ++i)
+                if (request.levels[i] == 2 && (chosen < 0 || (degree[i] > 0 && degree[static_cast<std::size_t>(chosen)] == 0)))
+                    chosen = static_cast<int>(i);
+            if (chosen >= 0) s.a.placements[static_cast<std::size_t>(chosen)] = Placement::Halves;
+        }
+    }
+    int columnsNeeded = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Placement p = s.a.placements[i];
+        if (p != Placement::Column && p != Placement::Halves && degree[i] > 0) return std::nullopt;
+        columnsNeeded += columnsTaken(p, t);
+    }
+    for (const auto& [x, y] : request.interactions) {
+        const bool halves = s.a.placements[static_cast<std::size_t>(x)] == Placement::Halves ||
+                            s.a.placements[static_cast<std::size_t>(y)] == Placement::Halves;
+        if (!halves && !t.assignable) return std::nullopt;
+        columnsNeeded += halves ? 0 : k - 1;
+    }
     if (columnsNeeded > t.shape.columns) return std::nullopt;
 
     for (std::size_t i = 0; i < n; ++i)
-        if (s.a.placements[i] == Placement::Merged) s.order.push_back(static_cast<int>(i));
+        if (mergedKind(s.a.placements[i])) s.order.push_back(static_cast<int>(i));
     std::vector<int> interacting;
     for (std::size_t i = 0; i < n; ++i)
         if (degree[i] > 0) interacting.push_back(static_cast<int>(i));
@@ -129,17 +209,29 @@ std::optional<Assignment> assignColumns(const AssignmentRequest& request, const 
                      [&](int p, int q) { return degree[static_cast<std::size_t>(p)] > degree[static_cast<std::size_t>(q)]; });
     s.order.insert(s.order.end(), interacting.begin(), interacting.end());
     for (std::size_t i = 0; i < n; ++i)
-        if (s.a.placements[i] != Placement::Merged && degree[i] == 0) ++s.rest;
+        if (!mergedKind(s.a.placements[i]) && s.a.placements[i] != Placement::Halves && degree[i] == 0) ++s.rest;
 
     if (!s.place(0)) return std::nullopt;
+    // The factors left: each in the first free column that keeps the main effects placed so far
+    // clear of two-factor interactions (1, 2, 4, 7 for four two-level factors in L8_2_7), else
+    // the first free column.
+    std::vector<int> taken;
+    for (const auto& cols : s.a.factorColumns) taken.insert(taken.end(), cols.begin(), cols.end());
     for (std::size_t i = 0; i < n; ++i) {
         if (!s.a.factorColumns[i].empty()) continue;
-        for (int c = 0; c < t.shape.columns; ++c)
-            if (!s.used[static_cast<std::size_t>(c)]) {
-                s.used[static_cast<std::size_t>(c)] = true;
-                s.a.factorColumns[i] = {c};
-                break;
-            }
+        if (s.a.placements[i] == Placement::Halves) {
+            s.used[s.slot(kHalvesSlot)] = true;
+            s.a.factorColumns[i] = {kHalvesSlot};
+            continue;
+        }
+        int pick = -1;
+        for (int c = 0; c < t.shape.columns && pick < 0; ++c)
+            if (!s.used[static_cast<std::size_t>(c)] && keepsClear(t, taken, c)) pick = c;
+        for (int c = 0; c < t.shape.columns && pick < 0; ++c)
+            if (!s.used[static_cast<std::size_t>(c)]) pick = c;
+        s.used[static_cast<std::size_t>(pick)] = true;
+        s.a.factorColumns[i] = {pick};
+        taken.push_back(pick);
     }
     for (int c = 0; c < t.shape.columns; ++c)
         if (!s.used[static_cast<std::size_t>(c)]) s.a.freeColumns.push_back(c);

@@ -20,12 +20,26 @@ struct AssignmentRequest {
 };
 
 // How a factor sits in a k-level array: one column of k levels; one column with fewer levels
-// than the column (dummy levels: the extra levels repeat real ones); or k * k levels merged
-// from a pair of columns and the k - 1 columns carrying their interaction.
-enum class Placement { Column, Dummy, Merged };
+// than the column (dummy levels: the extra levels repeat real ones); k * k levels merged from a
+// pair of columns and the k - 1 columns carrying their interaction (MergedDummy: more than k
+// but fewer than k * k levels there, dummy levels filling the rest); a two-level factor in the
+// derived column H (Halves); or 2k levels merged from H, column 1 and their interaction Hx1
+// (HalvesMerged).
+enum class Placement { Column, Dummy, Merged, MergedDummy, Halves, HalvesMerged };
 
-// How a factor of `levels` levels can sit in a k-level array, if at all.
+// Column H and Hx1 as assignments hold them (from 0, like the numbered columns).
+constexpr int kHalvesSlot = kHalvesColumn - 1;
+constexpr int kHalvesInteractionSlot = kHalvesInteraction - 1;
+
+// How a factor of `levels` levels can sit in a k-level array, if at all (a two-level factor in a
+// k-level array with column H: Dummy, which assignColumns turns into Halves for one of them).
 std::optional<Placement> placementFor(int levels, const ColumnInteractions& t);
+// The columns (from 0) a placement takes: 1, k + 1 merged, H alone, or H, 1 and Hx1.
+int columnsTaken(Placement p, const ColumnInteractions& t);
+
+// The columns (from 0) that carry the interaction of columns a and b: the interaction table's,
+// or Hx1 for H and column 1; none when nothing carries all of it.
+std::vector<int> carriedBy(const ColumnInteractions& t, int a, int b);
 
 struct Assignment {
     std::vector<std::vector<int>> factorColumns;       // per factor, from 0: one column, or the merged set
@@ -34,7 +48,9 @@ struct Assignment {
     std::vector<int> freeColumns;                      // from 0
 };
 
-// The first assignment found, trying columns in ascending order, or none: a factor whose
+// The first assignment found, trying columns in ascending order (the factors outside studied
+// interactions on columns that keep every main effect clear of the two-factor interactions of
+// the factors placed before them, where there are such columns), or none: a factor whose
 // levels fit no column, a studied interaction in an array that cannot carry one or that
 // involves a factor with dummy levels or merged columns, or more factors and interactions
 // than the columns hold.

@@ -13,11 +13,11 @@ namespace oa {
 void checkExperiment(const Experiment& e, const ArrayShape& shape) {
     for (const Factor& f : e.factors) {
         for (int c : f.merged)
-            if (c > shape.columns)
+            if (c > shape.columns && !derivedColumn(c))
                 fail(e.fileName, f.line,
                      fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
                                  f.name, c, e.array, shape.columns));
-        if (!f.merged.empty()) continue;  // its levels are checked with its columns (plan/levels)
+        if (!f.merged.empty() || derivedColumn(f.column)) continue;  // checked with its columns (plan/levels)
         if (f.column > shape.columns)
             fail(e.fileName, f.line,
                  fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
@@ -28,6 +28,7 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
                              f.name, f.labels.size(), e.array, shape.levels, shape.levels));
     }
     for (const Interaction& in : e.interactions) {
+        if (std::find(in.columns.begin(), in.columns.end(), kHalvesInteraction) != in.columns.end()) continue;
         for (int c : in.columns)
             if (c > shape.columns)
                 fail(e.fileName, in.line,
@@ -46,8 +47,29 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
     const int k = shape.levels;
     for (const Interaction& in : e.interactions) {
         if (in.columns.empty()) continue;
-        const int a = e.factors.at(static_cast<std::size_t>(in.first)).column - 1;
-        const int b = e.factors.at(static_cast<std::size_t>(in.second)).column - 1;
+        const Factor& fa = e.factors.at(static_cast<std::size_t>(in.first));
+        const Factor& fb = e.factors.at(static_cast<std::size_t>(in.second));
+        const bool onHalves = fa.column == kHalvesColumn || fb.column == kHalvesColumn;
+        const bool halvesAsked = std::find(in.columns.begin(), in.columns.end(), kHalvesInteraction) != in.columns.end();
+        if (onHalves || halvesAsked) {
+            // Column H's interaction lives, clean, in Hx1 with column 1 only.
+            const bool pair = onHalves && fa.merged.empty() && fb.merged.empty() &&
+                              (fa.column == 1 || fb.column == 1) && fa.levelOf.empty() && fb.levelOf.empty();
+            if (!pair)
+                fail(e.fileName, in.line,
+                     fmt::format("in {} column Hx1 carries only the interaction of column H with column 1, and the "
+                                 "interaction {} is of columns {} and {}; remove columns = [...] (the interaction "
+                                 "then stays in the error term) or put the factors in columns H and 1",
+                                 e.array, e.interactionName(in), columnName(fa.column), columnName(fb.column)));
+            if (in.columns != std::vector<int>{kHalvesInteraction})
+                fail(e.fileName, in.line,
+                     fmt::format("in {} the interaction {} of columns H and 1 lives in column Hx1 alone; write "
+                                 "columns = [\"Hx1\"]",
+                                 e.array, e.interactionName(in)));
+            continue;
+        }
+        const int a = fa.column - 1;
+        const int b = fb.column - 1;
         // Columns beyond the array are checkExperiment's complaint; never read past the table.
         if (a >= shape.columns || b >= shape.columns ||
             std::any_of(in.columns.begin(), in.columns.end(), [&](int c) { return c > shape.columns; }))

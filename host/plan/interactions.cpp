@@ -26,8 +26,31 @@ std::vector<int> carriersOf(const ArrayShape& shape, const std::vector<int>& m, 
     return out;
 }
 
+bool halvesColumn(const ArrayShape& s, const std::vector<int>& m) {
+    const int k = s.levels;
+    if (s.runs % 2 != 0 || s.columns < 2 || k < 2 || s.runs - 1 != s.columns * (k - 1) + k) return false;
+    const auto at = [&](int j, int c) {
+        return m[static_cast<std::size_t>(j) * static_cast<std::size_t>(s.columns) + static_cast<std::size_t>(c)] - 1;
+    };
+    // Per column, per level: runs in the first half less runs in the second; and the same per
+    // pair of levels of column 1 and another column.
+    for (int c = 0; c < s.columns; ++c) {
+        std::vector<int> balance(static_cast<std::size_t>(k * k), 0);
+        for (int j = 0; j < s.runs; ++j) {
+            const int sign = j < s.runs / 2 ? 1 : -1;
+            const int l = at(j, c);
+            if (l < 0 || l >= k) return false;
+            balance[static_cast<std::size_t>(c == 0 ? l : at(j, 0) * k + l)] += sign;
+        }
+        for (int b : balance)
+            if (b != 0) return false;
+    }
+    return true;
+}
+
 ColumnInteractions columnInteractions(const ArrayShape& shape, const std::vector<int>& m) {
     ColumnInteractions t;
+    t.halves = halvesColumn(shape, m);
     t.shape = shape;
     const auto n = static_cast<std::size_t>(shape.columns);
     t.carriers.assign(n, std::vector<std::vector<int>>(n));

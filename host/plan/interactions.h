@@ -25,6 +25,10 @@ struct ColumnInteractions {
     bool assignable = false;
     std::vector<std::vector<std::vector<int>>> carriers;  // [a][b], a < b, columns from 0
 
+    // The derived two-level column H (runs' first half against their second) and its interaction
+    // with column 1, found in the Level matrix by halvesColumn below.
+    bool halves = false;
+
     const std::vector<int>& of(int a, int b) const {
         return a < b ? carriers[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]
                      : carriers[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)];
@@ -32,5 +36,22 @@ struct ColumnInteractions {
 };
 
 ColumnInteractions columnInteractions(const ArrayShape& shape, const std::vector<int>& m);
+
+// Whether the runs' first half against their second is a two-level column H the array does not
+// number, orthogonal to every column, whose interaction with column 1 is clean of every other
+// column, and whether the two are exactly the variation between runs no column carries: the
+// runs split evenly between the halves at every level of every column and at every pair of
+// levels of column 1 and any other column, and runs - 1 = columns (levels - 1) + levels
+// (H's one degree of freedom and the interaction's levels - 1).
+bool halvesColumn(const ArrayShape& shape, const std::vector<int>& m);
+
+// The level (from 0) of column `column` (from 0; kHalvesColumn - 1 for H) in run `run`.
+inline int levelAt(const ArrayShape& s, const std::vector<int>& m, int run, int column) {
+    if (column == kHalvesColumn - 1) return run >= s.runs / 2 ? 1 : 0;
+    return m[static_cast<std::size_t>(run) * static_cast<std::size_t>(s.columns) + static_cast<std::size_t>(column)] - 1;
+}
+
+// The levels of a column (from 1, or kHalvesColumn): 2 for H, else the array's.
+inline int levelsOf(const ArrayShape& s, int column) { return column == kHalvesColumn ? 2 : s.levels; }
 
 }  // namespace oa

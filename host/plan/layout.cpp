@@ -95,10 +95,14 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
     std::vector<std::string> text(static_cast<std::size_t>(n * rows));
     for (int i = 0; i < n; ++i) {
         const Factor& f = e.factors[static_cast<std::size_t>(i)];
-        text[static_cast<std::size_t>(i)] = std::to_string(f.column);
+        // A factor in column H (which the library does not number) is handed column 1 and its
+        // labels in turn; its levels are set from the runs' halves below.
+        const bool halves = f.column == kHalvesColumn;
+        text[static_cast<std::size_t>(i)] = std::to_string(halves ? 1 : f.column);
         text[static_cast<std::size_t>(n + i)] = f.name;
         for (int l = 0; l < shape.levels; ++l)
-            text[static_cast<std::size_t>((l + 2) * n + i)] = f.labels.at(static_cast<std::size_t>(l));
+            text[static_cast<std::size_t>((l + 2) * n + i)] =
+                f.labels.at(static_cast<std::size_t>(halves ? l % static_cast<int>(f.labels.size()) : l));
     }
     std::vector<char*> grid(text.size());
     for (std::size_t k = 0; k < text.size(); ++k) grid[k] = text[k].data();
@@ -123,11 +127,12 @@ PlanTable layOutPlan(const Libraries& libs, const Experiment& e, const ArrayShap
         }
         out.rows.push_back(std::move(row));
     }
-    // A merged factor's level comes from its column pair; the library laid out its first column.
+    // A merged factor's level comes from its column pair, a factor in column H's from the run's
+    // half; the library laid out their first column.
     std::vector<int> matrix;
     for (int i = 0; i < n; ++i) {
         const Factor& f = e.factors[static_cast<std::size_t>(i)];
-        if (f.merged.empty()) continue;
+        if (f.merged.empty() && f.column != kHalvesColumn) continue;
         if (matrix.empty()) matrix = levelMatrix(libs, e.array, shape);
         Factor whole = f;
         whole.levelOf.clear();

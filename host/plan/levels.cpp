@@ -18,7 +18,12 @@ std::vector<std::string> ownLevels(const Factor& f) {
 
 std::vector<std::string> columnLabels(const Factor& f, int k) {
     std::vector<std::string> out = f.labels;
-    out.resize(static_cast<std::size_t>(k), f.dummy.empty() ? f.labels.front() : f.dummy);
+    // A named dummy level fills every spare level; otherwise the levels repeat in turn
+    // (a, b, a, b), so the factor's levels are run as evenly as the column allows.
+    const std::vector<std::string> own = ownLevels(f);
+    for (std::size_t l = f.labels.size(); l < static_cast<std::size_t>(k); ++l)
+        out.push_back(f.dummy.empty() ? own[l % own.size()] : f.dummy);
+    out.resize(static_cast<std::size_t>(k));
     return out;
 }
 
@@ -50,9 +55,60 @@ void mapLevels(Factor& f) {
 void fitLevels(Experiment& e, const ColumnInteractions& t) {
     const ArrayShape& s = t.shape;
     const int k = s.levels;
+    const auto involved = [&](const Factor& f) -> const Interaction* {
+        for (const Interaction& in : e.interactions)
+            if (&e.factors[static_cast<std::size_t>(in.first)] == &f || &e.factors[static_cast<std::size_t>(in.second)] == &f)
+                return &in;
+        return nullptr;
+    };
+    const auto noHalves = [&](const Factor& f) {
+        fail(e.fileName, f.line,
+             fmt::format("factor \"{}\" is in column H, but {} has no column H (only L18_3_7, L32_4_9 and "
+                         "L50_5_11, whose first half of runs against the second is a two-level column, have one); "
+                         "give it a numbered column",
+                         f.name, e.array));
+    };
     for (Factor& f : e.factors) {
         const int n = static_cast<int>(f.labels.size());
         const auto own = ownLevels(f);
+        if (f.column == kHalvesInteraction && f.merged.empty())
+            fail(e.fileName, f.line,
+                 fmt::format("factor \"{}\" is in column Hx1, which holds the interaction of column H with column "
+                             "1 ({} degrees of freedom); give the factor column H or a numbered column",
+                             f.name, k - 1));
+        if (f.column == kHalvesColumn && f.merged.empty()) {
+            if (!t.halves) noHalves(f);
+            if (n != 2 || static_cast<int>(own.size()) != 2 || !f.dummy.empty())
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" is in column H, which has two levels; give it two different labels "
+                                 "(no dummy levels), or a numbered column",
+                                 f.name));
+            continue;
+        }
+        if (std::find(f.merged.begin(), f.merged.end(), kHalvesColumn) != f.merged.end() ||
+            std::find(f.merged.begin(), f.merged.end(), kHalvesInteraction) != f.merged.end()) {
+            if (!t.halves) noHalves(f);
+            std::vector<int> sorted = f.merged;
+            std::sort(sorted.begin(), sorted.end());
+            if (sorted != std::vector<int>{1, kHalvesColumn, kHalvesInteraction})
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" merges column H, which merges only with column 1 and their "
+                                 "interaction: write columns = [\"H\", 1, \"Hx1\"] ({} levels)",
+                                 f.name, 2 * k));
+            if (n != 2 * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
+                fail(e.fileName, f.line,
+                     fmt::format("factor \"{}\" merges column H with column 1 of {}-level {}, so it has {} levels; "
+                                 "give {} different labels (no dummy levels)",
+                                 f.name, k, e.array, 2 * k, 2 * k));
+            if (const Interaction* in = involved(f))
+                fail(e.fileName, in->line,
+                     fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot analyse; "
+                                 "remove the interaction",
+                                 e.interactionName(*in), f.name));
+            f.merged = {kHalvesColumn, 1, kHalvesInteraction};
+            f.column = kHalvesColumn;
+            continue;
+        }
         if (!f.merged.empty()) {
             for (int c : f.merged)
                 if (c > s.columns)
@@ -75,11 +131,19 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
                                  "interaction of columns {} and {} lives in column(s) {}; write columns = [{}, {}, {}]",
                                  columnList(f.merged), f.name, e.array, a + 1, b + 1, columnList(want), a + 1, b + 1,
                                  columnList(want)));
-            if (n != k * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
+            const int ownCount = static_cast<int>(own.size());
+            if (ownCount > k && ownCount < k * k && n <= k * k) {
+                // Fewer levels than the merged columns: dummy levels fill the rest, as in one column.
+                if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
+                f.labels = columnLabels(f, k * k);
+                mapLevels(f);
+            } else if (n != k * k || ownCount != n || !f.dummy.empty()) {
                 fail(e.fileName, f.line,
-                     fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels; give {} "
-                                 "different labels (no dummy levels)",
-                                 f.name, f.merged.size(), k, e.array, k * k, k * k));
+                     fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels, or {} to {} "
+                                 "with dummy levels; give {} different labels, or fewer and let the dummy level "
+                                 "fill the rest",
+                                 f.name, f.merged.size(), k, e.array, k * k, k + 1, k * k - 1, k * k));
+            }
             for (const Interaction& in : e.interactions)
                 if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
                     &e.factors[static_cast<std::size_t>(in.second)] == &f)
@@ -126,13 +190,12 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
 std::vector<int> ownLevelPerRun(const Factor& f, const ArrayShape& s, const std::vector<int>& m) {
     std::vector<int> out;
     for (int j = 0; j < s.runs; ++j) {
-        const auto row = static_cast<std::size_t>(j) * static_cast<std::size_t>(s.columns);
         int level = 0;
         if (f.merged.empty()) {
-            level = m[row + static_cast<std::size_t>(f.column - 1)] - 1;
+            level = levelAt(s, m, j, f.column - 1);
         } else {
-            level = (m[row + static_cast<std::size_t>(f.merged[0] - 1)] - 1) * s.levels +
-                    (m[row + static_cast<std::size_t>(f.merged[1] - 1)] - 1);
+            // Column H's level (0 or 1) times k plus column 1's, when H is the first of the pair.
+            level = levelAt(s, m, j, f.merged[0] - 1) * s.levels + levelAt(s, m, j, f.merged[1] - 1);
         }
         out.push_back(f.levelOf.empty() ? level : f.levelOf[static_cast<std::size_t>(level)]);
     }

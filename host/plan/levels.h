@@ -12,7 +12,7 @@
 namespace oa {
 
 // Fits every factor's labels to the array: a factor with fewer labels than the column takes
-// its dummy level (the `dummy` key, else its first level) in the levels beyond its own; labels
+// its dummy level (the `dummy` key, else its own levels in turn) in the levels beyond its own; labels
 // that repeat map onto one level; a merged factor's columns must form an interaction set and
 // its labels number k * k. Afterwards labels has one entry per level of the column(s) and
 // levelOf maps them to the factor's own levels. Refuses, naming the fix, what cannot be done.
@@ -22,8 +22,9 @@ void fitLevels(Experiment& e, const ColumnInteractions& t);
 std::vector<std::string> ownLevels(const Factor& f);
 
 // The factor's label at each of the k levels of one column, as fitLevels sets them: the labels
-// as written, the dummy level (the `dummy` key, else the first level) in the levels beyond
-// them, and only the first k when more are written than the column has levels. For a factor
+// as written, the dummy level in the levels beyond
+// them (the `dummy` key in each; without one, the factor's labels again in turn: a, b, a, b),
+// and only the first k when more are written than the column has levels. For a factor
 // with no more own levels than the column, its own levels listed first.
 std::vector<std::string> columnLabels(const Factor& f, int k);
 

@@ -21,16 +21,26 @@ AssignmentRequest requestOf(const Experiment& e) {
     return r;
 }
 
-std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request) {
+int termDf(const AssignmentRequest& request) {
+    int df = 0;
+    for (int l : request.levels) df += l - 1;
+    for (const auto& [x, y] : request.interactions)
+        df += (request.levels[static_cast<std::size_t>(x)] - 1) * (request.levels[static_cast<std::size_t>(y)] - 1);
+    return df;
+}
+
+std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request, int errorDf) {
     std::vector<Suggestion> fits;
+    const int needed = termDf(request);
     for (const auto& title : libs.titles()) {
         const ArrayShape shape = arrayShapeNamed(libs, title);
         if (!fits.empty() && shape.runs > fits.front().shape.runs) continue;
+        if (shape.runs - 1 - needed < errorDf) continue;
         const auto t = columnInteractions(shape, levelMatrix(libs, title, shape));
         auto a = assignColumns(request, t);
         if (!a) continue;
         if (!fits.empty() && shape.runs < fits.front().shape.runs) fits.clear();
-        fits.push_back({title, shape, std::move(*a)});
+        fits.push_back({title, shape, std::move(*a), shape.runs - 1 - needed});
     }
     std::stable_sort(fits.begin(), fits.end(),
                      [](const Suggestion& p, const Suggestion& q) { return p.shape.levels < q.shape.levels; });
@@ -48,18 +58,18 @@ std::string whyNotIn(const Experiment& e, const AssignmentRequest& request, cons
         if (!p)
             return fmt::format("factor \"{}\" has {} levels, which no column or merged columns of {} ({} levels) take",
                                e.factors[i].name, request.levels[i], array, k);
-        if (*p != Placement::Column)
+        if (*p != Placement::Column && !(t.halves && request.levels[i] == 2))
             for (const auto& [x, y] : request.interactions)
                 if (x == static_cast<int>(i) || y == static_cast<int>(i))
                     return fmt::format("factor \"{}\" needs {} in {}, and oa studies interactions only of factors "
                                        "whose levels fill their columns; remove that interaction",
-                                       e.factors[i].name, *p == Placement::Merged ? "merged columns" : "dummy levels",
+                                       e.factors[i].name, *p == Placement::Dummy ? "dummy levels" : "merged columns",
                                        array);
     }
     if (!request.interactions.empty() && !t.assignable)
         return fmt::format("in {} interactions are spread over the columns and cannot be given columns", array);
     int needed = static_cast<int>(request.interactions.size()) * (k - 1);
-    for (int levels : request.levels) needed += *placementFor(levels, t) == Placement::Merged ? k + 1 : 1;
+    for (int levels : request.levels) needed += columnsTaken(*placementFor(levels, t), t);
     if (needed > t.shape.columns)
         return fmt::format("they need {} columns and {} has {}", needed, array, t.shape.columns);
     return fmt::format("no arrangement of {} keeps every factor and studied interaction in columns of its own",
@@ -212,7 +222,7 @@ std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const Ass
         }
         if (best == nullptr) continue;
         int needed = static_cast<int>(request.interactions.size()) * (k - 1);
-        for (int l : request.levels) needed += *placementFor(l, best->t) == Placement::Merged ? k + 1 : 1;
+        for (int l : request.levels) needed += columnsTaken(*placementFor(l, best->t), best->t);
         const std::string largest = fmt::format("the largest {}-level array{}", k,
                                                 request.interactions.empty()
                                                     ? ""
@@ -239,7 +249,7 @@ void applyAssignment(Experiment& e, const Assignment& a) {
         const auto& cols = a.factorColumns[i];
         f.column = cols.front() + 1;
         f.merged.clear();
-        if (a.placements[i] == Placement::Merged)
+        if (a.factorColumns[i].size() > 1)
             for (int c : cols) f.merged.push_back(c + 1);
     }
     for (std::size_t k = 0; k < e.interactions.size(); ++k) {

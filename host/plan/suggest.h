@@ -18,11 +18,17 @@ struct Suggestion {
     std::string array;
     ArrayShape shape;
     Assignment assignment;
+    int errorDf = 0;  // runs - 1 less the factors' and interactions' df; 0: the array is saturated
 };
 
-// The arrays with the fewest runs among those that fit the request (several when arrays of
-// different levels share that run count); empty when none fits.
-std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request);
+// The degrees of freedom the factors (own levels - 1) and the interactions (the product of their
+// factors' levels - 1) take, in whichever array holds them.
+int termDf(const AssignmentRequest& request);
+
+// The arrays with the fewest runs among those that fit the request and leave at least `errorDf`
+// degrees of freedom for the error (several when arrays of different levels share that run
+// count); empty when none fits.
+std::vector<Suggestion> suggestArrays(const Libraries& libs, const AssignmentRequest& request, int errorDf = 0);
 
 // Why the request does not fit this array (the file's), as the end of a sentence naming the fix.
 std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t);

@@ -6,6 +6,8 @@ arrays' Level matrices, read straight from the design library through ctypes, by
 Usage: test_planning_aids.py PATH/TO/oa [unittest options]
 """
 import ctypes
+import collections
+import functools
 import itertools
 import json
 import os
@@ -54,6 +56,7 @@ def carriers(title, a, b):
     return out
 
 
+@functools.lru_cache(maxsize=None)
 def assignable(title):
     k = ARRAYS[title]["levels"]
     return all(len(carriers(title, a, b)) == k - 1
@@ -145,7 +148,28 @@ class Interactions(unittest.TestCase):
         self.assertIn('oa: there is no array "L8" (did you mean L8_2_7?); choose one of L4_2_3', err)
 
 
+@functools.lru_cache(maxsize=None)
+def halves(title):
+    """Whether the runs' first half against their second is a two-level column (H) that every
+    column meets evenly, whose cells with column 1 meet every other column evenly, and which with
+    its interaction with column 1 takes exactly the run df no column carries."""
+    arr = ARRAYS[title]
+    m, r, k, n = arr["matrix"], arr["runs"], arr["levels"], arr["columns"]
+    if r % 2 or r - 1 != n * (k - 1) + k:
+        return False
+    h = [0] * (r // 2) + [1] * (r // 2)
+    for c in range(n):
+        if sorted(collections.Counter((h[j], m[j][c]) for j in range(r)).values()) != [r // (2 * k)] * (2 * k):
+            return False
+        if c and sorted(collections.Counter((h[j], m[j][0], m[j][c]) for j in range(r)).values()) != \
+                [r // (2 * k * k)] * (2 * k * k):
+            return False
+    return True
+
+
 def placement(title, levels):
+    """How a factor sits in the array; a two-level factor that may take column H is "dummy" here
+    (check_assignment accepts "column H" for it)."""
     k = ARRAYS[title]["levels"]
     if levels == k:
         return "column"
@@ -153,53 +177,79 @@ def placement(title, levels):
         return "dummy"
     if levels == k * k and assignable(title):
         return "merged"
+    if levels == 2 * k and halves(title):
+        return "merged with column H"
+    if k < levels < k * k and assignable(title):
+        return "merged with dummy levels"
     return None
 
 
 def brute_fit(title, levels, inters, budget=200000):
     """True or False when a search over every factor's columns settles whether the request fits
-    the array; None when the search runs out of budget."""
+    the array; None when the search runs out of budget. Column H is column n, Hx1 column n + 1."""
     arr = ARRAYS[title]
     k, n = arr["levels"], arr["columns"]
+    h_ok = halves(title) and k > 2
     kinds = [placement(title, l) for l in levels]
     if None in kinds:
         return False
-    if inters and not assignable(title):
+    on_h = lambda i: h_ok and levels[i] == 2
+    # An interaction is of two factors that fill their columns, or of a two-level factor in
+    # column H and one that fills column 1.
+    if not all((kinds[a] == "column" or on_h(a)) and (kinds[b] == "column" or on_h(b)) and
+               (kinds[a] == "column" or kinds[b] == "column") for a, b in inters):
         return False
-    if any(kinds[i] != "column" for pair in inters for i in pair):
-        return False
-    lone = [i for i in range(len(levels)) if kinds[i] != "merged" and all(i not in p for p in inters)]
-    order = [i for i in range(len(levels)) if i not in lone] + lone
-    cols, used, nodes = {}, set(), [0]
+    merged = ("merged", "merged with dummy levels")
 
-    def need(step):
-        rest = order[step:]
-        return (sum(k + 1 if kinds[i] == "merged" else 1 for i in rest)
-                + (k - 1) * sum(1 for p in inters if p[0] in rest or p[1] in rest))
+    def carried(a, b):
+        if n in (a, b):
+            return [n + 1] if 0 in (a, b) else None
+        return carriers(title, a, b) if assignable(title) else None
+
+    lone = [i for i in range(len(levels)) if kinds[i] in ("column", "dummy") and all(i not in p for p in inters)]
+    order = sorted((i for i in range(len(levels)) if i not in lone), key=lambda i: kinds[i] not in merged)
+    cols, used, nodes = {}, set(), [0]
 
     def go(step):
         nodes[0] += 1
         if nodes[0] > budget:
             raise TimeoutError
         if step == len(order):
-            return True
-        if need(step) > n - len(used):
-            return False
+            # Factors outside interactions need one free column each; a two-level one may take H.
+            free = n - len([c for c in used if c < n])
+            h_free = h_ok and n not in used and any(levels[i] == 2 for i in lone)
+            return len(lone) - (1 if h_free else 0) <= free
         f = order[step]
-        if kinds[f] == "merged":
-            options = [[p, q] + carriers(title, p, q) for p, q in itertools.combinations(range(n), 2)]
+        if kinds[f] in merged:
+            # Each set once; merged factors are interchangeable, so the next one takes a later set.
+            options, seen = [], set()
+            for p, q in itertools.combinations(range(n), 2):
+                o = [p, q] + carriers(title, p, q)
+                if frozenset(o) not in seen:
+                    seen.add(frozenset(o))
+                    options.append(o)
+            if step > 0 and kinds[order[step - 1]] in merged:
+                options = options[options.index(cols[order[step - 1]]) + 1:]
+        elif kinds[f] == "merged with column H":
+            options = [[n, 0, n + 1]]
         else:
-            # Factors outside interactions are interchangeable: take their columns in rising order.
-            low = cols[order[step - 1]][0] + 1 if f in lone and step > 0 and order[step - 1] in lone else 0
-            options = [[c] for c in range(low, n)]
+            if kinds[f] == "column":
+                options = [[c] for c in range(n)]
+            else:  # a two-level factor in an interaction takes column H
+                options = [[n]]
         for option in options:
             claim = list(option)
-            if kinds[f] != "merged":
+            ok = True
+            if len(option) == 1:
                 for a, b in inters:
                     other = b if a == f else a if b == f else None
                     if other is not None and other in cols:
-                        claim += carriers(title, option[0], cols[other][0])
-            if len(set(claim)) != len(claim) or used & set(claim):
+                        c = carried(option[0], cols[other][0])
+                        if c is None:
+                            ok = False
+                        else:
+                            claim += c
+            if not ok or len(set(claim)) != len(claim) or used & set(claim):
                 continue
             cols[f] = option
             used.update(claim)
@@ -229,22 +279,36 @@ def request_toml(levels, inters, array=None):
 class Suggestions(unittest.TestCase):
     def check_assignment(self, title, levels, inters, s):
         arr = ARRAYS[title]
+        n = arr["columns"]
         self.assertEqual((s["runs"], s["levels"], s["columns"]), (arr["runs"], arr["levels"], arr["columns"]))
+        # Column H is n, Hx1 n + 1 (from 0).
+        index = lambda c: n if c == "H" else n + 1 if c == "Hx1" else c - 1
         taken = []
         for i, f in enumerate(s["factors"]):
-            cols = [c - 1 for c in f["columns"]]
-            self.assertEqual(f["placement"], placement(title, levels[i]))
-            if f["placement"] == "merged":
+            cols = [index(c) for c in f["columns"]]
+            want = placement(title, levels[i])
+            if f["placement"] == "column H":
+                self.assertTrue(want == "dummy" and levels[i] == 2 and halves(title), f)
+                self.assertEqual(cols, [n])
+            else:
+                self.assertEqual(f["placement"], want)
+            if f["placement"] in ("merged", "merged with dummy levels"):
                 self.assertEqual(sorted(cols[2:]), carriers(title, cols[0], cols[1]))
+            elif f["placement"] == "merged with column H":
+                self.assertEqual(cols, [n, 0, n + 1])
             else:
                 self.assertEqual(len(cols), 1)
             taken += cols
+        if halves(title) and arr["levels"] > 2 and 2 in levels:
+            # Column H is used when a two-level factor can take it.
+            self.assertIn(n, taken)
         for (a, b), it in zip(inters, s["interactions"]):
             self.assertEqual(it["factors"], [f"F{a}", f"F{b}"])
-            ca, cb = s["factors"][a]["columns"][0] - 1, s["factors"][b]["columns"][0] - 1
-            self.assertEqual([c - 1 for c in it["columns"]], carriers(title, ca, cb))
-            taken += [c - 1 for c in it["columns"]]
-        self.assertTrue(all(0 <= c < arr["columns"] for c in taken))
+            ca, cb = index(s["factors"][a]["columns"][0]), index(s["factors"][b]["columns"][0])
+            want = [n + 1] if n in (ca, cb) else carriers(title, ca, cb)
+            self.assertEqual([index(c) for c in it["columns"]], want)
+            taken += [index(c) for c in it["columns"]]
+        self.assertTrue(all(0 <= c < n or (halves(title) and c in (n, n + 1)) for c in taken))
         self.assertEqual(len(taken), len(set(taken)), f"a column is shared in {s}")
         self.assertEqual([c - 1 for c in s["freeColumns"]], sorted(set(range(arr["columns"])) - set(taken)))
 
@@ -340,8 +404,8 @@ class NothingFits(oa_run.Suite):
         def columns(need, k):
             return f"{need} columns of {k} levels (the largest {k}-level array, {widest[k]}, has {ARRAYS[widest[k]]['columns']})"
         cases = [
-            ("a level count no array has", [7], [],
-             ['factor "F0" has 7 levels, which no array takes', f"columns have {or_list(kinds)} levels",
+            ("a level count no array has", [26], [],
+             ['factor "F0" has 26 levels, which no array takes', f"columns have {or_list(kinds)} levels",
               f"merged columns {or_list(merged)}"]),
             ("more two-level factors than columns", [2] * 60, [],
              [columns(60, 2)] + [f"60 of {k} levels ({widest[k]} has {ARRAYS[widest[k]]['columns']})" for k in fewer] +
@@ -355,13 +419,16 @@ class NothingFits(oa_run.Suite):
             ("no arrangement", [3] * 4, [(0, 1), (1, 2), (2, 3), (3, 0)],
              [f"even {three}, the largest 3-level array whose interactions can be given columns, does not take them",
               f"no arrangement of {three} keeps every factor and studied interaction in columns of its own"]),
-            ("two factors no one array takes", [9, 4], [],
-             ['factor "F0" (9 levels) needs an array of 3 levels and factor "F1" (4 levels) one of 2, 4 or 5 levels']),
-            ("an interaction of unequal factors", [2, 3], [(0, 1)],
-             ["the interaction F0 x F1 is of a 2-level and a 3-level factor"]),
-            ("an interaction and a factor of another level", [2, 2, 3], [(0, 1)],
+            # Every level count up to 24 fits the 5-level arrays (with dummy levels, in merged
+            # columns), so no two factors clash any more: the 16-level factor counts its columns.
+            ("a merged factor with dummy levels counts its columns", [25, 16], [],
+             [f"12 columns of 5 levels (the largest 5-level array, {assignable_widest[5]}, has "
+              f"{ARRAYS[assignable_widest[5]]['columns']})"]),
+            ("an interaction of unequal factors", [3, 4], [(0, 1)],
+             ["the interaction F0 x F1 is of a 3-level and a 4-level factor"]),
+            ("an interaction and a factor of another level", [2, 2, 5], [(0, 1)],
              ["the interaction F0 x F1 needs an array of 2 levels",
-              f'factor "F2" (3 levels) needs one of {or_list(fewer)} levels']),
+              f'factor "F2" (5 levels) needs one of {or_list(fewer)} levels']),
         ]
         with tempfile.TemporaryDirectory() as folder:
             for case, levels, inters, expected in cases:
@@ -390,20 +457,23 @@ class ChosenColumns(oa_run.Suite):
         # A label written twice is a dummy level: the factor has as many levels as distinct
         # labels. suggest places it by those, and plan runs its labels, as listed, over the
         # levels of the column suggest chose.
-        cases = [(["a", "b", "a", "b"], [], "L8_2_7", "L4_2_3", ["a", "b"]),
-                 (["a", "b", "a"], [3], None, "L9_3_4", ["a", "b", "a"]),
-                 (["a", "b", "a"], [3, 4], None, "L16_4_5", ["a", "b", "a", "a"]),
-                 (["a", "b", "c", "a"], [], None, "L9_3_4", ["a", "b", "c"]),
-                 (["a", "b", "a", "b"], [3, 4], None, "L16_4_5", ["a", "b", "a", "b"])]
+        # A three-level factor fits two-level arrays on merged columns with a dummy level, so
+        # some requests have a two-level array beside the array plan is asked for here (title).
+        cases = [(["a", "b", "a", "b"], [], "L8_2_7", ["L4_2_3"], "L4_2_3", ["a", "b"]),
+                 (["a", "b", "a"], [3], None, ["L8_2_7"], "L8_2_7", ["a", "b"]),
+                 (["a", "b", "a"], [3, 3], None, ["L9_3_4"], "L9_3_4", ["a", "b", "a"]),
+                 (["a", "b", "a"], [3, 4], None, ["L16_2_15", "L16_4_5"], "L16_4_5", ["a", "b", "a", "b"]),
+                 (["a", "b", "c", "a"], [3], None, ["L9_3_4"], "L9_3_4", ["a", "b", "c"]),
+                 (["a", "b", "a", "b"], [3, 4], None, ["L16_2_15", "L16_4_5"], "L16_4_5", ["a", "b", "a", "b"])]
         with tempfile.TemporaryDirectory() as folder:
-            for labels, others, own, title, column_labels in cases:
+            for labels, others, own, arrays, title, column_labels in cases:
                 with self.subTest(labels=labels, others=others):
                     path = write(folder, "r.toml", request_toml([labels] + others, [], own))
                     code, out, err = run(["suggest", path, "--format", "json"])
                     self.assertEqual(code, 0, err)
                     j = json.loads(out)
-                    self.assertEqual([s["array"] for s in j["suggestions"]], [title])
-                    f = j["suggestions"][0]["factors"][0]
+                    self.assertEqual([s["array"] for s in j["suggestions"]], arrays)
+                    f = j["suggestions"][arrays.index(title)]["factors"][0]
                     self.assertEqual(f["levels"], len(set(labels)))
                     self.assertEqual(f["placement"], placement(title, len(set(labels))))
                     if own:
@@ -419,17 +489,24 @@ class ChosenColumns(oa_run.Suite):
                                      [column_labels[r[column] - 1] for r in ARRAYS[title]["matrix"]])
 
     def test_dummy_note_says_where_each_level_runs(self):
-        cases = [([[2], [3]], 'dummy level: its level "v0" is run at the column\'s levels 1 and 3'),
-                 ([["a", "b", "c"], [4], [2]], 'dummy level: its level "a" is run at the column\'s levels 1 and 4'),
-                 ([["a", "b", "a", "b"], [3], [4]],
+        cases = [([[2], [3], [3]], "L9_3_4", 'dummy level: its level "v0" is run at the column\'s levels 1 and 3'),
+                 ([["a", "b", "c"], [4], [2]], "L16_4_5",
+                  'dummy level: its level "a" is run at the column\'s levels 1 and 4'),
+                 ([["a", "b", "c"], [4], [2]], "L16_2_15",
+                  'with dummy level: its level "a" is run at the column\'s levels 1 and 4'),
+                 ([[2], [4]], "L16_4_5",
+                  'dummy levels: its level "v0" is run at the column\'s levels 1 and 3; "v1" at levels 2 and 4'),
+                 ([["a", "b", "a", "b"], [3], [4]], "L16_4_5",
                   'dummy levels: its level "a" is run at the column\'s levels 1 and 3; "b" at levels 2 and 4')]
         with tempfile.TemporaryDirectory() as folder:
-            for levels, note in cases:
-                with self.subTest(levels=levels):
+            for levels, title, note in cases:
+                with self.subTest(levels=levels, array=title):
                     flat = [l[0] if len(l) == 1 else l for l in levels]
-                    code, out, err = run(["suggest", write(folder, "d.toml", request_toml(flat, []))])
+                    code, out, err = run(["suggest", write(folder, "d.toml", request_toml(flat, [], title))])
                     self.assertEqual(code, 0, err)
-                    row = next(l for l in out.splitlines() if l.split()[:1] == ["F0"])
+                    lines = out.splitlines()
+                    start = next(i for i, l in enumerate(lines) if l.startswith(f"{title}:"))
+                    row = next(l for l in lines[start:] if l.split()[:1] == ["F0"])
                     self.assertTrue(row.rstrip().endswith(note), row)
 
     def check_plan(self, path, own, title):
