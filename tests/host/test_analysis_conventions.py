@@ -396,7 +396,7 @@ class Conventions(oa_run.InFolder):
         # The guide's two-step and noise studies: the report plots the adjustment factor's
         # predicted mean at each level against the target, and for each noise factor the
         # control factor that damps it, each point at the figure the analysis gives.
-        cases = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        cases = oa_run.EXAMPLES
         for study, title in (("coating", "Two-step: the mean by "), ("seal", "Control x noise: ")):
             with self.subTest(study=study):
                 experiment = os.path.join(cases, study + ".toml")

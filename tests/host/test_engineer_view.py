@@ -201,7 +201,7 @@ class TwoStepSummary(oa_run.InFolder):
     mean's plot marks its levels under the target, whatever pooling rule is used."""
 
     def test_summary_and_mean_plot_agree(self):
-        cases = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        cases = oa_run.EXAMPLES
         exp, res = os.path.join(cases, "coating.toml"), os.path.join(cases, "coating-results.csv")
         for rule in ([], ["--pool-rule", "pool-up"], ["--pool-rule", "half"]):
             with self.subTest(rule=rule):
@@ -409,11 +409,10 @@ class MissingValues(oa_run.InFolder):
                 res = self.write("r.csv", sheet(SHRINK, L8, values, ("y1", "y2", "y3")))
                 self.assertRefused(run(["analyse", experiment, res] + options), f"{res}:{line}:", *words)
         # A noise study: each column is a noise condition, and every one is needed.
-        cases_dir = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
-        lines = oa_run.read(os.path.join(cases_dir, "seal-results.csv")).splitlines()
+        lines = oa_run.read(os.path.join(oa_run.EXAMPLES, "seal-results.csv")).splitlines()
         lines[2] = lines[2].rsplit(",", 1)[0] + ","
         seal = self.write("seal.csv", "\n".join(lines) + "\n")
-        self.assertRefused(run(["analyse", os.path.join(cases_dir, "seal.toml"), seal]),
+        self.assertRefused(run(["analyse", os.path.join(oa_run.EXAMPLES, "seal.toml"), seal]),
                            f"{seal}:3:", "run 2 has no value under N4", "every noise condition")
 
 
