@@ -9,6 +9,12 @@ In docs/oa.md a block may be preceded by a marker naming where its lines come fr
 Each line of the block must then appear, in order and whole (trailing blanks aside), in what
 the command printed or in the file. A line "..." (or a comment starting "# ...") stands for
 lines left out. The commands run in a scratch folder holding a copy of examples/.
+
+    <!-- shown: session -->
+
+marks a transcript run in that copy of examples/: each "$ oa ..." line is run, and the lines
+after it, up to the next "$ " line, must appear in order in what it printed (standard output,
+then standard error). The lines after any other "$ " command are not checked.
 """
 import os
 import re
@@ -69,6 +75,9 @@ class GuideShowsWhatOaPrints(unittest.TestCase):
         for where, source, shown in blocks:
             with self.subTest(line=where, source=source), tempfile.TemporaryDirectory() as folder:
                 shutil.copytree(oa_run.EXAMPLES, os.path.join(folder, "examples"))
+                if source == "session":
+                    self.check_session(where, os.path.join(folder, "examples"), shown)
+                    continue
                 actual = []
                 for step in source.split("; "):
                     if step.startswith("file "):
@@ -82,6 +91,26 @@ class GuideShowsWhatOaPrints(unittest.TestCase):
                 line = missing_line(shown, actual)
                 self.assertIsNone(line, f"docs/oa.md:{where}: shown but not produced:\n{line}\n"
                                         f"--- produced ---\n" + "\n".join(actual))
+
+    def check_session(self, where, folder, shown):
+        # (command, the lines shown after it) for each "$ " line of the transcript.
+        steps = []
+        for line in shown:
+            if line.startswith("$ "):
+                steps.append((line[2:], []))
+            elif steps:
+                steps[-1][1].append(line)
+        for command, lines in steps:
+            if not command.startswith("oa "):
+                continue
+            while lines and not lines[-1].strip():  # the blank line that parts two commands
+                lines.pop()
+            p = subprocess.run([oa_run.OA] + shlex.split(command)[1:], cwd=folder,
+                               capture_output=True, text=True, timeout=120)
+            actual = (p.stdout + p.stderr).splitlines()
+            line = missing_line(lines, actual)
+            self.assertIsNone(line, f"docs/oa.md:{where}: after $ {command}: shown but not produced:\n{line}\n"
+                                    f"--- produced ---\n" + "\n".join(actual))
 
 
 if __name__ == "__main__":
