@@ -339,8 +339,10 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     o += std::string("<section id=\"results\">\n<div") + (shortTable ? " class=\"keep\"" : "") +
          ">\n<h2>The results</h2>\n";
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
-                     isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
-                                                 : "the replicates and their mean");
+                     e.signal                    ? "the values at each signal level and noise condition, and the "
+                                                   "dynamic S/N ratio they give"
+                     : isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
+                                                   : "the replicates and their mean");
     if (const std::string missing = missingValues(r); !missing.empty())
         o += fmt::format("<p>Missing: {}. Each run's {} is formed from the values it has.</p>\n", h(missing),
                          isSignalToNoise(e.response) ? "S/N ratio" : "mean");
