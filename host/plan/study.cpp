@@ -84,6 +84,7 @@ Study prepareStudy(const Libraries& libs, const std::string& text, const std::st
                    const StudyRequest& request) {
     Study s;
     s.experiment = parseExperiment(text, path);
+    if (s.experiment.array.empty()) s.experiment.array = request.arrayWhenNone;
     addPooled(s.experiment, request.pool, true);
     Placed p = place(libs, s.experiment);
     s.shape = p.shape;

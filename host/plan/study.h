@@ -22,6 +22,9 @@ struct StudyRequest {
     std::vector<std::string> pool;  // --pool: factors pooled besides the file's pool = [...]
     bool randomize = false;         // a random run order ...
     std::optional<std::uint64_t> seed;  // ... drawn from this seed (a fresh one when none)
+    // The array laid out when the file names none (the workbench takes the smallest array
+    // that fits); empty to refuse such a file as the commands do.
+    std::string arrayWhenNone;
 };
 
 struct Study {

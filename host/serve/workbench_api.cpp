@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "output/analysis_json.h"
 #include "output/analysis_tables.h"
 #include "output/confirmation_report.h"
+#include "output/dynamic_report.h"
 #include "output/html_report.h"
 #include "output/plan_help.h"
 #include "output/plan_report.h"
@@ -175,15 +177,25 @@ std::string tomlList(const std::vector<std::string>& items) {
     return out + "]";
 }
 
-// The page's form: {title, array, response, goal, factors: [{name, levels, column}],
-// interactions: [{factors: [a, b], columns}], pool}. The file it makes is read back by the
+// The page's form: {title, array, response, responses, target, goal, factors: [{name, levels,
+// column}], interactions: [{factors: [a, b], columns}], pool, outer: {noise, conditions}}.
+// responses, when it names more than one, is the whole list (the main response first) and
+// replaces response; outer is a compound noise. The file it makes is read back by the
 // experiment parser, which makes every check the command line makes.
 std::string experimentFromForm(const json& form) {
     if (!form.is_object()) throw InputError("experiment is neither a file's text nor the page's form");
     std::string out = "# Written by the oa workbench.\n";
     if (const std::string title = stringField(form, "title"); !title.empty()) out += "title = " + tomlString(title) + "\n";
     if (const std::string array = stringField(form, "array"); !array.empty()) out += "array = " + tomlString(array) + "\n";
-    out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
+    if (const auto responses = stringList(form, "responses"); responses.size() > 1)
+        out += "responses = " + tomlList(responses) + "\n";
+    else
+        out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
+    if (const std::string target = stringField(form, "target"); target.find_first_not_of(" \t") != std::string::npos) {
+        const double v = decimalNumber(target, "the target");
+        if (!std::isfinite(v)) throw InputError(fmt::format("the target: \"{}\" is not a number; type one such as 12.0", target));
+        out += fmt::format("target = {}\n", v);
+    }
     if (const std::string goal = stringField(form, "goal"); !goal.empty()) out += "goal = " + tomlString(goal) + "\n";
     if (const auto pool = stringList(form, "pool"); !pool.empty()) out += "pool = " + tomlList(pool) + "\n";
     const auto columns = [](const json& item, const std::string& what) {
@@ -220,6 +232,19 @@ std::string experimentFromForm(const json& form) {
                 out += "]\n";
             }
         }
+    const auto outer = form.find("outer");
+    if (outer != form.end() && outer->is_object()) {
+        const std::string noise = stringField(*outer, "noise");
+        std::vector<std::string> conditions;
+        for (const std::string& c : stringList(*outer, "conditions"))
+            if (c.find_first_not_of(" ") != std::string::npos) conditions.push_back(c);
+        const bool named = noise.find_first_not_of(" ") != std::string::npos;
+        if (named || !conditions.empty()) {
+            out += "\n[outer]\n";
+            if (named) out += "noise = " + tomlString(noise) + "\n";
+            out += "conditions = " + tomlList(conditions) + "\n";
+        }
+    }
     return out;
 }
 
@@ -229,6 +254,9 @@ json formOf(const Experiment& e) {
     f["title"] = e.title;
     f["array"] = e.array;
     f["response"] = responseName(e.response);
+    f["responses"] = json::array();
+    for (const oa::Response r : e.responses) f["responses"].push_back(responseName(r));
+    f["target"] = e.target ? fmt::format("{}", *e.target) : "";
     f["goal"] = e.goal ? goalName(*e.goal) : "";
     f["pool"] = e.pool;
     f["factors"] = json::array();
@@ -243,6 +271,12 @@ json formOf(const Experiment& e) {
         f["interactions"].push_back({{"factors", {e.factors.at(i.first).name, e.factors.at(i.second).name}},
                                      {"columns", cols}});
     }
+    // A compound noise is part of the form; an outer array is not (the page keeps the file's
+    // own text until the form is edited, and says so).
+    f["outer"] = nullptr;
+    f["outerArray"] = e.outer && !e.outer->compoundNoise;
+    if (e.outer && e.outer->compoundNoise && !e.outer->factors.empty())
+        f["outer"] = {{"noise", e.outer->factors.front().name}, {"conditions", e.outer->factors.front().labels}};
     return f;
 }
 
@@ -363,12 +397,26 @@ json prosePlain(const std::vector<Prose>& lines) {
 struct Prepared {
     Source source;
     Study study;
+    std::string suggested;  // the array taken because the experiment names none
 };
 
+// An experiment that names no array is laid out on the first array oa suggest names (the
+// fewest runs that hold it), the same one for the plan, the sheet and the analysis.
 Prepared prepare(const Libraries& libs, const json& body) {
     Source s = experimentOf(body);
-    Study study = prepareStudy(libs, s.text, s.name, studyRequestOf(body));
-    return {std::move(s), std::move(study)};
+    StudyRequest request = studyRequestOf(body);
+    if (const Experiment e = parseExperiment(s.text, s.name); e.array.empty()) {
+        const AssignmentRequest want = requestOf(e);
+        const auto suggestions = suggestArrays(libs, want);
+        if (suggestions.empty())
+            throw InputError(fmt::format("{}: no array is named and none fits these {} factor(s) and {} "
+                                         "interaction(s): {}",
+                                         s.name, e.factors.size(), e.interactions.size(),
+                                         whyNoArrayFits(libs, e, want)));
+        request.arrayWhenNone = suggestions.front().array;
+    }
+    Study study = prepareStudy(libs, s.text, s.name, request);
+    return {std::move(s), std::move(study), request.arrayWhenNone};
 }
 
 Results resultsOf(const Prepared& p, const json& body) {
@@ -389,6 +437,9 @@ json planAnswer(const Libraries&, const Prepared& p) {
     j["experimentText"] = p.source.text;
     j["title"] = e.title;
     j["array"] = e.array;
+    j["arrayNote"] = p.suggested.empty() ? ""
+                     : fmt::format("No array was chosen: the plan uses {}, the smallest array oa suggest names.",
+                                   p.suggested);
     j["factors"] = json::array();
     for (const Factor& f : e.factors) j["factors"].push_back(f.name);
     j["resultColumns"] = e.resultColumns;
@@ -436,6 +487,24 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
     j["plots"] = json::array();
     for (const Plot& plot : studyPlots(p.study, a))
         j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
+    // The further responses and the two-step recommendation (or a dynamic characteristic's),
+    // then the noise factors: the report's own sections. Their plots besides those above.
+    std::vector<ReportSection> more;
+    if (a.dynamic) more.push_back(dynamicReportSection(e, a));
+    else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
+    if (a.noise) more.push_back(noiseReportSection(e, *a.noise));
+    j["sections"] = json::array();
+    for (const ReportSection& s : more) {
+        json blocks = json::array();
+        for (const Block& b : s.blocks)
+            blocks.push_back({{"heading", b.heading.plain}, {"minor", b.minor}, {"lead", prosePlain(b.lead)},
+                              {"table", optionalTable(b.table)}, {"notes", prosePlain(b.notes)}});
+        json plots = json::array();
+        if (s.id == "responses")
+            for (const Plot& plot : s.plots)
+                plots.push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
+        j["sections"].push_back({{"heading", s.heading}, {"text", s.text}, {"blocks", blocks}, {"plots", plots}});
+    }
     if (a.confirmation && a.confirmationCheck)
         j["confirmation"] = confirmationText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck);
     return j;

@@ -3,7 +3,8 @@
 files, malformed requests, the bundled example's JSON against oa analyse), then as a person
 uses it in headless Chromium driven by Selenium (the bonding example built from nothing, the
 plan, pasted results, the prediction, files opened and saved, plots drawn, a factor named
-<script> kept as text).
+<script> kept as text; the coating example's two responses and target planned on the array
+oa suggest names, and its two-step recommendation).
 
     python3 tests/host/test_workbench.py PATH/TO/oa
 
@@ -52,6 +53,19 @@ FACTORS = [("Cure temperature", ["120 C", "150 C"], "1"), ("Cure time", ["60 min
 # The prediction at the best settings and the half width of its 95 % interval, from the guide's
 # figures: sqrt(F(1, 10) * V_e / n_e) with F = 4.96 (the 5 % table), V_e = 0.21125, n_e = 16/6.
 PREDICTED = "23.1875 \u00b1 %.5f" % math.sqrt(4.96 * 0.21125 * 6 / 16)
+
+
+# The two-step example (examples/coating.toml): the factors and their columns, the responses
+# and the mean's target; its results are three coatings per run.
+COATING = os.path.join(oa_run.EXAMPLES, "coating.toml")
+COATING_RESULTS = os.path.join(oa_run.EXAMPLES, "coating-results.csv")
+COATING_FACTORS = [("Spray distance", ["near", "far"], "1"), ("Viscosity", ["low", "high"], "2"),
+                   ("Line speed", ["fast", "slow"], "4"), ("Nozzle", ["round", "flat"], "7")]
+
+
+def coating_values():
+    """The results file's y1..y3 per run, as typed."""
+    return [line.split(",")[-3:] for line in oa_run.read(COATING_RESULTS).strip().splitlines()[1:]]
 
 
 def bonding_values():
@@ -274,6 +288,26 @@ class FromOutside(unittest.TestCase):
         self.assertEqual(code, 400, body)
         self.assertTrue(body.startswith("oa: results.csv:") and body.count("\n") == 1, body)
 
+    def test_a_compound_noise_study_shows_its_noise_tables(self):
+        """The coating runs' three values as three noise conditions: the analysis answer carries
+        the compound noise's section with a mean per condition."""
+        form = {"title": "Coating under noise", "response": "nominal-the-best",
+                "factors": [{"name": n, "levels": l, "column": c} for n, l, c in COATING_FACTORS],
+                "outer": {"noise": "Ageing", "conditions": ["N1", "N2", "N3"]}}
+        plan = self.wb.api("/api/plan", {"experiment": form})
+        self.assertEqual(plan["resultColumns"], ["N1", "N2", "N3"])
+        a = self.wb.api("/api/analyse", {"experiment": form, "values": coating_values()})
+        noise = [s for s in a["sections"] if s["heading"] == "Compound noise"]
+        self.assertEqual(len(noise), 1, [s["heading"] for s in a["sections"]])
+        first = [b["table"] for b in noise[0]["blocks"] if b["table"]][0]
+        self.assertEqual([r["cells"][0]["text"] for r in first["rows"]][:3], ["N1", "N2", "N3"])
+        # Each condition's mean over the eight runs, from the sheet itself.
+        values = [[float(v) for v in run] for run in coating_values()]
+        for k, row in enumerate(first["rows"][:3]):
+            shown = row["cells"][-1]["text"]
+            decimals = len(shown.split(".")[1]) if "." in shown else 0
+            self.assertAlmostEqual(float(shown), sum(run[k] for run in values) / 8, delta=0.5 * 10 ** -decimals)
+
     def test_malformed_requests(self):
         wb = self.wb
         before = snapshot(self.folder)
@@ -456,6 +490,56 @@ class InTheBrowser(unittest.TestCase):
         Select(self.q("#results-files")).select_by_visible_text("bonding-results.csv")
         self.q("#open-results").click()
         self.wait(lambda: self.q("#results-grid input").get_attribute("value") == "15.1", "results not opened")
+
+    def test_a_two_step_study(self):
+        """The coating example typed in with no array: the plan takes the smallest array oa
+        suggest names, and the analysis shows the mean's response and the recommendation."""
+        d = self.driver
+        d.get(self.wb.origin + "/")
+        self.wait(lambda: len(self.qs("#factors tr")) == 2, "the page did not start")
+        self.type(self.q("#title"), "Coating thickness")
+        Select(self.q("#response")).select_by_value("nominal-the-best")
+        self.q(".also-response[value=mean]").click()
+        self.type(self.q("#target"), "12.0")
+        while len(self.qs("#factors tr")) < len(COATING_FACTORS):
+            self.q("#add-factor").click()
+        for row, (name, levels, column) in zip(self.qs("#factors tr"), COATING_FACTORS):
+            self.type(row.find_element(By.CSS_SELECTOR, ".f-name"), name)
+            for box, label in zip(row.find_elements(By.CSS_SELECTOR, ".f-level"), levels):
+                self.type(box, label)
+            self.type(row.find_element(By.CSS_SELECTOR, ".f-column"), column)
+        self.q("nav [data-step=plan]").click()
+        self.type(self.q("#replicates"), "3")
+        self.q("#make-plan").click()
+        self.wait(lambda: len(self.qs("#plan-table tbody tr")) == 8, "no plan of eight runs")
+        self.assertIn("L8_2_7", self.q("#plan-array-note").text)
+        self.q("nav [data-step=results]").click()
+        d.execute_script("""
+            const dt = new DataTransfer(); dt.setData('text/plain', arguments[0]);
+            const target = document.querySelector('#results-grid input');
+            target.focus();
+            target.dispatchEvent(new ClipboardEvent('paste', {clipboardData: dt, bubbles: true, cancelable: true}));
+        """, "\n".join("\t".join(run) for run in coating_values()))
+        self.q("nav [data-step=analysis]").click()
+        self.wait(lambda: "Recommended settings" in self.q("#more-sections").text, "no two-step recommendation")
+        shown = self.q("#more-sections").text
+        self.assertIn("Response 2 of 2: mean", shown)
+        self.assertIn("Recommended settings: Spray distance = near, Viscosity = low, Line speed = slow and Nozzle = round",
+                      shown)
+        self.assertEqual(self.q("#message").text, "")
+        # The file the form makes is the example's own study: oa analyse prints the same recommendation.
+        self.q("nav [data-step=experiment]").click()
+        self.type(self.q("#experiment-name"), "coating-typed.toml")
+        self.q("#save-experiment").click()
+        path = os.path.join(self.folder, "coating-typed.toml")
+        self.wait(lambda: os.path.exists(path), "experiment not saved")
+        saved = oa_run.read(path)
+        self.assertIn('responses = ["nominal-the-best", "mean"]\ntarget = 12\n', saved)
+        oa_run.write(self.folder, "coating-l8.toml", 'array = "L8_2_7"\n' + saved)
+        code, out, err = oa_run.run(["analyse", "coating-l8.toml", COATING_RESULTS], cwd=self.folder)
+        self.assertEqual(code, 0, err)
+        self.assertIn("Recommended settings: Spray distance = near, Viscosity = low, Line speed = slow and Nozzle = round",
+                      out)
 
     def alert(self):
         try:

@@ -96,4 +96,62 @@ TEST_F(Workbench, WritesTheFormAsAFileThatReadsBackWithTheSameNames) {
     EXPECT_EQ(bad.body.find('\n'), bad.body.size() - 1) << bad.body;
 }
 
+// Several responses with the mean's target and a compound noise: the file the form makes reads
+// back to the same responses, target and conditions, and the form the server gives back for
+// that file is the one sent.
+TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
+    const auto post = [&](const nlohmann::json& form) {
+        return ask("POST", "/api/experiment",
+                   {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}, {"Origin", "http://127.0.0.1:4711"}},
+                   nlohmann::json{{"experiment", form}}.dump());
+    };
+    nlohmann::json form = {
+        {"title", "Coating"},
+        {"array", "L8_2_7"},
+        {"response", "nominal-the-best"},
+        {"responses", {"nominal-the-best", "mean"}},
+        {"target", " 12,5 "},
+        {"goal", ""},
+        {"factors", {{{"name", "Spray"}, {"column", ""}, {"levels", {"near", "far"}}},
+                     {{"name", "Speed"}, {"column", ""}, {"levels", {"fast", "slow"}}}}},
+        {"interactions", nlohmann::json::array()},
+        {"pool", nlohmann::json::array()},
+        {"outer", {{"noise", "Ageing \"hot\""}, {"conditions", {"N1 (fresh, 20 C)", "", "N2 = aged]"}}}}};
+    const oa::serve::Response r = post(form);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto answer = nlohmann::json::parse(r.body);
+    const oa::Experiment e = oa::parseExperiment(answer["text"].get<std::string>(), "form.toml");
+    EXPECT_EQ(e.responses, (std::vector<oa::Response>{oa::Response::NominalTheBest, oa::Response::Mean}));
+    ASSERT_TRUE(e.target.has_value());
+    EXPECT_EQ(*e.target, 12.5);
+    ASSERT_TRUE(e.outer && e.outer->compoundNoise);
+    EXPECT_EQ(e.outer->factors.at(0).name, "Ageing \"hot\"");
+    EXPECT_EQ(e.outer->factors.at(0).labels, (std::vector<std::string>{"N1 (fresh, 20 C)", "N2 = aged]"}));
+
+    nlohmann::json back = form;
+    back["target"] = "12.5";
+    back["outer"]["conditions"] = {"N1 (fresh, 20 C)", "N2 = aged]"};
+    back["outerArray"] = false;
+    EXPECT_EQ(answer["form"], back);
+
+    // One response and no noise: the file has response = and neither target nor [outer].
+    nlohmann::json single = form;
+    single["responses"] = {"nominal-the-best"};
+    single["target"] = "";
+    single["outer"] = {{"noise", " "}, {"conditions", {"", ""}}};
+    const oa::serve::Response one = post(single);
+    ASSERT_EQ(one.status, 200) << one.body;
+    const oa::Experiment plain = oa::parseExperiment(nlohmann::json::parse(one.body)["text"].get<std::string>(), "form.toml");
+    EXPECT_TRUE(plain.responses.empty());
+    EXPECT_EQ(plain.response, oa::Response::NominalTheBest);
+    EXPECT_FALSE(plain.target || plain.outer);
+
+    for (const char* target : {"twelve", "inf", "12 13"}) {
+        form["target"] = target;
+        const oa::serve::Response bad = post(form);
+        EXPECT_EQ(bad.status, 400) << target;
+        EXPECT_NE(bad.body.find("the target"), std::string::npos) << bad.body;
+    }
+}
+
 }  // namespace

@@ -97,6 +97,11 @@ function refreshInteractionChoices() {
   for (const s of document.querySelectorAll('#interactions select')) fillSelect(s, names, s.value);
 }
 
+function conditionInput(value) {
+  const i = el('input'); i.className = 'n-condition'; i.value = value || ''; i.placeholder = 'condition';
+  $('noise-conditions').insertBefore(i, $('add-condition'));
+}
+
 function form() {
   const factors = [...$('factors').children].map((tr) => ({
     name: tr.querySelector('.f-name').value,
@@ -107,8 +112,13 @@ function form() {
     factors: [tr.querySelector('.i-first').value, tr.querySelector('.i-second').value],
     columns: tr.querySelector('.i-columns').value.split(/[\s,;]+/).filter((c) => c !== ''),
   }));
-  return {title: $('title').value, array: $('array').value.trim(), response: $('response').value,
-          goal: $('goal').value, factors, interactions, pool: state.filePool || []};
+  const main = $('response').value;
+  const also = [...document.querySelectorAll('.also-response')].filter((c) => c.checked && c.value !== main).map((c) => c.value);
+  const conditions = [...document.querySelectorAll('.n-condition')].map((i) => i.value).filter((v) => v.trim() !== '');
+  return {title: $('title').value, array: $('array').value.trim(), response: main,
+          responses: also.length ? [main].concat(also) : [], target: $('target').value,
+          goal: $('goal').value, factors, interactions, pool: state.filePool || [],
+          outer: {noise: $('noise-name').value, conditions}};
 }
 
 function setForm(f) {
@@ -116,6 +126,13 @@ function setForm(f) {
   $('array').value = f.array || '';
   $('response').value = f.response || 'mean';
   $('goal').value = f.goal || '';
+  const responses = f.responses || [];
+  if (responses.length) $('response').value = responses[0];
+  for (const c of document.querySelectorAll('.also-response')) c.checked = responses.slice(1).includes(c.value);
+  $('target').value = f.target || '';
+  for (const i of document.querySelectorAll('.n-condition')) i.remove();
+  $('noise-name').value = f.outer ? f.outer.noise : '';
+  for (const c of (f.outer ? f.outer.conditions : ['', ''])) conditionInput(c);
   $('factors').replaceChildren();
   $('interactions').replaceChildren();
   for (const x of f.factors) addFactor(x);
@@ -155,7 +172,7 @@ async function openExperiment() {
     state.source = {name: r.path, text: r.text};
     $('experiment-name').value = r.path;
     state.plan = null;
-    say('');
+    say(r.form.outerArray ? r.path + ': its outer array is not part of the form; it is kept while the form is unedited' : '');
   } catch (e) { say(e.message); }
 }
 
@@ -220,6 +237,7 @@ async function makePlan() {
     $('plan-title').textContent = p.title;
     $('plan-order').textContent = p.randomised ? 'Randomised order, seed ' + p.seed : 'Standard order';
     if (p.randomised) $('seed').value = p.seed;
+    $('plan-array-note').textContent = p.arrayNote;
     const blanks = p.resultColumns.length ? p.resultColumns : replicateHeadings();
     $('plan-table').replaceChildren(renderPlainTable(
       ['Order', 'Run'].concat(p.factors, blanks),
@@ -388,9 +406,33 @@ async function analyse() {
     $('error-sources').textContent = a.anova.errorSources ? 'Error: ' + a.anova.errorSources : '';
     put('anova-table', a.anova.table);
     $('anova-notes').replaceChildren(...a.anova.notes.map((n) => el('li', n)));
+    renderSections(a.sections);
     buildConfirmationSettings(a);
     say('');
   } catch (e) { if (seq === state.analysisSeq) say(e.message); }
+}
+
+// The further responses, the two-step recommendation and the noise factors, as the report
+// lays them out: a heading per block, the words before and after its table.
+function renderSections(sections) {
+  const box = $('more-sections'); box.replaceChildren();
+  for (const s of sections) {
+    const sec = el('section'); sec.append(el('h3', s.heading));
+    for (const b of s.blocks) {
+      if (b.heading) sec.append(el(b.minor ? 'h5' : 'h4', b.heading));
+      for (const l of b.lead) sec.append(el('p', l));
+      if (b.table) sec.append(renderTable(b.table));
+      for (const n of b.notes) sec.append(el('p', n, 'quiet'));
+    }
+    if (s.text) sec.append(el('pre', s.text));
+    for (const p of s.plots) {
+      const url = URL.createObjectURL(new Blob([p.svg], {type: 'image/svg+xml'}));
+      plotUrls.push(url);
+      const fig = el('figure'); const img = el('img'); img.src = url; img.alt = p.caption;
+      fig.append(img, el('figcaption', p.caption)); sec.append(fig);
+    }
+    box.append(sec);
+  }
 }
 
 function buildConfirmationSettings(a) {
@@ -436,6 +478,7 @@ document.addEventListener('DOMContentLoaded', async () => {
   $('experiment').addEventListener('change', (e) => { if (!e.target.closest('.files')) edited(); });
   $('add-factor').addEventListener('click', () => { addFactor(); edited(); });
   $('add-interaction').addEventListener('click', () => { addInteraction(); edited(); });
+  $('add-condition').addEventListener('click', () => { conditionInput(''); edited(); });
   $('open-experiment').addEventListener('click', openExperiment);
   $('save-experiment').addEventListener('click', () => save('experiment', $('experiment-name').value));
   $('suggest').addEventListener('click', suggest);
@@ -458,6 +501,7 @@ document.addEventListener('DOMContentLoaded', async () => {
   $('check-confirmation').addEventListener('click', checkConfirmation);
   show('experiment');
   addFactor(); addFactor();
+  conditionInput(''); conditionInput('');
   loadFiles();
   try {
     const r = await api('/api/arrays');
