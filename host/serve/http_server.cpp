@@ -138,14 +138,14 @@ void serveHttp(unsigned short port, const std::function<void(unsigned short)>& r
     if (ec)
         throw InputError(fmt::format("127.0.0.1:{}: cannot listen there ({}); give another --port, or 0 for any free one",
                                      port, ec.message()));
-    ready(acceptor.local_endpoint().port());
-
+    // Ctrl-C is taken from here on: the address is printed only once it stops the server cleanly.
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](beast::error_code, int) {
         beast::error_code ignored;
         acceptor.close(ignored);
         io.stop();
     });
+    ready(acceptor.local_endpoint().port());
     std::make_shared<Listener>(io, acceptor, handle)->accept();
     io.run();
 }
