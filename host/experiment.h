@@ -117,9 +117,6 @@ struct Experiment {
     // empty, the results sheet's own y1, y2, ... columns hold the results.
     std::vector<std::string> resultColumns;
     long resultsLine = 0;
-    // The outer (noise) array and its noise factors ([outer] with array and [[outer.factors]]),
-    // an experiment of its own; null when the file names none. Once laid out, the outer
-    // experiment's runLabels hold its runs' labels, run by run.
     // The analysis options the file keeps ([analysis], each named as its command-line option:
     // pool-rule, pool-threshold, confidence, ne, confirmation-runs, per-run), as typed, with
     // their lines; they are checked and applied, under the command line's, by the analysis.
@@ -128,6 +125,9 @@ struct Experiment {
         long line = 0;
     };
     std::vector<Option> analysisOptions;
+    // The outer (noise) array and its noise factors ([outer] with array and [[outer.factors]]),
+    // an experiment of its own; null when the file names none. Once laid out, the outer
+    // experiment's runLabels hold its runs' labels, run by run.
     std::shared_ptr<const Experiment> outer;
     long outerLine = 0;
     // An outer experiment that is a compound noise ([outer] conditions = ["N1", "N2"]): no

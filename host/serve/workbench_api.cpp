@@ -275,6 +275,16 @@ json formOf(const Experiment& e) {
     // own text until the form is edited, and says so).
     f["outer"] = nullptr;
     f["outerArray"] = e.outer && !e.outer->compoundNoise;
+    // What the file holds beyond the form: kept while the form is unedited, lost when an
+    // edited form is saved, so the page names it when the file is opened.
+    json beyond = json::array();
+    if (e.outer && !e.outer->compoundNoise) beyond.push_back("its outer array");
+    if (e.signal) beyond.push_back("its [signal] table");
+    if (!e.adjustment.empty()) beyond.push_back("adjustment = \"" + e.adjustment + "\"");
+    if (!e.responsePool.empty()) beyond.push_back("the further responses' [pool] lists");
+    if (!e.analysisOptions.empty()) beyond.push_back("its [analysis] options");
+    if (!e.resultColumns.empty() && !e.outer && !e.signal) beyond.push_back("results = [...]");
+    f["notInForm"] = beyond;
     if (e.outer && e.outer->compoundNoise && !e.outer->factors.empty())
         f["outer"] = {{"noise", e.outer->factors.front().name}, {"conditions", e.outer->factors.front().labels}};
     return f;

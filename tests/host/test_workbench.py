@@ -256,6 +256,20 @@ class FromOutside(unittest.TestCase):
                                                             "experiment": "array = [\n"}), 400, "bad.toml")
         self.assertFalse(os.path.exists(os.path.join(self.folder, "bad.toml")))
 
+    def test_an_opened_file_names_what_the_form_does_not_hold(self):
+        # The form holds factors, responses, a target and a compound noise; what else the file
+        # says is named when it is opened, since a file saved from an edited form leaves it out.
+        bonding = oa_run.read(oa_run.BONDING)
+        for extra, named in (("", []),
+                             ('\n[analysis]\nconfidence = 99\n', ["its [analysis] options"]),
+                             ('adjustment = "Surface preparation"\n', ['adjustment = "Surface preparation"'])):
+            with self.subTest(named=named):
+                text = (extra + bonding) if extra.startswith("adjustment") else bonding + extra
+                if extra.startswith("adjustment"):
+                    text = text.replace('response = "mean"', 'responses = ["larger-the-better", "mean"]')
+                oa_run.write(self.folder, "more.toml", text)
+                self.assertEqual(self.wb.api("/api/open", {"path": "more.toml"})["form"]["notInForm"], named)
+
     def test_the_bundled_example_as_oa_analyse_prints_it(self):
         wb = self.wb
         experiment = wb.api("/api/open", {"path": "examples/bonding.toml"})

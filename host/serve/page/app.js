@@ -172,7 +172,9 @@ async function openExperiment() {
     state.source = {name: r.path, text: r.text};
     $('experiment-name').value = r.path;
     state.plan = null;
-    say(r.form.outerArray ? r.path + ': its outer array is not part of the form; it is kept while the form is unedited' : '');
+    const beyond = r.form.notInForm || [];
+    say(beyond.length ? r.path + ': ' + beyond.join(', ') + (beyond.length > 1 ? ' are' : ' is') +
+        ' not part of the form: kept while the form is unedited, left out of a file saved from an edited form' : '');
   } catch (e) { say(e.message); }
 }
 
