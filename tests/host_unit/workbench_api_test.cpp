@@ -132,6 +132,7 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
     back["target"] = "12.5";
     back["outer"]["conditions"] = {"N1 (fresh, 20 C)", "N2 = aged]"};
     back["outerArray"] = false;
+    back["notInForm"] = nlohmann::json::array();  // the form holds all of this file
     EXPECT_EQ(answer["form"], back);
 
     // One response and no noise: the file has response = and neither target nor [outer].
