@@ -6,13 +6,17 @@
 # WINEPREFIX names the Wine prefix (default: ~/.wine32-orvane); it is made on first use.
 # WINE32 may name another 32-bit Wine loader, QEMU_I386 another qemu-i386.
 #
-# Three things make the stack work:
+# Four things make the stack work:
 #  - Wine re-executes its own loader, which the kernel cannot start: WINELOADERNOEXEC=1
 #    keeps it in the process that qemu-i386 started.
 #  - A child process (wineboot, or one the program starts) is started through the file
 #    WINELOADER names: this script, which starts it the same way.
 #  - wineboot cannot run, so the prefix is never initialised the usual way: it gets a
 #    system32 folder with every 32-bit Windows-side file of the Wine installation.
+#  - qemu-i386's default placement of the 32-bit guest space can leave no room for Wine's
+#    shared user data at 0x7ffe0000 (seen on kernel 7.3: every start, even a static "hello",
+#    ends with "failed to map the shared user data: c0000018"): QEMU_RESERVED_VA reserves the
+#    whole guest space instead. Children started through WINELOADER inherit it.
 # Each start costs about a minute of emulation; the program then runs at qemu speed.
 set -euo pipefail
 
@@ -37,6 +41,7 @@ export WINELOADERNOEXEC=1
 export WINELOADER
 WINELOADER=$(readlink -f "$0")
 export WINEDEBUG=${WINEDEBUG:--all}
+export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xffff0000}
 # No offer to install Mono or Gecko.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
