@@ -81,7 +81,9 @@ public:
     // term: each model factor's levels equally many, each interaction's cells equally many.
     // Then Ina's formula gives N / (1 + the df of the terms), Taguchi's; with a dummy level or
     // merged columns with dummy levels the level counts differ, the levels' df are fewer than
-    // the columns', and only Ina's formula is the prediction's variance.
+    // the columns', and only Ina's formula is the prediction's variance (the columns being
+    // orthogonal, the counts of any two factors are proportional, and Ina's sum is the
+    // least-squares x0'(X'X)^-1 x0 of the model's terms).
     bool evenCounts() const;
     // The formula `asked` for, or by default the exact one: Ina's where the counts are uneven,
     // Taguchi's where they are even (the same n_e, in the formula that names the df).
