@@ -44,7 +44,8 @@ EffectiveReplications effectiveReplicationsNamed(const std::string& name) {
     if (ne == "taguchi") return EffectiveReplications::Taguchi;
     if (ne == "ina") return EffectiveReplications::Ina;
     throw InputError(fmt::format("--ne {}: the formulas for the effective number of replications are taguchi "
-                                 "(the default) and ina",
+                                 "and ina (the default is ina where the model's level counts are uneven, taguchi "
+                                 "where they are even and the two agree)",
                                  name));
 }
 

@@ -2,6 +2,7 @@
 // option has one checking function, which the command line calls as it reads the option.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace oa {
 // Pooling by a rule, besides pooling by name: none, the half rule, pool-up.
 enum class PoolRule { None, Half, PoolUp };
 
-// The effective number of replications of a prediction: Taguchi's formula or Ina's.
+// The effective number of replications of a prediction: Taguchi's formula, N / (1 + the model's
+// df), or Ina's, from the averages the prediction adds and takes off (the prediction's
+// least-squares variance under the additive model).
 enum class EffectiveReplications { Taguchi, Ina };
 
 // The terms the prediction uses: every unpooled term, or only those whose F reaches the
@@ -23,7 +26,10 @@ struct AnalysisOptions {
     PoolRule poolRule = PoolRule::None;
     double poolThreshold = 2.0;  // pool-up: pool the weakest term while its F is below this
     int confidence = 95;         // of the intervals: 90, 95 or 99 (the 10, 5 and 1 % tables)
-    EffectiveReplications formula = EffectiveReplications::Taguchi;
+    // n_e's formula as asked for; none: the default, which the prediction model chooses
+    // (PredictionModel::formulaFor): Ina's where its terms' level counts are uneven (a dummy
+    // level, merged columns with dummy levels), Taguchi's where they are even and the two agree.
+    std::optional<EffectiveReplications> formula;
     int confirmationRuns = 3;  // the interval for the mean of this many confirmation values
     ModelRule model = ModelRule::Unpooled;
     // The options typed on the command line, by name ("pool-rule", "confidence", ...): they

@@ -2,16 +2,17 @@
 
 #include "analysis/prediction.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "analysis/significance.h"
 #include <cstdio>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "analysis/numeric.h"
+#include "analysis/significance.h"
 
 namespace oa {
 
@@ -194,9 +195,32 @@ double PredictionModel::effectiveReplications(EffectiveReplications formula, con
     return 1.0 / inverse.value();
 }
 
+bool PredictionModel::evenCounts() const {
+    auto even = [](const std::vector<int>& counts) {
+        return std::adjacent_find(counts.begin(), counts.end(), std::not_equal_to<>()) == counts.end();
+    };
+    std::size_t pair = 0;
+    for (const ModelTerm& t : terms_) {
+        if (!t.term.interaction) {
+            if (!even(counts_[static_cast<std::size_t>(t.term.index)])) return false;
+            continue;
+        }
+        std::vector<int> cells;
+        for (const std::vector<int>& row : cellCounts_[pair++]) cells.insert(cells.end(), row.begin(), row.end());
+        if (!even(cells)) return false;
+    }
+    return true;
+}
+
+EffectiveReplications PredictionModel::formulaFor(std::optional<EffectiveReplications> asked) const {
+    if (asked) return *asked;
+    return evenCounts() ? EffectiveReplications::Taguchi : EffectiveReplications::Ina;
+}
+
 std::optional<PredictionInterval> PredictionModel::interval(const Libraries& libs, int confidence,
-                                                            EffectiveReplications formula, int errorDf, double errorS,
-                                                            int confirmationRuns, const std::vector<int>& levels) const {
+                                                            std::optional<EffectiveReplications> asked, int errorDf,
+                                                            double errorS, int confirmationRuns,
+                                                            const std::vector<int>& levels) const {
     if (errorDf <= 0 || !(errorS > 0.0)) return std::nullopt;
     const double errorV = errorS / errorDf;
     const SignificanceLevel* level = levelOfConfidence(confidence);
@@ -210,8 +234,8 @@ std::optional<PredictionInterval> PredictionModel::interval(const Libraries& lib
     pi.errorDf = errorDf;
     pi.errorV = errorV;
     pi.errorS = errorS;
-    pi.formula = formula;
-    pi.effectiveReplications = effectiveReplications(formula, levels, &pi.formulaText);
+    pi.formula = formulaFor(asked);
+    pi.effectiveReplications = effectiveReplications(pi.formula, levels, &pi.formulaText);
     pi.mean = std::sqrt(critical * errorV / pi.effectiveReplications);
     pi.confirmationRuns = confirmationRuns;
     if (confirmationRuns > 0)

@@ -41,7 +41,7 @@ struct PredictionInterval {
     double errorV = 0.0;
     double errorS = 0.0;  // S_e, V_e's sum of squares (V_e = S_e / f_e)
     double effectiveReplications = 0.0;  // n_e
-    EffectiveReplications formula = EffectiveReplications::Taguchi;
+    EffectiveReplications formula = EffectiveReplications::Taguchi;  // the formula n_e was taken by
     std::string formulaText;  // n_e's formula with the counts in, e.g. "1/n_e = 1/6 + 1/3 - 1/9"
     double mean = 0.0;  // half width on the predicted mean
     int confirmationRuns = 0;
@@ -77,10 +77,23 @@ public:
     // `text` receives the formula with the counts in.
     double effectiveReplications(EffectiveReplications formula, const std::vector<int>& levels,
                                  std::string* text = nullptr) const;
+    // Whether every average the prediction takes holds as many values as the others of its
+    // term: each model factor's levels equally many, each interaction's cells equally many.
+    // Then Ina's formula gives N / (1 + the df of the terms), Taguchi's; with a dummy level or
+    // merged columns with dummy levels the level counts differ, the levels' df are fewer than
+    // the columns', and only Ina's formula is the prediction's variance (the columns being
+    // orthogonal, the counts of any two factors are proportional, and Ina's sum is the
+    // least-squares x0'(X'X)^-1 x0 of the model's terms).
+    bool evenCounts() const;
+    // The formula `asked` for, or by default the exact one: Ina's where the counts are uneven,
+    // Taguchi's where they are even (the same n_e, in the formula that names the df).
+    EffectiveReplications formulaFor(std::optional<EffectiveReplications> asked) const;
     // The interval on the prediction at `levels` at `confidence` (90, 95 or 99) with the
-    // error term (S_e, f_e); none without error df, error variance or a critical value.
-    std::optional<PredictionInterval> interval(const Libraries& libs, int confidence, EffectiveReplications formula,
-                                               int errorDf, double errorS, int confirmationRuns,
+    // error term (S_e, f_e) and n_e by formulaFor(formula); none without error df, error
+    // variance or a critical value.
+    std::optional<PredictionInterval> interval(const Libraries& libs, int confidence,
+                                               std::optional<EffectiveReplications> formula, int errorDf,
+                                               double errorS, int confirmationRuns,
                                                const std::vector<int>& levels) const;
 
 private:

@@ -250,7 +250,7 @@ struct AnalysisTyped {
     std::string poolRule;
     double poolThreshold = 2.0;
     int confidence = 95;
-    std::string ne = "taguchi";
+    std::optional<std::string> ne;  // none: the default formula, which the prediction model chooses
     int confirmationRuns = 3;
     bool perRun = false;
     std::string model;
@@ -280,8 +280,10 @@ void addAnalysisOptions(CLI::App* command, AnalysisTyped& o, bool confirmationRu
         ->option_text("PERCENT"));
     o.options.emplace_back("ne", command
         ->add_option("--ne", o.ne,
-                     "how the intervals count the effective number of replications n_e. taguchi (default): N / "
-                     "(1 + the model's df); ina: from the averages the prediction adds and takes off")
+                     "how the intervals count the effective number of replications n_e. taguchi: N / (1 + the "
+                     "model's df); ina: from the averages the prediction adds and takes off (the prediction's "
+                     "variance). Default: ina where the model's level counts are uneven (a dummy level, merged "
+                     "columns with dummy levels), taguchi where they are even and the two agree")
         ->option_text("FORMULA"));
     if (confirmationRuns)
         o.options.emplace_back("confirmation-runs", command
@@ -304,7 +306,7 @@ AnalysisOptions analysisOptions(const AnalysisTyped& o) {
     out.poolRule = poolRuleNamed(o.poolRule);
     out.poolThreshold = checkedPoolThreshold(o.poolThreshold);
     out.confidence = checkedConfidence(o.confidence);
-    out.formula = effectiveReplicationsNamed(o.ne);
+    if (o.ne) out.formula = effectiveReplicationsNamed(*o.ne);
     out.confirmationRuns = checkedConfirmationRuns(o.confirmationRuns);
     out.perRun = o.perRun;
     out.model = modelRuleNamed(o.model);

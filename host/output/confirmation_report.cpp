@@ -132,7 +132,7 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
                      {"pooled", pooledTerms(a)},
                      {"errorDf", a.anova.error ? json(a.anova.error->df) : json(nullptr)},
                      {"confidence", o.confidence},
-                     {"effectiveReplicationsFormula", effectiveReplicationsName(o.formula)},
+                     {"effectiveReplicationsFormula", effectiveReplicationsName(a.model.formulaFor(o.formula))},
                      {"perRun", o.perRun},
                      {"fromFile", o.fromFile}};
     j["errorSource"] = a.anova.replicateError ? "replicates" : "run means";

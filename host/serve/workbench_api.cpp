@@ -326,7 +326,8 @@ AnalysisOptions optionsOf(const json& body) {
         o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
     if (const std::string c = stringField(j, "confidence"); !c.empty())
         o.confidence = checkedConfidence(wholeNumber<int>(c, "the confidence"));
-    o.formula = effectiveReplicationsNamed(stringField(j, "ne", "taguchi"));
+    // "" (or no field): the default formula, which the prediction model chooses.
+    if (const std::string ne = stringField(j, "ne"); !ne.empty()) o.formula = effectiveReplicationsNamed(ne);
     if (const std::string n = stringField(j, "confirmationRuns"); !n.empty())
         o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(n, "the confirmation runs"));
     return o;

@@ -113,8 +113,9 @@ class CommandLine(oa_run.Suite):
         for words in ["Usage: oa analyse EXPERIMENT RESULTS [options]", "--pool-rule RULE",
                       "half: pool the weakest terms until about half of the terms' df are pooled",
                       "pool-up: pool the weakest term while its F is below --pool-threshold",
-                      "taguchi (default): N / (1 + the model's df)",
+                      "taguchi: N / (1 + the model's df)",
                       "ina: from the averages the prediction adds and takes off",
+                      "Default: ina where the model's level counts are uneven",
                       "--format FORMAT", "json: every figure at full precision"]:
             self.assertIn(words, flat)
 

@@ -5,6 +5,8 @@ recomputed here with exact fractions from the raw values (as read) and textbook 
 
 Usage: test_intervals_pooling.py PATH/TO/oa [unittest options]
 """
+import csv
+import io
 import json
 import math
 import os
@@ -145,10 +147,10 @@ def solve(a, b):
     return [m[i][k] / m[i][i] for i in range(k)]
 
 
-def least_squares(levels, y, point):
+def least_squares(levels, y, point, fitted=False):
     """Main-effects least squares on factors with any level counts. levels: per run, the level
     (from 0) of each factor. Returns the residual S and x0'(X'X)^-1 x0 at `point`, the variance of
-    the fitted value there in units of the error variance."""
+    the fitted value there in units of the error variance (and with `fitted` the fitted value)."""
     def row(ls):
         return [Fraction(1)] + [Fraction(int(l == k)) for f, l in enumerate(ls)
                                 for k in range(1, 1 + max(r[f] for r in levels))]
@@ -158,7 +160,10 @@ def least_squares(levels, y, point):
     beta = solve(xtx, [sum(r[i] * v for r, v in zip(x, y)) for i in range(k)])
     residual = sum((v - sum(b * xi for b, xi in zip(beta, r))) ** 2 for r, v in zip(x, y))
     x0 = row(point)
-    return residual, sum(a * b for a, b in zip(x0, solve(xtx, x0)))
+    variance = sum(a * b for a, b in zip(x0, solve(xtx, x0)))
+    if fitted:
+        return residual, variance, sum(b * xi for b, xi in zip(beta, x0))
+    return residual, variance
 
 
 # Factors whose levels are run unequally often or are not their column's. Dummy: L9, Speed in
@@ -234,6 +239,145 @@ class UnevenLevelIntervals(unittest.TestCase):
                 self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
                 self.assertTrue(reference.close(got["halfWidth"],
                                             math.sqrt(got["critical"] * float(ve * (variance + Fraction(1, 2))))))
+
+
+def toml_factors(factors):
+    """[[factors]] tables from (name, placement, labels, dummy): placement a column or columns = [...]."""
+    out = ""
+    for name, placement, labels, dummy in factors:
+        out += f'[[factors]]\nname = "{name}"\n{placement}\nlevels = {json.dumps(labels)}\n'
+        if dummy:
+            out += f'dummy = "{dummy}"\n'
+    return out
+
+
+# The default n_e, by design. Uneven level counts: a dummy level (the L9 of the guide's turning
+# study, S/N smaller-the-better on two parts per run, with its mean in the response's unit from
+# all eighteen values), merged columns with dummy levels (a 3-level factor on columns 1, 2 and 3
+# of L8, its first level at two of the four cells) and a dummy level with an empty cell (each run's
+# mean from the values it has). Even counts: an empty cell with factors that fill their columns,
+# and merged columns without a dummy level. Each: (name, array, response, factors, values per run
+# ("" an empty cell), options, the formula the default takes).
+TURNING = (("Speed", "column = 1", ["100", "150", "200"], None), ("Feed", "column = 2", ["0.1", "0.2", "0.3"], None),
+           ("Coolant", "column = 3", ["dry", "flood"], "dry"), ("Tool", "column = 4", ["P10", "P20", "P30"], None))
+TURNING_VALUES = [["1.21", "1.30"], ["1.62", "1.55"], ["2.10", "2.31"], ["1.05", "1.12"], ["1.44", "1.38"],
+                  ["1.98", "2.05"], ["0.91", "0.97"], ["1.30", "1.41"], ["1.72", "1.69"]]
+DEFAULTS = (
+    ("dummy level", "L9_3_4", "smaller-the-better", TURNING, TURNING_VALUES, [], "ina"),
+    ("merged with dummy levels", "L8_2_7", "mean",
+     (("Adhesive", "columns = [1, 2, 3]", ["epoxy", "acrylic", "urethane"], None),
+      ("Primer", "column = 4", ["none", "silane"], None), ("Cure", "column = 5", ["room", "oven"], None)),
+     [["10.1"], ["12.4"], ["9.7"], ["14.2"], ["11.0"], ["13.3"], ["10.9"], ["15.8"]], [], "ina"),
+    ("dummy level, empty cell", "L9_3_4", "mean", (TURNING[0], TURNING[2]),
+     [["3.2", "3.0"], ["2.6", ""], ["3.9", "4.2"], ["2.4", "2.2"], ["2.0", "2.3"], ["2.9", "3.1"], ["4.1", "3.8"],
+      ["3.3", "3.2"], ["", "3.6"]], ["--per-run"], "ina"),
+    ("even, empty cell", "L9_3_4", "mean", TURNING[:2],
+     [["3.2", "3.0"], ["2.6", ""], ["3.9", "4.2"], ["2.4", "2.2"], ["2.0", "2.3"], ["2.9", "3.1"], ["4.1", "3.8"],
+      ["3.3", "3.2"], ["", "3.6"]], ["--per-run"], "taguchi"),
+    ("merged, even", "L8_2_7", "mean",
+     (("Adhesive", "columns = [1, 2, 3]", ["A", "B", "C", "D"], None), ("Primer", "column = 4", ["none", "silane"], None)),
+     [["21.2"], ["23.9"], ["19.8"], ["22.1"], ["17.5"], ["18.2"], ["14.9"], ["16.4"]], [], "taguchi"),
+)
+# F(1, f) of the 5 % table, to three figures.
+F5 = {1: 161, 2: 18.5, 3: 10.1, 4: 7.71, 5: 6.61, 6: 5.99, 7: 5.59, 8: 5.32, 9: 5.12, 10: 4.96}
+
+
+def smaller_the_better(values):
+    return -10 * math.log10(sum(v * v for v in values) / len(values))
+
+
+class DefaultEffectiveReplications(oa_run.InFolder):
+    """Without --ne the interval is the prediction's least-squares variance, x0'(X'X)^-1 x0 V_e,
+    whatever the level counts: Ina's formula where they are uneven, Taguchi's where they are
+    even (where the two agree, and the output stays as it was); --ne taguchi still gives
+    N / (1 + the model's df) and says so."""
+
+    def design(self, array, response, factors, values):
+        exp = self.write("exp.toml", f'array = "{array}"\nresponse = "{response}"\n' + toml_factors(factors))
+        code, out, err = run(["plan", exp, "--format", "csv"])
+        self.assertEqual(code, 0, err)
+        plan = list(csv.DictReader(io.StringIO(out)))
+        # Each run's level (from 0) of each factor, from the plan's labels.
+        levels = [[f[2].index(r[f[0]]) for f in factors] for r in plan]
+        width = len(values[0])
+        lines = ["run," + ",".join(f[0] for f in factors) + "," + ",".join(f"y{k + 1}" for k in range(width))]
+        for j, (r, vals) in enumerate(zip(plan, values)):
+            lines.append(f"{j + 1}," + ",".join(r[f[0]] for f in factors) + "," + ",".join(vals))
+        return exp, self.write("res.csv", "\n".join(lines) + "\n"), levels
+
+    def check(self, pi, levels, y, point, formula):
+        """The interval `pi` against least squares on (levels, y) at `point` (n_e by `formula`)."""
+        residual, variance, fit = least_squares(levels, y, point, fitted=True)
+        error_df = len(y) - 1 - sum(max(r[f] for r in levels) for f in range(len(point)))
+        ve = residual / error_df
+        self.assertEqual(pi["errorDf"], error_df)
+        self.assertAlmostEqual(pi["criticalF"], F5[error_df], delta=0.005 * F5[error_df])
+        self.assertTrue(reference.close(pi["errorV"], float(ve)))
+        self.assertTrue(reference.close(pi["prediction"], float(fit), absolute=1e-12))
+        if formula == "taguchi":
+            inverse = Fraction(1 + sum(max(r[f] for r in levels) for f in range(len(point))), len(y))
+        else:
+            inverse = variance
+        self.assertEqual(pi["formula"], formula)
+        self.assertTrue(reference.close(pi["effectiveReplications"], float(1 / inverse)),
+                        (pi["effectiveReplications"], float(1 / inverse)))
+        self.assertTrue(reference.close(pi["halfWidth"], math.sqrt(pi["criticalF"] * float(ve * inverse))))
+        self.assertTrue(reference.close(pi["confirmationHalfWidth"],
+                                        math.sqrt(pi["criticalF"] * float(ve * (inverse + Fraction(1, 3))))))
+        return variance
+
+    def test_default_is_the_least_squares_variance(self):
+        for name, array, response, factors, values, options, default in DEFAULTS:
+            with self.subTest(name):
+                exp, res, levels = self.design(array, response, factors, values)
+                cells = [[reference.as_read(v) for v in vals if v] for vals in values]
+                sn = response != "mean"
+                # The analysis' values: each run's S/N ratio or mean (from the values it has), or
+                # with the error from the replicates every value, a row each.
+                if sn:
+                    rows, y = levels, [Fraction(smaller_the_better([float(v) for v in c])) for c in cells]
+                elif "--per-run" in options or len(values[0]) == 1:
+                    rows, y = levels, [sum(c) / len(c) for c in cells]
+                else:
+                    rows = [ls for ls, c in zip(levels, cells) for _ in c]
+                    y = [v for c in cells for v in c]
+                for ne, formula in (([], default), (["--ne", "ina"], "ina"), (["--ne", "taguchi"], "taguchi")):
+                    code, out, err = run(["analyse", exp, res, "--format", "json"] + options + ne)
+                    self.assertEqual(code, 0, err)
+                    prediction = json.loads(out)["prediction"]
+                    best = [s["level"] - 1 for s in prediction["settings"]]
+                    exact = self.check(prediction["interval"], rows, y, best, formula)
+                    if formula == "taguchi" and default == "taguchi":  # even counts: the two agree
+                        self.assertTrue(reference.close(prediction["interval"]["effectiveReplications"],
+                                                        float(1 / exact)))
+                    if sn:  # the mean in the response's unit: every value, the error from the replicates
+                        self.check(prediction["inUnit"]["interval"], [ls for ls, c in zip(levels, cells) for _ in c],
+                                   [v for c in cells for v in c], best, formula)
+                code, text, err = run(["analyse", exp, res] + options)
+                self.assertEqual(code, 0, err)
+                self.assertIn(f"by {default.capitalize()}'s formula", text)
+
+    def test_confirm_takes_the_default_at_its_own_settings(self):
+        _, array, response, factors, values, _, _ = DEFAULTS[0]
+        exp, res, levels = self.design(array, response, factors, values)
+        # The confirmation at Coolant's 6-run level (the best settings put it at its 3-run one).
+        settings = ["200", "0.1", "dry", "P20"]
+        conf = self.write("conf.csv", "Speed,Feed,Coolant,Tool,y1,y2\n" + ",".join(settings) + ",0.93,0.95\n")
+        code, out, err = run(["confirm", exp, res, conf, "--format", "json"])
+        self.assertEqual(code, 0, err)
+        js = json.loads(out)
+        y = [Fraction(smaller_the_better([float(v) for v in vals])) for vals in values]
+        point = [f[2].index(v) for f, v in zip(factors, settings)]
+        residual, variance = least_squares(levels, y, point)
+        ve = residual / 1
+        got = js["interval"]
+        self.assertEqual((got["formula"], js["analysis"]["effectiveReplicationsFormula"]), ("ina", "ina"))
+        self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
+        # One confirmation run: the interval for a single S/N ratio.
+        self.assertTrue(reference.close(got["halfWidth"], math.sqrt(got["critical"] * float(ve * (variance + 1)))))
+        code, text, err = run(["confirm", exp, res, conf])
+        self.assertEqual(code, 0, err)
+        self.assertIn("by Ina's formula", text)
 
 
 class Pooling(unittest.TestCase):

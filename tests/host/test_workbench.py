@@ -302,6 +302,26 @@ class FromOutside(unittest.TestCase):
         self.assertEqual(code, 400, body)
         self.assertTrue(body.startswith("oa: results.csv:") and body.count("\n") == 1, body)
 
+    def test_the_default_ne_is_oa_analyse_s(self):
+        """The page's n_e "default" (sent as "") and a request without one take the formula oa
+        analyse takes without --ne: on a dummy level, Ina's; "taguchi" is oa analyse --ne taguchi."""
+        cases = os.path.join(oa_run.ROOT, "tests", "host", "saved", "cases")
+        for f in ("dummy.toml", "dummy-results.csv"):
+            shutil.copy(os.path.join(cases, f), self.folder)
+        experiment = self.wb.api("/api/open", {"path": "dummy.toml"})
+        results = self.wb.api("/api/open", {"path": "dummy-results.csv", "experiment": experiment["text"],
+                                            "experimentName": "dummy.toml"})
+        for options, args in (({"ne": ""}, []), ({}, []), ({"ne": "taguchi"}, ["--ne", "taguchi"])):
+            with self.subTest(options=options):
+                a = self.wb.api("/api/analyse", {"experiment": experiment["text"], "experimentName": "dummy.toml",
+                                                 "values": results["values"], "resultsName": "dummy-results.csv",
+                                                 "options": options})
+                code, out, err = oa_run.run(["analyse", "dummy.toml", "dummy-results.csv", "--format", "json"] + args,
+                                            cwd=self.folder)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(a["json"], out)
+                self.assertEqual(json.loads(out)["prediction"]["interval"]["formula"], "taguchi" if args else "ina")
+
     def test_a_compound_noise_study_shows_its_noise_tables(self):
         """The coating runs' three values as three noise conditions: the analysis answer carries
         the compound noise's section with a mean per condition."""
