@@ -773,10 +773,17 @@ Response Workbench::route(const Request& request) const {
             // A results sheet read against the study: the values as the reader took them.
             const Prepared p = prepare(libs_, body);
             const Results r = parseResults(j["text"].get<std::string>(), name, p.study.experiment, p.study.plan);
+            // Each cell in its own column: `values[run]` holds only the values present, so an
+            // empty cell is put back where the mask says it stood.
             json values = json::array();
-            for (const auto& run : r.values) {
+            for (std::size_t run = 0; run < r.values.size(); ++run) {
                 json row = json::array();
-                for (double v : run) row.push_back(fmt::format("{}", v));
+                std::size_t next = 0;
+                for (std::size_t k = 0; k < r.replicates.size(); ++k) {
+                    const bool present = r.present.empty() || r.present[run][k];
+                    row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
+                                                                          : std::string());
+                }
                 values.push_back(row);
             }
             j["values"] = values;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,46 @@ struct Fixture : ::testing::Test {
                             const std::string& body = "") {
         return wb.handle({method, target, std::move(headers), body});
     }
+
+    // A request of the page itself: this machine's name, the cookie, the page's origin.
+    oa::serve::Response post(const std::string& target, const nlohmann::json& body) {
+        return ask("POST", target, {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key},
+                                    {"Origin", "http://127.0.0.1:4711"}}, body.dump());
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
 };
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The guide's example with one run's y1 and another's y2 left empty, wide and long.
+std::string withEmptyCells(bool wide) {
+    std::istringstream lines(fileText(OA_EXAMPLES "/bonding-results.csv"));
+    std::string line, out;
+    std::getline(lines, line);
+    out = wide ? line + "\n" : "run,replicate,value\n";
+    for (int run = 1; std::getline(lines, line); ++run) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        if (run == 2) cells.at(6) = "";
+        if (run == 5) cells.at(7) = "";
+        if (wide) {
+            for (std::size_t k = 0; k < cells.size(); ++k) out += (k ? "," : "") + cells[k];
+            out += "\n";
+        } else {
+            for (std::size_t k = 6; k < 8; ++k) out += std::to_string(run) + ",y" + std::to_string(k - 5) + "," + cells[k] + "\n";
+        }
+    }
+    return out;
+}
 
 using Workbench = Fixture;
 
@@ -152,6 +193,59 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
         const oa::serve::Response bad = post(form);
         EXPECT_EQ(bad.status, 400) << target;
         EXPECT_NE(bad.body.find("the target"), std::string::npos) << bad.body;
+    }
+}
+
+// A results sheet with empty cells opened into the grid: every value stays under its own
+// heading and an empty cell stays empty, so the analysis of the grid and the sheet saved from
+// it are those of the file itself.
+TEST_F(Workbench, KeepsEveryCellOfAnOpenedSheetInItsColumn) {
+    const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
+    const nlohmann::json study = {{"experiment", experiment}, {"experimentName", "bonding.toml"}};
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "long");
+        const std::string sheet = withEmptyCells(wide);
+        write("empty.csv", sheet);
+        nlohmann::json open = study;
+        open["path"] = "empty.csv";
+        const oa::serve::Response opened = post("/api/open", open);
+        ASSERT_EQ(opened.status, 200) << opened.body;
+        const auto grid = nlohmann::json::parse(opened.body);
+        EXPECT_EQ(grid["columns"], nlohmann::json({"y1", "y2"}));
+        ASSERT_EQ(grid["values"].size(), 8u);
+        EXPECT_EQ(grid["values"][0], nlohmann::json({"15.1", "13.8"}));
+        EXPECT_EQ(grid["values"][1], nlohmann::json({"", "16.8"}));
+        EXPECT_EQ(grid["values"][4], nlohmann::json({"16.4", ""}));
+
+        // The grid analysed (each run's mean, as the empty cells need) is the file analysed.
+        nlohmann::json fromGrid = study, fromFile = study;
+        fromGrid["values"] = grid["values"];
+        fromFile["resultsText"] = sheet;
+        for (nlohmann::json* r : {&fromGrid, &fromFile}) {
+            (*r)["resultsName"] = "empty.csv";
+            (*r)["options"] = {{"perRun", true}};
+        }
+        const oa::serve::Response a = post("/api/analyse", fromGrid), b = post("/api/analyse", fromFile);
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_EQ(b.status, 200) << b.body;
+        const auto ofGrid = nlohmann::json::parse(nlohmann::json::parse(a.body)["json"].get<std::string>());
+        const auto ofFile = nlohmann::json::parse(nlohmann::json::parse(b.body)["json"].get<std::string>());
+        EXPECT_EQ(ofGrid["runs"], ofFile["runs"]);  // where the empty cells are, among the rest
+        EXPECT_TRUE(ofGrid == ofFile);
+
+        // Saved from the grid: the empty cells where the file has them.
+        nlohmann::json save = study;
+        save["kind"] = "results";
+        save["path"] = wide ? "saved-wide.csv" : "saved-long.csv";
+        save["values"] = grid["values"];
+        const oa::serve::Response saved = post("/api/save", save);
+        ASSERT_EQ(saved.status, 200) << saved.body;
+        std::istringstream lines(fileText(folder / save["path"].get<std::string>()));
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(lines, line);) rows.push_back(line);
+        ASSERT_EQ(rows.size(), 9u);
+        EXPECT_EQ(rows[2], "2,120 C,60 min,grit blast,0.3 mm,0.5 MPa,,16.8");
+        EXPECT_EQ(rows[5], "5,150 C,60 min,solvent wipe,0.3 mm,0.2 MPa,16.4,");
     }
 }
 
