@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "analysis/anova.h"
+#include "analysis/options.h"
+#include "analysis/prediction.h"
 #include "analysis/study_analysis.h"
 #include "experiment.h"
 #include "io/output_files.h"
@@ -315,21 +318,61 @@ StudyRequest studyRequestOf(const json& body) {
     return r;
 }
 
-AnalysisOptions optionsOf(const json& body) {
+// The Analysis step's controls, as the page sends them (a control it leaves out, or an empty
+// box, is the file's or the default). The page starts its controls from the file's [analysis]
+// values (analysisControls), so a control set otherwise wins over the file, as an option typed
+// on the command line does; one still at the file's value stays the file's, and is named so.
+AnalysisOptions optionsOf(const json& body, const Experiment& e) {
+    const AnalysisOptions file = withFileOptions(e, {});
     AnalysisOptions o;
     const auto it = body.find("options");
     if (it == body.end() || !it->is_object()) return o;
     const json& j = *it;
-    o.perRun = boolField(j, "perRun");
-    o.poolRule = poolRuleNamed(stringField(j, "poolRule", "none"));
-    if (const std::string t = stringField(j, "poolThreshold"); !t.empty())
-        o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
-    if (const std::string c = stringField(j, "confidence"); !c.empty())
-        o.confidence = checkedConfidence(wholeNumber<int>(c, "the confidence"));
-    o.formula = effectiveReplicationsNamed(stringField(j, "ne", "taguchi"));
-    if (const std::string n = stringField(j, "confirmationRuns"); !n.empty())
-        o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(n, "the confirmation runs"));
+    const auto sent = [&](const char* key) {
+        const auto v = j.find(key);
+        return v != j.end() && !v->is_null() && !(v->is_string() && v->get<std::string>().empty());
+    };
+    const auto typed = [&](const char* name, bool differs) {
+        if (differs) o.typed.push_back(name);
+    };
+    if (sent("perRun")) {
+        o.perRun = boolField(j, "perRun");
+        typed("per-run", o.perRun != file.perRun);
+    }
+    if (sent("poolRule")) {
+        o.poolRule = poolRuleNamed(stringField(j, "poolRule"));
+        typed("pool-rule", o.poolRule != file.poolRule);
+    }
+    if (sent("poolThreshold")) {
+        o.poolThreshold = checkedPoolThreshold(decimalNumber(stringField(j, "poolThreshold"), "the pool-up threshold"));
+        typed("pool-threshold", o.poolThreshold != file.poolThreshold);
+    }
+    if (sent("confidence")) {
+        o.confidence = checkedConfidence(wholeNumber<int>(stringField(j, "confidence"), "the confidence"));
+        typed("confidence", o.confidence != file.confidence);
+    }
+    if (sent("ne")) {
+        o.formula = effectiveReplicationsNamed(stringField(j, "ne"));
+        typed("ne", o.formula != file.formula);
+    }
+    if (sent("confirmationRuns")) {
+        o.confirmationRuns =
+            checkedConfirmationRuns(wholeNumber<int>(stringField(j, "confirmationRuns"), "the confirmation runs"));
+        typed("confirmation-runs", o.confirmationRuns != file.confirmationRuns);
+    }
     return o;
+}
+
+// The values the Analysis step's controls start from: the file's [analysis] table over the
+// defaults, in the form optionsOf reads them back.
+json analysisControls(const Experiment& e) {
+    const AnalysisOptions o = withFileOptions(e, {});
+    return {{"poolRule", poolRuleName(o.poolRule)},
+            {"poolThreshold", fmt::format("{}", o.poolThreshold)},
+            {"confidence", std::to_string(o.confidence)},
+            {"ne", effectiveReplicationsName(o.formula)},
+            {"perRun", o.perRun},
+            {"confirmationRuns", std::to_string(o.confirmationRuns)}};
 }
 
 // ---- results: the page's grid as a sheet the results reader takes ------------------------------
@@ -760,15 +803,19 @@ Response Workbench::route(const Request& request) const {
         Results results = resultsOf(p, body);
         std::optional<Confirmation> c;
         if (path == "/api/confirm") c = confirmationOf(p, body);
-        const StudyAnalysis a = analyseStudy(libs_, p.study, std::move(results), optionsOf(body), std::move(c));
+        const StudyAnalysis a =
+            analyseStudy(libs_, p.study, std::move(results), optionsOf(body, p.study.experiment), std::move(c));
         if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
         return jsonAnswer(analysisAnswer(p, a));
     }
     if (path == "/api/open") {
         const std::string name = stringField(body, "path");
         json j{{"path", name}, {"text", readWithin(folder_, name)}};
-        if (lower(fs::path(name).extension().string()) == ".toml")
-            j["form"] = formOf(parseExperiment(j["text"].get<std::string>(), name));
+        if (lower(fs::path(name).extension().string()) == ".toml") {
+            const Experiment e = parseExperiment(j["text"].get<std::string>(), name);
+            j["form"] = formOf(e);
+            j["analysis"] = analysisControls(e);
+        }
         else if (body.contains("experiment")) {
             // A results sheet read against the study: the values as the reader took them.
             const Prepared p = prepare(libs_, body);
@@ -812,7 +859,7 @@ Response Workbench::route(const Request& request) const {
             parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
         } else if (kind == "report") {
             const Prepared p = prepare(libs_, body);
-            const StudyAnalysis a = analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body));
+            const StudyAnalysis a = analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
             content = reportOf(p, a);
         } else {
             throw InputError(fmt::format("\"{}\" is not a kind of file the workbench saves", kind));

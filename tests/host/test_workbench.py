@@ -561,6 +561,26 @@ class InTheBrowser(unittest.TestCase):
         except Exception:
             return None
 
+    def test_the_analysis_controls_start_from_the_file_and_win(self):
+        """A file whose [analysis] asks for 90 %: the page's control shows 90, and 99 chosen
+        there is the analysis's, as --confidence 99 beats the file at the command line."""
+        d = self.driver
+        oa_run.write(self.folder, "kept.toml", oa_run.read(oa_run.BONDING) + "\n[analysis]\nconfidence = 90\n")
+        d.get(self.wb.origin + "/")
+        self.wait(lambda: "kept.toml" in self.q("#experiment-files").text, "the file is not listed")
+        Select(self.q("#experiment-files")).select_by_visible_text("kept.toml")
+        self.q("#open-experiment").click()
+        self.wait(lambda: self.q("#confidence").get_attribute("value") == "90", "the control is not the file's 90 %")
+        self.q("nav [data-step=results]").click()
+        Select(self.q("#results-files")).select_by_visible_text("bonding-results.csv")
+        self.q("#open-results").click()
+        self.q("nav [data-step=analysis]").click()
+        self.wait(lambda: "90 % interval" in self.q("#intervals-table").text, "no 90 % interval")
+        Select(self.q("#confidence")).select_by_visible_text("99")
+        self.wait(lambda: "99 % interval" in self.q("#intervals-table").text, "the page's 99 % is not the analysis's")
+        self.assertNotIn("90 % interval", self.q("#intervals-table").text)
+        os.remove(os.path.join(self.folder, "kept.toml"))
+
     def test_a_factor_named_script_stays_text(self):
         self.build_bonding()
         self.type(self.qs("#factors .f-name")[4], "<script>")

@@ -249,4 +249,46 @@ TEST_F(Workbench, KeepsEveryCellOfAnOpenedSheetInItsColumn) {
     }
 }
 
+// A file with an [analysis] table: the open answer gives the Analysis step's controls the file's
+// values, and what the page then sends wins over the file, as the command line's options do.
+TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
+    write("kept.toml", fileText(OA_EXAMPLES "/bonding.toml") +
+                           "\n[analysis]\nconfidence = 90\npool-rule = \"pool-up\"\nne = \"ina\"\nper-run = true\n"
+                           "confirmation-runs = 5\n");
+    const oa::serve::Response opened = post("/api/open", {{"path", "kept.toml"}});
+    ASSERT_EQ(opened.status, 200) << opened.body;
+    const auto controls = nlohmann::json::parse(opened.body)["analysis"];
+    EXPECT_EQ(controls, nlohmann::json({{"poolRule", "pool-up"}, {"poolThreshold", "2"}, {"confidence", "90"},
+                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"}}));
+    struct Case {
+        const char* what;
+        nlohmann::json options;
+        int confidence;
+        std::string rule, formula, errorSource;
+        int confirmationRuns;
+    };
+    const std::vector<Case> cases = {
+        {"no controls sent", nullptr, 90, "pool-up", "ina", "run means", 5},
+        {"the controls as opened", controls, 90, "pool-up", "ina", "run means", 5},
+        {"every control changed",
+         {{"poolRule", "none"}, {"poolThreshold", "2"}, {"confidence", "99"}, {"ne", "taguchi"}, {"perRun", false},
+          {"confirmationRuns", "2"}},
+         99, "none", "taguchi", "replicates", 2},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json body = {{"experiment", fileText(folder / "kept.toml")}, {"experimentName", "kept.toml"},
+                               {"resultsText", fileText(OA_EXAMPLES "/bonding-results.csv")}};
+        if (!c.options.is_null()) body["options"] = c.options;
+        const oa::serve::Response r = post("/api/analyse", body);
+        ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+        const auto a = nlohmann::json::parse(nlohmann::json::parse(r.body)["json"].get<std::string>());
+        const auto& interval = a["prediction"]["interval"];
+        EXPECT_EQ(interval["confidence"], c.confidence) << c.what;
+        EXPECT_EQ(a["anova"]["pooling"]["rule"], c.rule) << c.what;
+        EXPECT_EQ(interval["formula"], c.formula) << c.what;
+        EXPECT_EQ(a["anova"]["errorSource"], c.errorSource) << c.what;
+        EXPECT_EQ(interval["confirmationRuns"], c.confirmationRuns) << c.what;
+    }
+}
+
 }  // namespace
