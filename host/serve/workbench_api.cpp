@@ -57,11 +57,70 @@ std::string lower(std::string s) {
     return s;
 }
 
+// ---- UTF-8: what the page is sent is UTF-8 (JSON holds nothing else) ---------------------------
+
+// The length of the well-formed UTF-8 sequence that starts at s[i] (1 to 4 bytes), or 0 when
+// none does there: a stray continuation byte, a cut-off sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF (as a Windows-1252 "°" or "µ" is).
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80) return 1;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    const unsigned char c = at(i + 1);
+    if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || (b == 0xF4 && c > 0x8F))
+        return 0;
+    return n;
+}
+
+// Where the first byte that is not UTF-8 stands, or npos.
+std::size_t firstNonUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+// Bytes as the page can show them: every byte that is not UTF-8 written as \xB0.
+std::string shownBytes(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i++]));
+        else out += s.substr(i, n), i += n;
+    }
+    return out;
+}
+
+// A file's text for the page: refused, naming the line, the bytes around the one at fault
+// and what to do, when it is not UTF-8.
+const std::string& utf8Text(const std::string& text, const std::string& name) {
+    const std::size_t bad = firstNonUtf8(text);
+    if (bad == std::string::npos) return text;
+    const auto continues = [&](std::size_t k) { return (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80; };
+    const std::size_t lineStart = text.rfind('\n', bad) == std::string::npos ? 0 : text.rfind('\n', bad) + 1;
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", bad), text.size());
+    std::size_t from = bad - std::min<std::size_t>(bad - lineStart, 20), to = std::min(lineEnd, bad + 21);
+    while (from > lineStart && continues(from)) --from;
+    while (to < lineEnd && continues(to)) ++to;
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+    fail(name, static_cast<long>(line),
+         fmt::format("the byte 0x{:02X} in \"{}\" is not UTF-8 text; save the file as UTF-8 (in a spreadsheet: "
+                     "CSV UTF-8) and open it again",
+                     static_cast<unsigned char>(text[bad]), shownBytes(std::string_view(text).substr(from, to - from))));
+}
+
 // The one line: a line break within it (a name typed with one, a target sent with one) is
-// shown as \n or \r, as the command line shows it.
+// shown as \n or \r, as the command line shows it, and a byte that is not UTF-8 (a file's
+// Windows-1252 "°" quoted back) as \xB0.
 Response text(int status, const std::string& line) {
     std::string out = "oa: ";
-    for (const char c : line) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    for (const char c : shownBytes(line)) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     return {status, "text/plain; charset=utf-8", {}, out + "\n"};
 }
 
@@ -630,8 +689,14 @@ fs::path insideFolder(const fs::path& folder, const std::string& name) {
     return real;
 }
 
-json listFiles(const fs::path& folder) {
-    json files = json::array();
+// The folder's experiment files and sheets, and apart from them those whose names are not
+// UTF-8 (the page can neither show nor ask for them), shown with those bytes as \xE9.
+struct Listing {
+    std::vector<std::string> files, unnamed;
+};
+
+Listing listFiles(const fs::path& folder) {
+    Listing out;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     std::size_t seen = 0;
@@ -649,12 +714,15 @@ json listFiles(const fs::path& folder) {
             if (!within(fs::weakly_canonical(p, e2), folder) || e2) continue;
         }
         const std::string ext = lower(p.extension().string());
-        if ((ext == ".toml" || ext == ".csv" || ext == ".tsv" || ext == ".txt") && it->is_regular_file(ec))
-            files.push_back(p.lexically_relative(folder).generic_string());
+        if ((ext == ".toml" || ext == ".csv" || ext == ".tsv" || ext == ".txt") && it->is_regular_file(ec)) {
+            const std::string relative = p.lexically_relative(folder).generic_string();
+            if (firstNonUtf8(relative) == std::string::npos) out.files.push_back(relative);
+            else out.unnamed.push_back(shownBytes(relative));
+        }
     }
-    std::vector<std::string> sorted = files.get<std::vector<std::string>>();
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    std::sort(out.files.begin(), out.files.end());
+    std::sort(out.unnamed.begin(), out.unnamed.end());
+    return out;
 }
 
 std::string readWithin(const fs::path& folder, const std::string& name) {
@@ -763,7 +831,19 @@ Response Workbench::route(const Request& request) const {
         if (path == "/" || path == "/index.html") return {200, "text/html; charset=utf-8", {}, std::string(page::indexHtml)};
         if (path == "/app.js") return {200, "text/javascript; charset=utf-8", {}, std::string(page::appJs)};
         if (path == "/app.css") return {200, "text/css; charset=utf-8", {}, std::string(page::appCss)};
-        if (path == "/api/files") return jsonAnswer({{"folder", folder_.string()}, {"files", listFiles(folder_)}});
+        if (path == "/api/files") {
+            const Listing l = listFiles(folder_);
+            std::string names;
+            for (const std::string& n : l.unnamed) names += (names.empty() ? "" : ", ") + n;
+            const std::string note =
+                l.unnamed.empty() ? ""
+                : l.unnamed.size() == 1
+                    ? fmt::format("oa: {}: not listed: its name is not UTF-8 text; rename the file to open it here", names)
+                    : fmt::format("oa: {}: not listed: their names are not UTF-8 text; rename the files to open them "
+                                  "here", names);
+            return jsonAnswer({{"folder", shownBytes(folder_.string())}, {"files", l.files}, {"unnamed", l.unnamed},
+                               {"note", note}});
+        }
         if (path == "/api/arrays") {
             json arrays = json::array();
             for (const std::string& t : libs_.titles()) arrays.push_back(t);
@@ -809,17 +889,22 @@ Response Workbench::route(const Request& request) const {
         return jsonAnswer(analysisAnswer(p, a));
     }
     if (path == "/api/open") {
+        // What is read is checked by the reader of its kind, as at the command line; the text
+        // itself goes to the page only as UTF-8.
         const std::string name = stringField(body, "path");
-        json j{{"path", name}, {"text", readWithin(folder_, name)}};
+        const std::string text = readWithin(folder_, name);
+        json j{{"path", name}, {"text", nullptr}};
         if (lower(fs::path(name).extension().string()) == ".toml") {
-            const Experiment e = parseExperiment(j["text"].get<std::string>(), name);
+            const Experiment e = parseExperiment(text, name);
+            j["text"] = utf8Text(text, name);
             j["form"] = formOf(e);
             j["analysis"] = analysisControls(e);
-        }
-        else if (body.contains("experiment")) {
-            // A results sheet read against the study: the values as the reader took them.
+        } else if (body.contains("experiment")) {
+            // A results sheet read against the study: the values as the reader took them (from
+            // whatever encoding it reads), and its text when that is UTF-8.
             const Prepared p = prepare(libs_, body);
-            const Results r = parseResults(j["text"].get<std::string>(), name, p.study.experiment, p.study.plan);
+            const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
+            if (firstNonUtf8(text) == std::string::npos) j["text"] = text;
             // Each cell in its own column: `values[run]` holds only the values present, so an
             // empty cell is put back where the mask says it stood.
             json values = json::array();
@@ -835,6 +920,8 @@ Response Workbench::route(const Request& request) const {
             }
             j["values"] = values;
             j["columns"] = r.replicates;
+        } else {
+            j["text"] = utf8Text(text, name);
         }
         return jsonAnswer(j);
     }

@@ -291,4 +291,67 @@ TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
     }
 }
 
+// Text that is not UTF-8 (a sheet or a name in Windows-1252, as a spreadsheet on Windows saves
+// them) never reaches the JSON the page is sent: a file is refused in one line naming it, its
+// line and the fix, or read as its reader reads it; a name is listed apart, its bytes escaped.
+TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
+    const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
+    std::string latin1 = fileText(OA_EXAMPLES "/bonding-results.csv");
+    for (std::size_t at; (at = latin1.find("0 C")) != std::string::npos;) latin1.replace(at, 3, "0 \xB0" "C");
+    write("latin1.csv", latin1);
+    write("latin1.toml", "title = \"Bonding at 120 \xB0" "C\"\n" + experiment);
+    write("n\xE9" "e.csv", "");
+    fs::create_directory(folder / "sub\xFC");
+    write("sub\xFC/ok.toml", "");
+    const auto utf8 = [](const std::string& body) {
+        EXPECT_NO_THROW((void)nlohmann::json(body).dump()) << body;  // the answer itself is UTF-8
+    };
+
+    const oa::serve::Response files =
+        ask("GET", "/api/files", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}});
+    ASSERT_EQ(files.status, 200) << files.body;
+    const auto listed = nlohmann::json::parse(files.body);
+    EXPECT_EQ(listed["files"], nlohmann::json({"latin1.csv", "latin1.toml"}));
+    EXPECT_EQ(listed["unnamed"], nlohmann::json({"n\\xE9e.csv", "sub\\xFC/ok.toml"}));
+    EXPECT_NE(listed["note"].get<std::string>().find("n\\xE9e.csv, sub\\xFC/ok.toml: not listed"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        nlohmann::json body;
+        std::string starts;
+    };
+    const std::vector<Case> refused = {
+        {"a sheet on its own", {{"path", "latin1.csv"}}, "oa: latin1.csv:2: the byte 0xB0 in \"1,120 \\xB0C,60 min"},
+        {"an experiment file", {{"path", "latin1.toml"}}, "oa: latin1.toml:1:"},
+    };
+    for (const Case& c : refused) {
+        const oa::serve::Response r = post("/api/open", c.body);
+        EXPECT_EQ(r.status, 400) << c.what << ": " << r.body;
+        EXPECT_EQ(r.body.rfind(c.starts, 0), 0u) << c.what << ": " << r.body;
+        EXPECT_EQ(r.body.find('\n'), r.body.size() - 1) << c.what;
+        utf8(r.body);
+    }
+    // Against the study, the sheet is its reader's: refused in the reader's line (a byte it
+    // quotes shown as \xB0), or, when it reads that encoding, the values without the text.
+    const oa::serve::Response sheet =
+        post("/api/open", {{"path", "latin1.csv"}, {"experiment", experiment}, {"experimentName", "bonding.toml"}});
+    utf8(sheet.body);
+    if (sheet.status == 200) {
+        const auto answer = nlohmann::json::parse(sheet.body);
+        EXPECT_TRUE(answer["text"].is_null());
+        EXPECT_EQ(answer["values"][0], nlohmann::json({"15.1", "13.8"}));
+    } else {
+        EXPECT_EQ(sheet.status, 400) << sheet.body;
+        EXPECT_EQ(sheet.body.rfind("oa: latin1.csv:2:", 0), 0u) << sheet.body;
+    }
+
+    // A folder whose own name is not UTF-8 is shown with that byte escaped.
+    const oa::serve::Workbench inside{libs, {folder / "sub\xFC", key, 4711}};
+    const oa::serve::Response own =
+        inside.handle({"GET", "/api/files", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}}, ""});
+    ASSERT_EQ(own.status, 200) << own.body;
+    const std::string shown = nlohmann::json::parse(own.body)["folder"];
+    EXPECT_EQ(shown.substr(shown.size() - 7), "sub\\xFC");
+}
+
 }  // namespace

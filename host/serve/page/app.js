@@ -160,6 +160,7 @@ async function loadFiles() {
     for (const [id, ext] of [['experiment-files', /\.toml$/i], ['results-files', /\.(csv|tsv|txt)$/i]]) {
       fillSelect($(id), r.files.filter((f) => ext.test(f)));
     }
+    if (r.note) say(r.note);  // the files whose names cannot be shown
   } catch (e) { say(e.message); }
 }
 
