@@ -133,8 +133,10 @@ bool equalInConstantTime(const std::string& a, const std::string& b) {
     return d == 0;
 }
 
-// The value of a cookie in a Cookie header ("a=1; b=2"), or none.
-std::optional<std::string> cookieValue(const std::string& header, const std::string& name) {
+// The values of a cookie in a Cookie header ("a=1; b=2"): none, one, or more when the
+// browser holds more than one of that name (set for other paths of this host).
+std::vector<std::string> cookieValues(const std::string& header, const std::string& name) {
+    std::vector<std::string> values;
     std::size_t at = 0;
     while (at < header.size()) {
         std::size_t end = header.find(';', at);
@@ -143,10 +145,10 @@ std::optional<std::string> cookieValue(const std::string& header, const std::str
         const auto first = part.find_first_not_of(' ');
         part = first == std::string::npos ? "" : part.substr(first);
         const auto eq = part.find('=');
-        if (eq != std::string::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
+        if (eq != std::string::npos && part.substr(0, eq) == name) values.push_back(part.substr(eq + 1));
         at = end + 1;
     }
-    return std::nullopt;
+    return values;
 }
 
 // ---- the request body ----------------------------------------------------------------------
@@ -749,6 +751,12 @@ std::string Request::header(const std::string& name) const {
     return "";
 }
 
+std::size_t Request::headerCount(const std::string& name) const {
+    const std::string want = lower(name);
+    return static_cast<std::size_t>(
+        std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return lower(h.first) == want; }));
+}
+
 std::vector<std::pair<std::string, std::string>> securityHeaders() {
     return {{"Content-Security-Policy",
              "default-src 'self'; img-src 'self' blob:; style-src 'self'; script-src 'self'; object-src 'none'; "
@@ -792,6 +800,12 @@ Response Workbench::handle(const Request& request) const {
 }
 
 Response Workbench::route(const Request& request) const {
+    // The headers the checks read, once each: with two, a check could read one while
+    // something else on the way reads the other (two Host lines are a bad request in HTTP/1.1).
+    for (const char* name : {"Host", "Origin", "Cookie"})
+        if (const std::size_t n = request.headerCount(name); n > 1)
+            throw InputError(fmt::format("the request has {} {} headers; send one, as the workbench's page does", n,
+                                         name));
     // Only this machine's own name for the server: a page of another site that rebinds its
     // name to 127.0.0.1 still sends its own name.
     const std::string host = lower(request.header("Host"));
@@ -804,8 +818,12 @@ Response Workbench::route(const Request& request) const {
         query = path.substr(q + 1);
         path.resize(q);
     }
-    const auto cookie = cookieValue(request.header("Cookie"), cookieName());
-    const bool hasSecret = cookie && equalInConstantTime(*cookie, setup_.secret);
+    const std::vector<std::string> cookie = cookieValues(request.header("Cookie"), cookieName());
+    if (cookie.size() > 1)
+        throw InputError(fmt::format("the request carries the cookie {} {} times; clear this site's cookies in the "
+                                     "browser, then open the address oa serve printed",
+                                     cookieName(), cookie.size()));
+    const bool hasSecret = cookie.size() == 1 && equalInConstantTime(cookie.front(), setup_.secret);
 
     // The printed address: its key sets the cookie, then the page is loaded without it.
     if (request.method == "GET" && path == "/" && query.rfind("key=", 0) == 0) {

@@ -86,6 +86,7 @@ TEST_F(Workbench, LetsInOnlyTheKeyedPageOfThisMachine) {
         std::string method, target;
         std::vector<std::pair<std::string, std::string>> headers;
         int status;
+        std::string says = "";  // what the refusal names, where that tells it from another
     };
     const std::vector<Case> cases = {
         {"the page", "GET", "/", {host, cookie}, 200},
@@ -100,11 +101,19 @@ TEST_F(Workbench, LetsInOnlyTheKeyedPageOfThisMachine) {
         {"a change from the page", "POST", "/api/interactions", {host, cookie, origin}, 400},
         {"a change without origin", "POST", "/api/interactions", {host, cookie}, 403},
         {"a change from elsewhere", "POST", "/api/interactions", {host, cookie, {"Origin", "http://127.0.0.1:4712"}}, 403},
+        {"two hosts, the first right", "GET", "/", {host, {"Host", "example.com:4711"}, cookie}, 400, "2 Host headers"},
+        {"two hosts, both right", "GET", "/", {host, {"host", "localhost:4711"}, cookie}, 400, "2 Host headers"},
+        {"two origins", "POST", "/api/interactions", {host, cookie, origin, {"Origin", "http://example.com"}}, 400,
+         "2 Origin headers"},
+        {"two cookie lines", "GET", "/", {host, cookie, {"Cookie", "a=b"}}, 400, "2 Cookie headers"},
+        {"the key twice", "GET", "/", {host, {"Cookie", "oa_workbench_4711=" + key + "; oa_workbench_4711=x"}}, 400,
+         "oa_workbench_4711 2 times"},
     };
     for (const Case& c : cases) {
         const oa::serve::Response r = ask(c.method, c.target, c.headers, "{}");
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         if (r.status >= 400) EXPECT_EQ(r.body.rfind("oa: ", 0), 0u) << c.what;
+        EXPECT_NE(r.body.find(c.says), std::string::npos) << c.what << ": " << r.body;
     }
 }
 
