@@ -109,10 +109,11 @@ const std::string& utf8Text(const std::string& text, const std::string& name) {
     while (from > lineStart && continues(from)) --from;
     while (to < lineEnd && continues(to)) ++to;
     const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+    const std::string around = shownBytes(std::string_view(text).substr(from, to - from));
     fail(name, static_cast<long>(line),
          fmt::format("the byte 0x{:02X} in \"{}\" is not UTF-8 text; save the file as UTF-8 (in a spreadsheet: "
                      "CSV UTF-8) and open it again",
-                     static_cast<unsigned char>(text[bad]), shownBytes(std::string_view(text).substr(from, to - from))));
+                     static_cast<unsigned char>(text[bad]), around));
 }
 
 // The one line: a line break within it (a name typed with one, a target sent with one) is
@@ -120,7 +121,8 @@ const std::string& utf8Text(const std::string& text, const std::string& name) {
 // Windows-1252 "°" quoted back) as \xB0.
 Response text(int status, const std::string& line) {
     std::string out = "oa: ";
-    for (const char c : shownBytes(line)) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    for (const char c : shownBytes(line))
+        out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     return {status, "text/plain; charset=utf-8", {}, out + "\n"};
 }
 
@@ -964,7 +966,8 @@ Response Workbench::route(const Request& request) const {
             parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
         } else if (kind == "report") {
             const Prepared p = prepare(libs_, body);
-            const StudyAnalysis a = analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
+            const StudyAnalysis a =
+                analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
             content = reportOf(p, a);
         } else {
             throw InputError(fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
