@@ -39,7 +39,7 @@ private:
     void read() {
         parser_.emplace();
         parser_->body_limit(maxBodyBytes);
-        parser_->header_limit(16 * 1024);
+        parser_->header_limit(maxHeaderBytes);
         stream_.expires_after(idleLimit);
         http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
@@ -52,12 +52,17 @@ private:
         }
         if (ec) {
             // What the parser refuses is answered once, then the connection is closed.
-            const bool tooLarge = ec == http::error::body_limit || ec == http::error::header_limit;
-            Response r{tooLarge ? 413 : 400, "text/plain; charset=utf-8", securityHeaders(),
-                       tooLarge ? fmt::format("oa: the request is larger than {} bytes; send a smaller one\n",
-                                              maxBodyBytes)
-                                : fmt::format("oa: the request is not valid HTTP ({}); use the workbench's page\n",
-                                              ec.message())};
+            Response r{400, "text/plain; charset=utf-8", securityHeaders(),
+                       fmt::format("oa: the request is not valid HTTP ({}); use the workbench's page\n", ec.message())};
+            if (ec == http::error::body_limit) {
+                r.status = 413;
+                r.body = fmt::format("oa: the request body is larger than {} bytes; send a smaller one\n", maxBodyBytes);
+            } else if (ec == http::error::header_limit) {
+                r.status = 431;
+                r.body = fmt::format("oa: the request's line and headers are larger than {} bytes; send shorter ones "
+                                     "(the workbench's page sends a few hundred bytes)\n",
+                                     maxHeaderBytes);
+            }
             send(r, 11, false);
             return;
         }

@@ -13,9 +13,9 @@ using Handler = std::function<Response(const Request&)>;
 
 // Listens on 127.0.0.1:port (0: a free port the system picks), calls ready(port) once it
 // listens, then answers every request with handle() until SIGINT or SIGTERM (Ctrl-C), when it
-// closes its sockets and returns. A request the HTTP parser refuses (malformed, a body over
-// maxBodyBytes) gets a 400 or 413 answer and its connection is closed. Throws InputError when
-// the port cannot be had.
+// closes its sockets and returns. A request the HTTP parser refuses gets one answer, 400
+// (malformed), 413 (a body over maxBodyBytes) or 431 (headers over maxHeaderBytes), and its
+// connection is closed. Throws InputError when the port cannot be had.
 void serveHttp(unsigned short port, const std::function<void(unsigned short)>& ready, const Handler& handle);
 
 }  // namespace oa::serve

@@ -14,6 +14,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "analysis/anova.h"
+#include "analysis/options.h"
+#include "analysis/prediction.h"
 #include "analysis/study_analysis.h"
 #include "experiment.h"
 #include "io/output_files.h"
@@ -54,11 +57,72 @@ std::string lower(std::string s) {
     return s;
 }
 
+// ---- UTF-8: what the page is sent is UTF-8 (JSON holds nothing else) ---------------------------
+
+// The length of the well-formed UTF-8 sequence that starts at s[i] (1 to 4 bytes), or 0 when
+// none does there: a stray continuation byte, a cut-off sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF (as a Windows-1252 "°" or "µ" is).
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80) return 1;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    const unsigned char c = at(i + 1);
+    if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || (b == 0xF4 && c > 0x8F))
+        return 0;
+    return n;
+}
+
+// Where the first byte that is not UTF-8 stands, or npos.
+std::size_t firstNonUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+// Bytes as the page can show them: every byte that is not UTF-8 written as \xB0.
+std::string shownBytes(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i++]));
+        else out += s.substr(i, n), i += n;
+    }
+    return out;
+}
+
+// A file's text for the page: refused, naming the line, the bytes around the one at fault
+// and what to do, when it is not UTF-8.
+const std::string& utf8Text(const std::string& text, const std::string& name) {
+    const std::size_t bad = firstNonUtf8(text);
+    if (bad == std::string::npos) return text;
+    const auto continues = [&](std::size_t k) { return (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80; };
+    const std::size_t lineStart = text.rfind('\n', bad) == std::string::npos ? 0 : text.rfind('\n', bad) + 1;
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", bad), text.size());
+    std::size_t from = bad - std::min<std::size_t>(bad - lineStart, 20), to = std::min(lineEnd, bad + 21);
+    while (from > lineStart && continues(from)) --from;
+    while (to < lineEnd && continues(to)) ++to;
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
+    const std::string around = shownBytes(std::string_view(text).substr(from, to - from));
+    fail(name, static_cast<long>(line),
+         fmt::format("the byte 0x{:02X} in \"{}\" is not UTF-8 text; save the file as UTF-8 (in a spreadsheet: "
+                     "CSV UTF-8) and open it again",
+                     static_cast<unsigned char>(text[bad]), around));
+}
+
 // The one line: a line break within it (a name typed with one, a target sent with one) is
-// shown as \n or \r, as the command line shows it.
+// shown as \n or \r, as the command line shows it, and a byte that is not UTF-8 (a file's
+// Windows-1252 "°" quoted back) as \xB0.
 Response text(int status, const std::string& line) {
     std::string out = "oa: ";
-    for (const char c : line) out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    for (const char c : shownBytes(line))
+        out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     return {status, "text/plain; charset=utf-8", {}, out + "\n"};
 }
 
@@ -71,8 +135,10 @@ bool equalInConstantTime(const std::string& a, const std::string& b) {
     return d == 0;
 }
 
-// The value of a cookie in a Cookie header ("a=1; b=2"), or none.
-std::optional<std::string> cookieValue(const std::string& header, const std::string& name) {
+// The values of a cookie in a Cookie header ("a=1; b=2"): none, one, or more when the
+// browser holds more than one of that name (set for other paths of this host).
+std::vector<std::string> cookieValues(const std::string& header, const std::string& name) {
+    std::vector<std::string> values;
     std::size_t at = 0;
     while (at < header.size()) {
         std::size_t end = header.find(';', at);
@@ -81,10 +147,10 @@ std::optional<std::string> cookieValue(const std::string& header, const std::str
         const auto first = part.find_first_not_of(' ');
         part = first == std::string::npos ? "" : part.substr(first);
         const auto eq = part.find('=');
-        if (eq != std::string::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
+        if (eq != std::string::npos && part.substr(0, eq) == name) values.push_back(part.substr(eq + 1));
         at = end + 1;
     }
-    return std::nullopt;
+    return values;
 }
 
 // ---- the request body ----------------------------------------------------------------------
@@ -315,22 +381,62 @@ StudyRequest studyRequestOf(const json& body) {
     return r;
 }
 
-AnalysisOptions optionsOf(const json& body) {
+// The Analysis step's controls, as the page sends them (a control it leaves out, or an empty
+// box, is the file's or the default). The page starts its controls from the file's [analysis]
+// values (analysisControls), so a control set otherwise wins over the file, as an option typed
+// on the command line does; one still at the file's value stays the file's, and is named so.
+AnalysisOptions optionsOf(const json& body, const Experiment& e) {
+    const AnalysisOptions file = withFileOptions(e, {});
     AnalysisOptions o;
     const auto it = body.find("options");
     if (it == body.end() || !it->is_object()) return o;
     const json& j = *it;
-    o.perRun = boolField(j, "perRun");
-    o.poolRule = poolRuleNamed(stringField(j, "poolRule", "none"));
-    if (const std::string t = stringField(j, "poolThreshold"); !t.empty())
-        o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
-    if (const std::string c = stringField(j, "confidence"); !c.empty())
-        o.confidence = checkedConfidence(wholeNumber<int>(c, "the confidence"));
-    // "" (or no field): the default formula, which the prediction model chooses.
-    if (const std::string ne = stringField(j, "ne"); !ne.empty()) o.formula = effectiveReplicationsNamed(ne);
-    if (const std::string n = stringField(j, "confirmationRuns"); !n.empty())
-        o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(n, "the confirmation runs"));
+    const auto sent = [&](const char* key) {
+        const auto v = j.find(key);
+        return v != j.end() && !v->is_null() && !(v->is_string() && v->get<std::string>().empty());
+    };
+    const auto typed = [&](const char* name, bool differs) {
+        if (differs) o.typed.push_back(name);
+    };
+    if (sent("perRun")) {
+        o.perRun = boolField(j, "perRun");
+        typed("per-run", o.perRun != file.perRun);
+    }
+    if (sent("poolRule")) {
+        o.poolRule = poolRuleNamed(stringField(j, "poolRule"));
+        typed("pool-rule", o.poolRule != file.poolRule);
+    }
+    if (sent("poolThreshold")) {
+        o.poolThreshold = checkedPoolThreshold(decimalNumber(stringField(j, "poolThreshold"), "the pool-up threshold"));
+        typed("pool-threshold", o.poolThreshold != file.poolThreshold);
+    }
+    if (sent("confidence")) {
+        o.confidence = checkedConfidence(wholeNumber<int>(stringField(j, "confidence"), "the confidence"));
+        typed("confidence", o.confidence != file.confidence);
+    }
+    if (sent("ne")) {
+        o.formula = effectiveReplicationsNamed(stringField(j, "ne"));
+        typed("ne", o.formula != file.formula);
+    }
+    if (sent("confirmationRuns")) {
+        o.confirmationRuns =
+            checkedConfirmationRuns(wholeNumber<int>(stringField(j, "confirmationRuns"), "the confirmation runs"));
+        typed("confirmation-runs", o.confirmationRuns != file.confirmationRuns);
+    }
     return o;
+}
+
+// The values the Analysis step's controls start from: the file's [analysis] table over the
+// defaults, in the form optionsOf reads them back.
+json analysisControls(const Experiment& e) {
+    const AnalysisOptions o = withFileOptions(e, {});
+    return {{"poolRule", poolRuleName(o.poolRule)},
+            {"poolThreshold", fmt::format("{}", o.poolThreshold)},
+            {"confidence", std::to_string(o.confidence)},
+            // "": the default formula, which the prediction model chooses.
+            {"ne", o.formula ? effectiveReplicationsName(*o.formula) : ""},
+            {"perRun", o.perRun},
+            {"confirmationRuns", std::to_string(o.confirmationRuns)}};
 }
 
 // ---- results: the page's grid as a sheet the results reader takes ------------------------------
@@ -588,8 +694,14 @@ fs::path insideFolder(const fs::path& folder, const std::string& name) {
     return real;
 }
 
-json listFiles(const fs::path& folder) {
-    json files = json::array();
+// The folder's experiment files and sheets, and apart from them those whose names are not
+// UTF-8 (the page can neither show nor ask for them), shown with those bytes as \xE9.
+struct Listing {
+    std::vector<std::string> files, unnamed;
+};
+
+Listing listFiles(const fs::path& folder) {
+    Listing out;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     std::size_t seen = 0;
@@ -607,12 +719,15 @@ json listFiles(const fs::path& folder) {
             if (!within(fs::weakly_canonical(p, e2), folder) || e2) continue;
         }
         const std::string ext = lower(p.extension().string());
-        if ((ext == ".toml" || ext == ".csv" || ext == ".tsv" || ext == ".txt") && it->is_regular_file(ec))
-            files.push_back(p.lexically_relative(folder).generic_string());
+        if ((ext == ".toml" || ext == ".csv" || ext == ".tsv" || ext == ".txt") && it->is_regular_file(ec)) {
+            const std::string relative = p.lexically_relative(folder).generic_string();
+            if (firstNonUtf8(relative) == std::string::npos) out.files.push_back(relative);
+            else out.unnamed.push_back(shownBytes(relative));
+        }
     }
-    std::vector<std::string> sorted = files.get<std::vector<std::string>>();
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
+    std::sort(out.files.begin(), out.files.end());
+    std::sort(out.unnamed.begin(), out.unnamed.end());
+    return out;
 }
 
 std::string readWithin(const fs::path& folder, const std::string& name) {
@@ -637,6 +752,12 @@ std::string Request::header(const std::string& name) const {
     for (const auto& [k, v] : headers)
         if (lower(k) == want) return v;
     return "";
+}
+
+std::size_t Request::headerCount(const std::string& name) const {
+    const std::string want = lower(name);
+    return static_cast<std::size_t>(
+        std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return lower(h.first) == want; }));
 }
 
 std::vector<std::pair<std::string, std::string>> securityHeaders() {
@@ -682,6 +803,12 @@ Response Workbench::handle(const Request& request) const {
 }
 
 Response Workbench::route(const Request& request) const {
+    // The headers the checks read, once each: with two, a check could read one while
+    // something else on the way reads the other (two Host lines are a bad request in HTTP/1.1).
+    for (const char* name : {"Host", "Origin", "Cookie"})
+        if (const std::size_t n = request.headerCount(name); n > 1)
+            throw InputError(fmt::format("the request has {} {} headers; send one, as the workbench's page does", n,
+                                         name));
     // Only this machine's own name for the server: a page of another site that rebinds its
     // name to 127.0.0.1 still sends its own name.
     const std::string host = lower(request.header("Host"));
@@ -694,8 +821,12 @@ Response Workbench::route(const Request& request) const {
         query = path.substr(q + 1);
         path.resize(q);
     }
-    const auto cookie = cookieValue(request.header("Cookie"), cookieName());
-    const bool hasSecret = cookie && equalInConstantTime(*cookie, setup_.secret);
+    const std::vector<std::string> cookie = cookieValues(request.header("Cookie"), cookieName());
+    if (cookie.size() > 1)
+        throw InputError(fmt::format("the request carries the cookie {} {} times; clear this site's cookies in the "
+                                     "browser, then open the address oa serve printed",
+                                     cookieName(), cookie.size()));
+    const bool hasSecret = cookie.size() == 1 && equalInConstantTime(cookie.front(), setup_.secret);
 
     // The printed address: its key sets the cookie, then the page is loaded without it.
     if (request.method == "GET" && path == "/" && query.rfind("key=", 0) == 0) {
@@ -721,7 +852,19 @@ Response Workbench::route(const Request& request) const {
         if (path == "/" || path == "/index.html") return {200, "text/html; charset=utf-8", {}, std::string(page::indexHtml)};
         if (path == "/app.js") return {200, "text/javascript; charset=utf-8", {}, std::string(page::appJs)};
         if (path == "/app.css") return {200, "text/css; charset=utf-8", {}, std::string(page::appCss)};
-        if (path == "/api/files") return jsonAnswer({{"folder", folder_.string()}, {"files", listFiles(folder_)}});
+        if (path == "/api/files") {
+            const Listing l = listFiles(folder_);
+            std::string names;
+            for (const std::string& n : l.unnamed) names += (names.empty() ? "" : ", ") + n;
+            const std::string note =
+                l.unnamed.empty() ? ""
+                : l.unnamed.size() == 1
+                    ? fmt::format("oa: {}: not listed: its name is not UTF-8 text; rename the file to open it here", names)
+                    : fmt::format("oa: {}: not listed: their names are not UTF-8 text; rename the files to open them "
+                                  "here", names);
+            return jsonAnswer({{"folder", shownBytes(folder_.string())}, {"files", l.files}, {"unnamed", l.unnamed},
+                               {"note", note}});
+        }
         if (path == "/api/arrays") {
             json arrays = json::array();
             for (const std::string& t : libs_.titles()) arrays.push_back(t);
@@ -761,27 +904,45 @@ Response Workbench::route(const Request& request) const {
         Results results = resultsOf(p, body);
         std::optional<Confirmation> c;
         if (path == "/api/confirm") c = confirmationOf(p, body);
-        const StudyAnalysis a = analyseStudy(libs_, p.study, std::move(results), optionsOf(body), std::move(c));
+        const StudyAnalysis a =
+            analyseStudy(libs_, p.study, std::move(results), optionsOf(body, p.study.experiment), std::move(c));
         if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
         return jsonAnswer(analysisAnswer(p, a));
     }
     if (path == "/api/open") {
+        // What is read is checked by the reader of its kind, as at the command line; the text
+        // itself goes to the page only as UTF-8.
         const std::string name = stringField(body, "path");
-        json j{{"path", name}, {"text", readWithin(folder_, name)}};
-        if (lower(fs::path(name).extension().string()) == ".toml")
-            j["form"] = formOf(parseExperiment(j["text"].get<std::string>(), name));
-        else if (body.contains("experiment")) {
-            // A results sheet read against the study: the values as the reader took them.
+        const std::string text = readWithin(folder_, name);
+        json j{{"path", name}, {"text", nullptr}};
+        if (lower(fs::path(name).extension().string()) == ".toml") {
+            const Experiment e = parseExperiment(text, name);
+            j["text"] = utf8Text(text, name);
+            j["form"] = formOf(e);
+            j["analysis"] = analysisControls(e);
+        } else if (body.contains("experiment")) {
+            // A results sheet read against the study: the values as the reader took them (from
+            // whatever encoding it reads), and its text when that is UTF-8.
             const Prepared p = prepare(libs_, body);
-            const Results r = parseResults(j["text"].get<std::string>(), name, p.study.experiment, p.study.plan);
+            const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
+            if (firstNonUtf8(text) == std::string::npos) j["text"] = text;
+            // Each cell in its own column: `values[run]` holds only the values present, so an
+            // empty cell is put back where the mask says it stood.
             json values = json::array();
-            for (const auto& run : r.values) {
+            for (std::size_t run = 0; run < r.values.size(); ++run) {
                 json row = json::array();
-                for (double v : run) row.push_back(fmt::format("{}", v));
+                std::size_t next = 0;
+                for (std::size_t k = 0; k < r.replicates.size(); ++k) {
+                    const bool present = r.present.empty() || r.present[run][k];
+                    row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
+                                                                          : std::string());
+                }
                 values.push_back(row);
             }
             j["values"] = values;
             j["columns"] = r.replicates;
+        } else {
+            j["text"] = utf8Text(text, name);
         }
         return jsonAnswer(j);
     }
@@ -806,7 +967,8 @@ Response Workbench::route(const Request& request) const {
             parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
         } else if (kind == "report") {
             const Prepared p = prepare(libs_, body);
-            const StudyAnalysis a = analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body));
+            const StudyAnalysis a =
+                analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
             content = reportOf(p, a);
         } else {
             throw InputError(fmt::format("\"{}\" is not a kind of file the workbench saves", kind));

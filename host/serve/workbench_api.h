@@ -26,6 +26,8 @@ struct Request {
 
     // The first header of that name (compared without case), or "".
     std::string header(const std::string& name) const;
+    // How many header lines have that name.
+    std::size_t headerCount(const std::string& name) const;
 };
 
 struct Response {
@@ -37,6 +39,8 @@ struct Response {
 
 // The largest request body taken (an L50 study with 100 replicates per run is some 40 kB).
 constexpr std::size_t maxBodyBytes = 4 * 1024 * 1024;
+// The largest request line and headers taken (the page's come to a few hundred bytes).
+constexpr std::size_t maxHeaderBytes = 16 * 1024;
 // The deepest JSON nesting taken in a request body.
 constexpr int maxJsonDepth = 32;
 

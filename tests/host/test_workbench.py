@@ -342,6 +342,56 @@ class FromOutside(unittest.TestCase):
             decimals = len(shown.split(".")[1]) if "." in shown else 0
             self.assertAlmostEqual(float(shown), sum(run[k] for run in values) / 8, delta=0.5 * 10 ** -decimals)
 
+    def raw(self, head, body=b""):
+        """The status line and body of the answer to one request sent as these bytes (the
+        request line and headers, then the body; the connection closes after it)."""
+        s = socket.create_connection(("127.0.0.1", self.wb.port), timeout=10)
+        s.sendall(head + b"Connection: close\r\n\r\n" + body)
+        answer = b""
+        try:
+            while True:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                answer += piece
+        except ConnectionResetError:
+            pass
+        s.close()
+        head, _, body = answer.partition(b"\r\n\r\n")
+        return head.split(b"\r\n")[0].decode(), body.decode()
+
+    def test_headers_the_checks_read_come_once(self):
+        # Two Host lines are a bad request even when the first is right; so are two Origin or
+        # Cookie lines, or the key's cookie twice, which the checks could read otherwise.
+        wb = self.wb
+        host = b"Host: 127.0.0.1:%d\r\n" % wb.port
+        cookie = b"Cookie: %s\r\n" % wb.cookie.encode()
+        origin = b"Origin: %s\r\n" % wb.origin.encode()
+        self.assertEqual(self.raw(b"GET /api/files HTTP/1.1\r\n" + host + cookie)[0], "HTTP/1.1 200 OK")
+        save = b"POST /api/save HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+        for what, head, says in (
+                ("two hosts", b"GET /api/files HTTP/1.1\r\n" + host + b"Host: attacker.example\r\n" + cookie,
+                 "2 Host headers"),
+                ("the same host twice", b"GET /api/files HTTP/1.1\r\n" + host + host + cookie, "2 Host headers"),
+                ("two origins", save + host + cookie + origin + b"Origin: http://attacker.example\r\n",
+                 "2 Origin headers"),
+                ("two cookie lines", b"GET /api/files HTTP/1.1\r\n" + host + cookie + b"Cookie: a=b\r\n",
+                 "2 Cookie headers"),
+                ("the key twice", b"GET /api/files HTTP/1.1\r\n" + host +
+                 b"Cookie: %s; %s\r\n" % (wb.cookie.encode(), wb.cookie.encode()), "2 times")):
+            with self.subTest(what):
+                status, body = self.raw(head, b"{}" if head.startswith(b"POST") else b"")
+                self.assertEqual(status, "HTTP/1.1 400 Bad Request", body)
+                self.assertTrue(body.startswith("oa: ") and body.count("\n") == 1 and says in body, body)
+
+    def test_a_header_over_the_limit_names_the_header_limit(self):
+        status, body = self.raw(b"GET /api/files HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\nX-Long: %s\r\n"
+                                % (self.wb.port, self.wb.cookie.encode(), b"a" * 20000))
+        self.assertEqual(status, "HTTP/1.1 431 Request Header Fields Too Large", body)
+        self.assertTrue(body.startswith("oa: ") and body.count("\n") == 1, body)
+        self.assertIn("16384 bytes", body)
+        self.assertNotIn("4194304", body)
+
     def test_malformed_requests(self):
         wb = self.wb
         before = snapshot(self.folder)
@@ -580,6 +630,26 @@ class InTheBrowser(unittest.TestCase):
             return self.driver.switch_to.alert
         except Exception:
             return None
+
+    def test_the_analysis_controls_start_from_the_file_and_win(self):
+        """A file whose [analysis] asks for 90 %: the page's control shows 90, and 99 chosen
+        there is the analysis's, as --confidence 99 beats the file at the command line."""
+        d = self.driver
+        oa_run.write(self.folder, "kept.toml", oa_run.read(oa_run.BONDING) + "\n[analysis]\nconfidence = 90\n")
+        d.get(self.wb.origin + "/")
+        self.wait(lambda: "kept.toml" in self.q("#experiment-files").text, "the file is not listed")
+        Select(self.q("#experiment-files")).select_by_visible_text("kept.toml")
+        self.q("#open-experiment").click()
+        self.wait(lambda: self.q("#confidence").get_attribute("value") == "90", "the control is not the file's 90 %")
+        self.q("nav [data-step=results]").click()
+        Select(self.q("#results-files")).select_by_visible_text("bonding-results.csv")
+        self.q("#open-results").click()
+        self.q("nav [data-step=analysis]").click()
+        self.wait(lambda: "90 % interval" in self.q("#intervals-table").text, "no 90 % interval")
+        Select(self.q("#confidence")).select_by_visible_text("99")
+        self.wait(lambda: "99 % interval" in self.q("#intervals-table").text, "the page's 99 % is not the analysis's")
+        self.assertNotIn("90 % interval", self.q("#intervals-table").text)
+        os.remove(os.path.join(self.folder, "kept.toml"))
 
     def test_a_factor_named_script_stays_text(self):
         self.build_bonding()

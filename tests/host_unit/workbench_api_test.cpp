@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,46 @@ struct Fixture : ::testing::Test {
                             const std::string& body = "") {
         return wb.handle({method, target, std::move(headers), body});
     }
+
+    // A request of the page itself: this machine's name, the cookie, the page's origin.
+    oa::serve::Response post(const std::string& target, const nlohmann::json& body) {
+        return ask("POST", target, {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key},
+                                    {"Origin", "http://127.0.0.1:4711"}}, body.dump());
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
 };
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The guide's example with one run's y1 and another's y2 left empty, wide and long.
+std::string withEmptyCells(bool wide) {
+    std::istringstream lines(fileText(OA_EXAMPLES "/bonding-results.csv"));
+    std::string line, out;
+    std::getline(lines, line);
+    out = wide ? line + "\n" : "run,replicate,value\n";
+    for (int run = 1; std::getline(lines, line); ++run) {
+        std::vector<std::string> cells;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+        if (run == 2) cells.at(6) = "";
+        if (run == 5) cells.at(7) = "";
+        if (wide) {
+            for (std::size_t k = 0; k < cells.size(); ++k) out += (k ? "," : "") + cells[k];
+            out += "\n";
+        } else {
+            for (std::size_t k = 6; k < 8; ++k) out += std::to_string(run) + ",y" + std::to_string(k - 5) + "," + cells[k] + "\n";
+        }
+    }
+    return out;
+}
 
 using Workbench = Fixture;
 
@@ -45,6 +86,7 @@ TEST_F(Workbench, LetsInOnlyTheKeyedPageOfThisMachine) {
         std::string method, target;
         std::vector<std::pair<std::string, std::string>> headers;
         int status;
+        std::string says = "";  // what the refusal names, where that tells it from another
     };
     const std::vector<Case> cases = {
         {"the page", "GET", "/", {host, cookie}, 200},
@@ -59,11 +101,19 @@ TEST_F(Workbench, LetsInOnlyTheKeyedPageOfThisMachine) {
         {"a change from the page", "POST", "/api/interactions", {host, cookie, origin}, 400},
         {"a change without origin", "POST", "/api/interactions", {host, cookie}, 403},
         {"a change from elsewhere", "POST", "/api/interactions", {host, cookie, {"Origin", "http://127.0.0.1:4712"}}, 403},
+        {"two hosts, the first right", "GET", "/", {host, {"Host", "example.com:4711"}, cookie}, 400, "2 Host headers"},
+        {"two hosts, both right", "GET", "/", {host, {"host", "localhost:4711"}, cookie}, 400, "2 Host headers"},
+        {"two origins", "POST", "/api/interactions", {host, cookie, origin, {"Origin", "http://example.com"}}, 400,
+         "2 Origin headers"},
+        {"two cookie lines", "GET", "/", {host, cookie, {"Cookie", "a=b"}}, 400, "2 Cookie headers"},
+        {"the key twice", "GET", "/", {host, {"Cookie", "oa_workbench_4711=" + key + "; oa_workbench_4711=x"}}, 400,
+         "oa_workbench_4711 2 times"},
     };
     for (const Case& c : cases) {
         const oa::serve::Response r = ask(c.method, c.target, c.headers, "{}");
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         if (r.status >= 400) EXPECT_EQ(r.body.rfind("oa: ", 0), 0u) << c.what;
+        EXPECT_NE(r.body.find(c.says), std::string::npos) << c.what << ": " << r.body;
     }
 }
 
@@ -153,6 +203,164 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
         EXPECT_EQ(bad.status, 400) << target;
         EXPECT_NE(bad.body.find("the target"), std::string::npos) << bad.body;
     }
+}
+
+// A results sheet with empty cells opened into the grid: every value stays under its own
+// heading and an empty cell stays empty, so the analysis of the grid and the sheet saved from
+// it are those of the file itself.
+TEST_F(Workbench, KeepsEveryCellOfAnOpenedSheetInItsColumn) {
+    const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
+    const nlohmann::json study = {{"experiment", experiment}, {"experimentName", "bonding.toml"}};
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "long");
+        const std::string sheet = withEmptyCells(wide);
+        write("empty.csv", sheet);
+        nlohmann::json open = study;
+        open["path"] = "empty.csv";
+        const oa::serve::Response opened = post("/api/open", open);
+        ASSERT_EQ(opened.status, 200) << opened.body;
+        const auto grid = nlohmann::json::parse(opened.body);
+        EXPECT_EQ(grid["columns"], nlohmann::json({"y1", "y2"}));
+        ASSERT_EQ(grid["values"].size(), 8u);
+        EXPECT_EQ(grid["values"][0], nlohmann::json({"15.1", "13.8"}));
+        EXPECT_EQ(grid["values"][1], nlohmann::json({"", "16.8"}));
+        EXPECT_EQ(grid["values"][4], nlohmann::json({"16.4", ""}));
+
+        // The grid analysed (each run's mean, as the empty cells need) is the file analysed.
+        nlohmann::json fromGrid = study, fromFile = study;
+        fromGrid["values"] = grid["values"];
+        fromFile["resultsText"] = sheet;
+        for (nlohmann::json* r : {&fromGrid, &fromFile}) {
+            (*r)["resultsName"] = "empty.csv";
+            (*r)["options"] = {{"perRun", true}};
+        }
+        const oa::serve::Response a = post("/api/analyse", fromGrid), b = post("/api/analyse", fromFile);
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_EQ(b.status, 200) << b.body;
+        const auto ofGrid = nlohmann::json::parse(nlohmann::json::parse(a.body)["json"].get<std::string>());
+        const auto ofFile = nlohmann::json::parse(nlohmann::json::parse(b.body)["json"].get<std::string>());
+        EXPECT_EQ(ofGrid["runs"], ofFile["runs"]);  // where the empty cells are, among the rest
+        EXPECT_TRUE(ofGrid == ofFile);
+
+        // Saved from the grid: the empty cells where the file has them.
+        nlohmann::json save = study;
+        save["kind"] = "results";
+        save["path"] = wide ? "saved-wide.csv" : "saved-long.csv";
+        save["values"] = grid["values"];
+        const oa::serve::Response saved = post("/api/save", save);
+        ASSERT_EQ(saved.status, 200) << saved.body;
+        std::istringstream lines(fileText(folder / save["path"].get<std::string>()));
+        std::vector<std::string> rows;
+        for (std::string line; std::getline(lines, line);) rows.push_back(line);
+        ASSERT_EQ(rows.size(), 9u);
+        EXPECT_EQ(rows[2], "2,120 C,60 min,grit blast,0.3 mm,0.5 MPa,,16.8");
+        EXPECT_EQ(rows[5], "5,150 C,60 min,solvent wipe,0.3 mm,0.2 MPa,16.4,");
+    }
+}
+
+// A file with an [analysis] table: the open answer gives the Analysis step's controls the file's
+// values, and what the page then sends wins over the file, as the command line's options do.
+TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
+    write("kept.toml", fileText(OA_EXAMPLES "/bonding.toml") +
+                           "\n[analysis]\nconfidence = 90\npool-rule = \"pool-up\"\nne = \"ina\"\nper-run = true\n"
+                           "confirmation-runs = 5\n");
+    const oa::serve::Response opened = post("/api/open", {{"path", "kept.toml"}});
+    ASSERT_EQ(opened.status, 200) << opened.body;
+    const auto controls = nlohmann::json::parse(opened.body)["analysis"];
+    EXPECT_EQ(controls, nlohmann::json({{"poolRule", "pool-up"}, {"poolThreshold", "2"}, {"confidence", "90"},
+                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"}}));
+    struct Case {
+        const char* what;
+        nlohmann::json options;
+        int confidence;
+        std::string rule, formula, errorSource;
+        int confirmationRuns;
+    };
+    const std::vector<Case> cases = {
+        {"no controls sent", nullptr, 90, "pool-up", "ina", "run means", 5},
+        {"the controls as opened", controls, 90, "pool-up", "ina", "run means", 5},
+        {"every control changed",
+         {{"poolRule", "none"}, {"poolThreshold", "2"}, {"confidence", "99"}, {"ne", "taguchi"}, {"perRun", false},
+          {"confirmationRuns", "2"}},
+         99, "none", "taguchi", "replicates", 2},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json body = {{"experiment", fileText(folder / "kept.toml")}, {"experimentName", "kept.toml"},
+                               {"resultsText", fileText(OA_EXAMPLES "/bonding-results.csv")}};
+        if (!c.options.is_null()) body["options"] = c.options;
+        const oa::serve::Response r = post("/api/analyse", body);
+        ASSERT_EQ(r.status, 200) << c.what << ": " << r.body;
+        const auto a = nlohmann::json::parse(nlohmann::json::parse(r.body)["json"].get<std::string>());
+        const auto& interval = a["prediction"]["interval"];
+        EXPECT_EQ(interval["confidence"], c.confidence) << c.what;
+        EXPECT_EQ(a["anova"]["pooling"]["rule"], c.rule) << c.what;
+        EXPECT_EQ(interval["formula"], c.formula) << c.what;
+        EXPECT_EQ(a["anova"]["errorSource"], c.errorSource) << c.what;
+        EXPECT_EQ(interval["confirmationRuns"], c.confirmationRuns) << c.what;
+    }
+}
+
+// Text that is not UTF-8 (a sheet or a name in Windows-1252, as a spreadsheet on Windows saves
+// them) never reaches the JSON the page is sent: a file is refused in one line naming it, its
+// line and the fix, or read as its reader reads it; a name is listed apart, its bytes escaped.
+TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
+    const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
+    std::string latin1 = fileText(OA_EXAMPLES "/bonding-results.csv");
+    for (std::size_t at; (at = latin1.find("0 C")) != std::string::npos;) latin1.replace(at, 3, "0 \xB0" "C");
+    write("latin1.csv", latin1);
+    write("latin1.toml", "title = \"Bonding at 120 \xB0" "C\"\n" + experiment);
+    write("n\xE9" "e.csv", "");
+    fs::create_directory(folder / "sub\xFC");
+    write("sub\xFC/ok.toml", "");
+    const auto utf8 = [](const std::string& body) {
+        EXPECT_NO_THROW((void)nlohmann::json(body).dump()) << body;  // the answer itself is UTF-8
+    };
+
+    const oa::serve::Response files =
+        ask("GET", "/api/files", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}});
+    ASSERT_EQ(files.status, 200) << files.body;
+    const auto listed = nlohmann::json::parse(files.body);
+    EXPECT_EQ(listed["files"], nlohmann::json({"latin1.csv", "latin1.toml"}));
+    EXPECT_EQ(listed["unnamed"], nlohmann::json({"n\\xE9e.csv", "sub\\xFC/ok.toml"}));
+    EXPECT_NE(listed["note"].get<std::string>().find("n\\xE9e.csv, sub\\xFC/ok.toml: not listed"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        nlohmann::json body;
+        std::string starts;
+    };
+    const std::vector<Case> refused = {
+        {"a sheet on its own", {{"path", "latin1.csv"}}, "oa: latin1.csv:2: the byte 0xB0 in \"1,120 \\xB0C,60 min"},
+        {"an experiment file", {{"path", "latin1.toml"}}, "oa: latin1.toml:1:"},
+    };
+    for (const Case& c : refused) {
+        const oa::serve::Response r = post("/api/open", c.body);
+        EXPECT_EQ(r.status, 400) << c.what << ": " << r.body;
+        EXPECT_EQ(r.body.rfind(c.starts, 0), 0u) << c.what << ": " << r.body;
+        EXPECT_EQ(r.body.find('\n'), r.body.size() - 1) << c.what;
+        utf8(r.body);
+    }
+    // Against the study, the sheet is its reader's: refused in the reader's line (a byte it
+    // quotes shown as \xB0), or, when it reads that encoding, the values without the text.
+    const oa::serve::Response sheet =
+        post("/api/open", {{"path", "latin1.csv"}, {"experiment", experiment}, {"experimentName", "bonding.toml"}});
+    utf8(sheet.body);
+    if (sheet.status == 200) {
+        const auto answer = nlohmann::json::parse(sheet.body);
+        EXPECT_TRUE(answer["text"].is_null());
+        EXPECT_EQ(answer["values"][0], nlohmann::json({"15.1", "13.8"}));
+    } else {
+        EXPECT_EQ(sheet.status, 400) << sheet.body;
+        EXPECT_EQ(sheet.body.rfind("oa: latin1.csv:2:", 0), 0u) << sheet.body;
+    }
+
+    // A folder whose own name is not UTF-8 is shown with that byte escaped.
+    const oa::serve::Workbench inside{libs, {folder / "sub\xFC", key, 4711}};
+    const oa::serve::Response own =
+        inside.handle({"GET", "/api/files", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}}, ""});
+    ASSERT_EQ(own.status, 200) << own.body;
+    const std::string shown = nlohmann::json::parse(own.body)["folder"];
+    EXPECT_EQ(shown.substr(shown.size() - 7), "sub\\xFC");
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ async function loadFiles() {
     for (const [id, ext] of [['experiment-files', /\.toml$/i], ['results-files', /\.(csv|tsv|txt)$/i]]) {
       fillSelect($(id), r.files.filter((f) => ext.test(f)));
     }
+    if (r.note) say(r.note);  // the files whose names cannot be shown
   } catch (e) { say(e.message); }
 }
 
@@ -169,6 +170,7 @@ async function openExperiment() {
   try {
     const r = await api('/api/open', {path});
     setForm(r.form);
+    setAnalysisControls(r.analysis);
     state.source = {name: r.path, text: r.text};
     $('experiment-name').value = r.path;
     state.plan = null;
@@ -346,6 +348,18 @@ function refreshPoolList(factors) {
     c.addEventListener('change', () => { if (c.checked) state.pool.add(f); else state.pool.delete(f); analyse(); });
     l.append(c, document.createTextNode(' ' + f)); box.append(l);
   }
+}
+
+// The Analysis step's controls start from the opened file's [analysis] values; what is set
+// in them afterwards wins over the file, as an option typed on the command line does.
+function setAnalysisControls(o) {
+  if (!o) return;
+  $('pool-rule').value = o.poolRule;
+  $('pool-threshold').value = o.poolThreshold;
+  $('confidence').value = o.confidence;
+  $('ne').value = o.ne;
+  $('per-run').checked = o.perRun;
+  $('confirmation-runs').value = o.confirmationRuns;
 }
 
 function analysisRequest() {
