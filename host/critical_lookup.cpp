@@ -1,6 +1,8 @@
-// Probing the tables for the nearest degrees of freedom they take. find moves a value that lies
-// between two stored ones onto the nearer, so the values it refuses are the ends of a table and
-// its gaps (the 5 % and 1 % tables take no df1 between their columns 20 and 22).
+// Reading the F tables, a degree of freedom beyond a table read at infinity; and probing the
+// tables for the nearest degrees of freedom they take. find moves a value that lies between
+// two stored ones onto the nearer, so the values it refuses, once those beyond the tables are
+// read at infinity, are its gaps (the 5 % and 1 % tables take no df1 between their columns
+// 20 and 22) and the degrees of freedom below 1.
 
 #include "critical_lookup.h"
 
@@ -9,8 +11,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-
-#include "analysis/significance.h"
 
 namespace oa {
 
@@ -23,9 +23,40 @@ constexpr int probeLimit = 2000;
 using Table = SignificanceLevel;
 constexpr const auto& tables = kSignificanceLevels;
 
-bool takes(const Libraries& libs, const std::string& key, int df1, int df2) {
+double find(const Libraries& libs, const char* key, int df1, int df2) {
     std::string k = key;
-    return libs.find(k.data(), df1, df2) >= 0.0;
+    return libs.find(k.data(), df1, df2);
+}
+
+// Whether the table takes a df2 (its first column always exists) or a df1 (in its first
+// row) as it stands.
+bool takesRow(const Libraries& libs, const char* key, int df2) { return find(libs, key, 1, df2) >= 0.0; }
+bool takesColumn(const Libraries& libs, const char* key, int df1) { return find(libs, key, df1, 1) >= 0.0; }
+
+// The place a table is read for (df1, df2): a degree of freedom past infinity's 999 that the
+// table does not take lies beyond its last row or column, and is read at 999. (Every row of a
+// table holds the same columns, so each axis is settled on its own.)
+TablePlace placeIn(const Libraries& libs, const char* key, int df1, int df2) {
+    TablePlace at{df1, df2};
+    if (df2 > kInfiniteDf && !takesRow(libs, key, df2)) at.df2 = kInfiniteDf;
+    if (df1 > kInfiniteDf && !takesColumn(libs, key, df1)) at.df1 = kInfiniteDf;
+    return at;
+}
+
+bool takes(const Libraries& libs, const std::string& key, int df1, int df2) {
+    const TablePlace at = placeIn(libs, key.c_str(), df1, df2);
+    return find(libs, key.c_str(), at.df1, at.df2) >= 0.0;
+}
+
+bool samePlace(const TablePlace& a, const TablePlace& b) { return a.df1 == b.df1 && a.df2 == b.df2; }
+
+// "the tables'", "the 10 % table's", "the 5 % and 1 % tables'"
+std::string possessive(const std::vector<const char*>& levels) {
+    if (levels.size() == tables.size()) return "the tables'";
+    std::string out = "the ";
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") + std::string(levels[i]);
+    return out + (levels.size() == 1 ? " table's" : " tables'");
 }
 
 // The nearest value below and above `from` (within 1..probeLimit) that `accepted` takes.
@@ -62,6 +93,50 @@ std::string tableNames(const std::vector<const char*>& levels) {
 }
 
 }  // namespace
+
+TableReading readTable(const Libraries& libs, const SignificanceLevel& level, int df1, int df2) {
+    TableReading r;
+    r.level = &level;
+    r.at = placeIn(libs, level.key, df1, df2);
+    const double value = find(libs, level.key, r.at.df1, r.at.df2);
+    if (value >= 0.0) r.value = value;
+    return r;
+}
+
+Grading gradeRatio(const Libraries& libs, int df1, int df2, double ratio) {
+    Grading g;
+    for (std::size_t k = 0; k < tables.size(); ++k) g.readings[k] = readTable(libs, tables[k], df1, df2);
+    const TablePlace& at = g.readings.front().at;
+    const bool onePlace = std::all_of(g.readings.begin(), g.readings.end(),
+                                      [&](const TableReading& r) { return samePlace(r.at, at); });
+    if (onePlace) {
+        g.grade = libs.evidence(at.df1, at.df2, ratio);
+        return g;
+    }
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        if (!g.readings[k].value) continue;
+        if (!(ratio >= *g.readings[k].value)) break;
+        g.grade = tables[k].grade;
+    }
+    return g;
+}
+
+std::vector<std::string> beyondTables(std::span<const TableReading> readings, int df1, int df2,
+                                      const std::string& df1Name, const std::string& df2Name) {
+    std::vector<const char*> rows, columns;
+    for (const TableReading& r : readings) {
+        if (r.at.df2 != df2) rows.push_back(r.level->percent);
+        if (r.at.df1 != df1) columns.push_back(r.level->percent);
+    }
+    std::vector<std::string> out;
+    const auto part = [&](const std::string& name, const std::vector<const char*>& levels, const char* axis) {
+        out.push_back(fmt::format("{}: beyond {} {}s, read in {} infinite {} ({})", name, possessive(levels), axis,
+                                  levels.size() == 1 ? "its" : "their", axis, kInfiniteDf));
+    };
+    if (!columns.empty()) part(df1Name, columns, "column");
+    if (!rows.empty()) part(df2Name, rows, "row");
+    return out;
+}
 
 std::string missingCriticalValue(const Libraries& libs, const std::string& key, int df1, int df2) {
     const Table* table = nullptr;

@@ -37,6 +37,10 @@ const char* errorSourceName(ErrorSourceKind kind) {
 
 namespace {
 
+void addOnce(std::vector<std::string>& list, std::string item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
+}
+
 struct ErrorTerm {
     double s = 0.0;
     int df = 0;
@@ -425,19 +429,23 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     error.v = error.s / err.df;
     error.contribution = t.totalS > 0.0 ? 100.0 * error.s / t.totalS : 0.0;
     t.errorNil = err.s <= zero;
+    std::vector<std::string> e1Beyond;  // noted after the terms'
     if (t.replicateError) {
         const ErrorTerm e1 = em.between(t.rows);
         t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
         t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
         if (e1.df > 0 && within.df > 0 && within.s > zero) {
             t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
-            t.e1Grade = libs.evidence(e1.df, within.df, *t.e1OverE2);
+            const Grading g = gradeRatio(libs, e1.df, within.df, *t.e1OverE2);
+            t.e1Grade = g.grade;
             t.e1P = fUpperTail(e1.df, within.df, *t.e1OverE2);
             for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
-                std::string key = kSignificanceLevels[k].key;
-                const double c = libs.find(key.data(), e1.df, within.df);
-                if (c >= 0.0) t.e1Critical[k] = c;
+                t.e1Critical[k] = g.readings[k].value;
+                t.e1CriticalAt[k] = g.readings[k].at;
             }
+            for (std::string& part : beyondTables(g.readings, e1.df, within.df, fmt::format("e1 df {}", e1.df),
+                                                  fmt::format("e2 df {}", within.df)))
+                e1Beyond.push_back("for e1 against e2, " + part);
         }
     }
     if (!t.errorNil) {
@@ -445,14 +453,20 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         for (AnovaRow& row : t.rows) {
             if (row.pooled) continue;
             row.f = row.v / error.v;
-            row.grade = libs.evidence(row.df, err.df, *row.f);
+            // The mark and the critical values, a degree of freedom beyond the tables read in
+            // their infinite row or column (the two-step rule and the model's significance
+            // rule read the mark).
+            const Grading g = gradeRatio(libs, row.df, err.df, *row.f);
+            row.grade = g.grade;
             row.p = fUpperTail(row.df, err.df, *row.f);
             row.pGrade = gradeOfP(*row.p);
             for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
-                std::string key = kSignificanceLevels[k].key;
-                const double c = libs.find(key.data(), row.df, err.df);
-                if (c >= 0.0) row.critical[k] = c;
+                row.critical[k] = g.readings[k].value;
+                row.criticalAt[k] = g.readings[k].at;
             }
+            for (std::string& part : beyondTables(g.readings, row.df, err.df, fmt::format("{}'s {} df", row.source, row.df),
+                                                  fmt::format("error df {}", err.df)))
+                addOnce(t.beyondTables, part + " for the marks and the critical F");
             row.pureS = row.s - row.df * error.v;
             pureTerms.add(row.df * error.v);
             row.pureContribution = 100.0 * *row.pureS / t.totalS;
@@ -463,6 +477,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         t.note = "the error variance is zero (the factors explain every run exactly, up to the rounding of the "
                  "values as read), so no F ratios are formed";
     }
+    for (std::string& part : e1Beyond) addOnce(t.beyondTables, std::move(part));
     t.error = error;
     return t;
 }

@@ -12,6 +12,7 @@
 #include "analysis/effects.h"
 #include "analysis/options.h"
 #include "analysis/significance.h"
+#include "critical_lookup.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "results.h"
@@ -38,8 +39,10 @@ struct AnovaRow {
     std::optional<double> p;
     int pGrade = 0;
     // The critical F of each significance level (10 %, 5 %, 1 %) at (df, error df) as the
-    // tables hold them, for a tested term; a value the tables lack stays empty.
+    // tables hold them, for a tested term; a value the tables lack stays empty. criticalAt:
+    // where each table was read, (df, error df) or 999 for one beyond the table.
     std::array<std::optional<double>, kSignificanceLevels.size()> critical;
+    std::array<TablePlace, kSignificanceLevels.size()> criticalAt;
     double contribution = 0.0;  // rho: percent of the total S; a pooled row's is not summed
     // rho': S' = S - df V_e and its percent of the total S (unpooled terms and the error).
     std::optional<double> pureS, pureContribution;
@@ -108,6 +111,11 @@ struct AnovaTable {
     std::optional<double> e1P;       // its exact p-value
     int e1Grade = 0;                 // and its grade against the critical F at (e1 df, e2 df)
     std::array<std::optional<double>, kSignificanceLevels.size()> e1Critical;
+    std::array<TablePlace, kSignificanceLevels.size()> e1CriticalAt;
+    // The degrees of freedom beyond the tables, read in their infinite row or column, one
+    // sentence each, without its full stop ("error df 1041: beyond the tables' rows, read in
+    // their infinite row (999) for the marks and the critical F").
+    std::vector<std::string> beyondTables;
     // Every source of the error's df, their df summing to the error's: free columns, the
     // variation no column carries, dummy levels' remainders, pooled terms, within runs.
     std::vector<ErrorSource> errorSources;

@@ -13,6 +13,7 @@
 
 #include "analysis/numeric.h"
 #include "analysis/significance.h"
+#include "critical_lookup.h"
 
 namespace oa {
 
@@ -225,12 +226,14 @@ std::optional<PredictionInterval> PredictionModel::interval(const Libraries& lib
     const double errorV = errorS / errorDf;
     const SignificanceLevel* level = levelOfConfidence(confidence);
     if (!level) return std::nullopt;
-    std::string key = level->key;
-    const double critical = libs.find(key.data(), 1, errorDf);
-    if (critical < 0.0) return std::nullopt;
+    // Error df beyond the table are read in its infinite row.
+    const TableReading reading = readTable(libs, *level, 1, errorDf);
+    if (!reading.value) return std::nullopt;
+    const double critical = *reading.value;
     PredictionInterval pi;
     pi.confidence = confidence;
     pi.critical = critical;
+    pi.criticalAt = reading.at;
     pi.errorDf = errorDf;
     pi.errorV = errorV;
     pi.errorS = errorS;

@@ -37,6 +37,7 @@ const char* effectiveReplicationsName(EffectiveReplications formula);
 struct PredictionInterval {
     int confidence = 95;  // percent
     double critical = 0.0;  // F(1, f_e) from the 10/5/1 % table
+    TablePlace criticalAt;  // where the table was read: (1, f_e), or (1, 999) for f_e beyond it
     int errorDf = 0;
     double errorV = 0.0;
     double errorS = 0.0;  // S_e, V_e's sum of squares (V_e = S_e / f_e)

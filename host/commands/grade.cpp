@@ -6,6 +6,7 @@
 
 #include "analysis/significance.h"
 #include "commands/commands.h"
+#include "critical_lookup.h"
 #include "experiment.h"
 #include "io/output_files.h"
 #include "output/text_util.h"
@@ -19,16 +20,21 @@ int run(const GradeCommand& command, const Libraries& libs) {
         throw InputError(fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
                                      "variances)", f));
     if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
-    const int grade = libs.evidence(df1, df2, f);
-    const SignificanceLevel* reached = levelOfGrade(grade);
-    std::string out = fmt::format("{} {}  ({})\n", grade, gradeMark(grade),
+    // A degree of freedom beyond the tables is read in their infinite row or column, for the
+    // grade as for the values printed.
+    const Grading g = gradeRatio(libs, df1, df2, f);
+    const SignificanceLevel* reached = levelOfGrade(g.grade);
+    std::string out = fmt::format("{} {}  ({})\n", g.grade, gradeMark(g.grade),
                                   reached ? fmt::format("significant at {}", reached->percent)
                                           : std::string("not significant at ") + kSignificanceLevels.front().percent);
-    for (const SignificanceLevel& level : kSignificanceLevels) {
-        std::string key = level.key;
-        const double c = libs.find(key.data(), df1, df2);
-        if (c >= 0.0) out += fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, level.percent, tableValue(c));
+    for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+        const TableReading& r = g.readings[k];
+        if (!r.value) continue;
+        out += fmt::format("  F({}, {}) at {:>4}: {}\n", df1, df2, kSignificanceLevels[k].percent, tableValue(*r.value));
     }
+    for (const std::string& part :
+         beyondTables(g.readings, df1, df2, fmt::format("df1 = {}", df1), fmt::format("df2 = {}", df2)))
+        out += "  " + part + "\n";
     writeStandardOutput(out);
     return 0;
 }

@@ -17,6 +17,14 @@ json criticalJson(const std::array<std::optional<double>, kSignificanceLevels.si
     return {{"F010", optionalNumber(c[0])}, {"F005", optionalNumber(c[1])}, {"F001", optionalNumber(c[2])}};
 }
 
+// Where each table was read: [df1, df2], 999 standing for a degree of freedom beyond it.
+json criticalAtJson(const std::array<TablePlace, kSignificanceLevels.size()>& at) {
+    json out = json::object();
+    for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k)
+        out[kSignificanceLevels[k].key] = {at[k].df1, at[k].df2};
+    return out;
+}
+
 }  // namespace
 
 json errorSourcesJson(const AnovaTable& t) {
@@ -95,6 +103,7 @@ json factorsJson(const Experiment& e, const Analysis& a) {
 void addAnovaRowDetails(json& o, const AnovaRow& x) {
     o["kind"] = x.term.interaction ? "interaction" : "factor";
     o["critical"] = x.f ? criticalJson(x.critical) : json(nullptr);
+    o["criticalAt"] = x.f ? criticalAtJson(x.criticalAt) : json(nullptr);
     o["p"] = optionalNumber(x.p);
     o["pGrade"] = x.p ? json(x.pGrade) : json(nullptr);
     o["pureS"] = optionalNumber(x.pureS);
@@ -113,6 +122,7 @@ void addAnovaDetails(json& anova, const Analysis& a) {
         anova["error"]["parts"] = parts;
         anova["error"]["e1OverE2"] = optionalNumber(t.e1OverE2);
         anova["error"]["e1Critical"] = t.e1OverE2 ? criticalJson(t.e1Critical) : json(nullptr);
+        anova["error"]["e1CriticalAt"] = t.e1OverE2 ? criticalAtJson(t.e1CriticalAt) : json(nullptr);
         anova["error"]["e1Grade"] = t.e1Grade;
         anova["error"]["e1P"] = optionalNumber(t.e1P);
         anova["error"]["e1Mark"] = gradeMark(t.e1Grade);
@@ -147,6 +157,7 @@ json intervalJson(const std::optional<PredictionInterval>& pi) {
     if (!pi) return nullptr;
     return {{"confidence", pi->confidence},
             {"criticalF", pi->critical},
+            {"criticalAt", {pi->criticalAt.df1, pi->criticalAt.df2}},
             {"errorDf", pi->errorDf},
             {"errorV", pi->errorV},
             {"effectiveReplications", pi->effectiveReplications},

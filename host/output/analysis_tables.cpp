@@ -100,9 +100,13 @@ Prose rowNote(const AnovaRow& row) {
             plain.push_back(words);
             html.push_back(escapeHtml(words));
         } else {
-            const std::string words = fmt::format(
-                "p = {} is within {}, but F is below the {} table's {} (three digits); the mark is the table's", p,
-                l.percent, l.percent, tabled);
+            const auto& at = row.criticalAt[static_cast<std::size_t>(l.grade - 1)];
+            const std::string words =
+                tabled.empty()
+                    ? fmt::format("p = {} is within {}, but the {} table holds no value at F({}, {}); the mark is the "
+                                  "table's", p, l.percent, l.percent, at.df1, at.df2)
+                    : fmt::format("p = {} is within {}, but F is below the {} table's {} (three digits); the mark is "
+                                  "the table's", p, l.percent, l.percent, tabled);
             plain.push_back(words);
             html.push_back(escapeHtml(words));
         }
@@ -307,6 +311,10 @@ AnovaModel anovaModel(const Analysis& a) {
                                 html));
     }
     if (t.e1OverE2) m.notes.push_back(prose("e1 against e2: the F of e1 in the F column."));
+    for (std::string words : t.beyondTables) {
+        words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
+        m.notes.push_back(prose(words + "."));
+    }
     return m;
 }
 
@@ -348,6 +356,12 @@ std::optional<Prose> inUnitProse(const Experiment& e, const Analysis& a) {
 }
 
 }  // namespace
+
+std::string intervalTable(const PredictionInterval& pi) {
+    const int alpha = levelOfConfidence(pi.confidence)->alpha;
+    if (pi.criticalAt.df2 != pi.errorDf) return fmt::format("the {} % table's infinite row ({})", alpha, pi.criticalAt.df2);
+    return fmt::format("the {} % table", alpha);
+}
 
 PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     const PredictionModel& pm = a.model;
@@ -408,10 +422,9 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
                                                 pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")),
                                cell(m.predicted), cell("+- " + num(pi->confirmation, hd))}});
         m.intervals = std::move(t);
-        const int alpha = levelOfConfidence(pi->confidence)->alpha;
         const char* formula = pi->formula == EffectiveReplications::Ina ? "Ina" : "Taguchi";
-        const std::string f = fmt::format("F(1, {}) = {} from the {} % table, ", pi->errorDf, tableValue(pi->critical),
-                                          alpha);
+        const std::string f = fmt::format("F(1, {}) = {} from {}, ", pi->errorDf, tableValue(pi->critical),
+                                          intervalTable(*pi));
         const std::string ve = num(pi->errorV, decimalsFor(pi->errorV));
         const std::string ne = num(pi->effectiveReplications, decimalsFor(pi->effectiveReplications));
         m.intervalNote = prose(f + fmt::format("V_e = {}, n_e = {} by {}'s formula", ve, ne, formula),

@@ -99,6 +99,10 @@ ResponseWords responseWords(const Experiment& e);
 // means favour; "" otherwise.
 std::string chosenForInteraction(const Experiment& e, const FactorEffect& fe);
 
+// Where an interval's F(1, f_e) was read: "the 5 % table", or "the 5 % table's infinite row
+// (999)" for error df beyond its rows.
+std::string intervalTable(const PredictionInterval& pi);
+
 // The best settings, the prediction and its intervals.
 struct PredictionView {
     bool maximise = true;

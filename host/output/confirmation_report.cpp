@@ -74,8 +74,8 @@ std::string confirmationText(const Experiment& e, const Results& r, const Analys
     const int ends = decimalsFor({k.low, k.high});
     out += fmt::format("{} % confirmation interval: {} +- {} = {} to {}\n", in.confidence, predicted,
                        num(in.confirmation, decimalsFor(in.confirmation)), num(k.low, ends), num(k.high, ends));
-    out += fmt::format("  (F(1, {}) = {} from the {} % table, V_e = {}, n_e = {} by {}'s formula, r = {})\n",
-                       in.errorDf, tableValue(in.critical), levelOfConfidence(in.confidence)->alpha,
+    out += fmt::format("  (F(1, {}) = {} from {}, V_e = {}, n_e = {} by {}'s formula, r = {})\n",
+                       in.errorDf, tableValue(in.critical), intervalTable(in),
                        num(in.errorV, decimalsFor(in.errorV)),
                        num(in.effectiveReplications, decimalsFor(in.effectiveReplications)),
                        in.formula == EffectiveReplications::Ina ? "Ina" : "Taguchi", in.confirmationRuns);
@@ -112,6 +112,7 @@ nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, c
                          {"effectiveReplicationsFormula", in.formulaText},
                          {"halfWidth", in.confirmation},       {"low", k.low},
                          {"high", k.high}};
+        j["interval"]["criticalAt"] = {in.criticalAt.df1, in.criticalAt.df2};
         j["interval"]["formula"] = effectiveReplicationsName(in.formula);
         j["interval"]["errorS"] = in.errorS;
         j["verdict"] = *k.inside ? "inside" : "outside";

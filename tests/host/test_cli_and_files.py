@@ -70,8 +70,10 @@ class CommandLine(oa_run.Suite):
             (["critical", "F005", "one", "3"], ['"one"', "whole number"]),
             (["critical", "F005", "21", "10"],
              ["the 5 % and 1 % tables hold no column for df1 = 21", "(they run 20, 22)", "use df1 = 20 or 22"]),
-            (["critical", "F010", "4", "1000"], ["10 % table holds no row for df2 = 1000", "df2 = 999 or less"]),
-            (["critical", "F005", "1000", "4"], ["no column for df1 = 1000", "df1 = 999 or less"]),
+            # Degrees of freedom beyond the tables are read at infinity (test_table_ends.py); a gap
+            # between columns and a df below 1 stay refused.
+            (["critical", "F005", "21", "2000"], ["no column for df1 = 21", "use df1 = 20 or 22"]),
+            (["critical", "F010", "4", "0"], ["df2 = 0", "count from 1"]),
             (["critical", "F050", "1", "3"], ["no table F050", "F005 (5 %)"]),
             # --replicates only shapes the sheet --template writes.
             (["plan", "x.toml", "--replicates", "2"], ["--replicates", "no sheet is written", "--template FILE"]),
