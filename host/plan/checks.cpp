@@ -100,8 +100,9 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
             if (std::find(carried.begin(), carried.end(), c - 1) == carried.end())
                 fail(e.fileName, in.line,
                      fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
-                                 "it lives in column(s) {}",
-                                 e.array, c, e.interactionName(in), a + 1, b + 1, right));
+                                 "it lives in column{} {}",
+                                 e.array, c, e.interactionName(in), a + 1, b + 1, carried.size() == 1 ? "" : "s",
+                                 right));
     }
 }
 
