@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "plan/interactions.h"
+#include "text.h"
 
 namespace oa {
 
@@ -36,9 +37,10 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
                                  e.interactionName(in), c, e.array, shape.columns));
         if (!in.columns.empty() && static_cast<int>(in.columns.size()) != shape.levels - 1)
             fail(e.fileName, in.line,
-                 fmt::format("the interaction {} of two {}-level factors takes {} column(s) of {}; "
+                 fmt::format("the interaction {} of two {}-level factors takes {} of {}; "
                              "give columns = [...] with that many, or leave columns out",
-                             e.interactionName(in), shape.levels, shape.levels - 1, e.array));
+                             e.interactionName(in), shape.levels,
+                             counted(static_cast<std::size_t>(shape.levels - 1), "column"), e.array));
     }
 }
 

@@ -788,8 +788,9 @@ levels = ["b1", "b2", "b3"]
                     self.assertRefused(run(["plan", write(folder, "bad.toml", toml)]), *expected)
 
 
-class ColumnsInTheirNumber(oa_run.InFolder):
-    """Where a list of columns follows, the word is "columns"; "column" before one alone."""
+class WordsInTheirNumber(oa_run.InFolder):
+    """Where a list of columns follows, the word is "columns"; "column" before one alone. A count
+    of factors, interactions or columns takes its noun in the plural unless it is one."""
 
     @staticmethod
     def pair(array, levels, columns):
@@ -815,6 +816,11 @@ class ColumnsInTheirNumber(oa_run.InFolder):
                                                           "write columns = [1, 2, 3]"),
             (self.merged("L27_3_13", 9, "[1, 2, 3, 5]"), None, "the interaction of columns 1 and 2 lives in "
                                                                "columns 3, 4; write"),
+            (self.pair("L9_3_4", 3, "[3]"), None, "the interaction A x B of two 3-level factors takes 2 columns of "
+                                                  "L9_3_4;"),
+            (self.pair("L4_2_3", 2, "[3]").replace("column = 1\n", "").replace("column = 2\n", "")
+             .replace("columns = [3]\n", "") + '[[factors]]\nname = "C"\nlevels = ["1", "2"]\n', None,
+             "the 3 factors and 1 interaction do not fit in L4_2_3"),
         ]
         for text, line, refusal in cases:
             with self.subTest(experiment=text):
@@ -824,6 +830,11 @@ class ColumnsInTheirNumber(oa_run.InFolder):
                 else:
                     self.assertEqual(result[0], 0, result[2])
                     self.assertIn("\nInteractions studied:\n" + line, result[1])
+
+    def test_suggest_counts_what_does_not_fit(self):
+        one = self.write("one.toml", 'array = "L4_2_3"\n[[factors]]\nname = "A"\nlevels = ["1", "2"]\n')
+        self.assertRefused(run(["suggest", one, "--error-df", "100"]), "one.toml",
+                           "for these 1 factor and 0 interactions (their terms take 1)")
 
 
 if __name__ == "__main__":
