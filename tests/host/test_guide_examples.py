@@ -10,9 +10,10 @@ are not checked:
     <!-- not checked: the address holds a port and a key drawn anew by every server -->
 
 A "shown" block is what the command printed (standard output) or the file holds, whole: line
-for line, trailing blanks and blank lines at either end aside. A line "..." (or a comment starting "# ...") stands for lines
-left out, at the start, in the middle or at the end; "..." inside a line stands for text left
-out of that line. The commands run in a scratch folder holding a copy of examples/.
+for line, trailing blanks and blank lines at either end aside. A line "..." (or a comment
+starting "# ...") stands for lines left out, at the start, in the middle or at the end; "..."
+inside a line stands for text left out of that line. The commands run in a scratch folder
+holding a copy of examples/; a marked block's command must succeed.
 
     <!-- shown: session -->
     <!-- shown: session; before: cp bonding-results.csv results.csv; given: choose.toml -->
