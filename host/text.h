@@ -8,6 +8,11 @@
 
 namespace oa {
 
+// "1 factor", "7 factors": the count and its noun, in the plural unless the count is one.
+inline std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 // Without leading and trailing blanks (spaces and tabs).
 inline std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");

@@ -11,6 +11,7 @@
 #include "output/plan_help.h"
 #include "plan/layout.h"
 #include "plan/suggest.h"
+#include "text.h"
 
 namespace oa {
 
@@ -36,15 +37,16 @@ int run(const SuggestCommand& command, const Libraries& libs) {
             most = df;
             largest = title;
         }
-        throw InputError(fmt::format("{}: no array leaves {} error degrees of freedom for these {} factor(s) and {} "
-                                     "interaction(s) (their terms take {}); the most is {} in {}; ask for --error-df "
+        throw InputError(fmt::format("{}: no array leaves {} error degrees of freedom for these {} and {} "
+                                     "(their terms take {}); the most is {} in {}; ask for --error-df "
                                      "{} or fewer, or drop factors",
-                                     command.experiment, command.errorDf, e.factors.size(), e.interactions.size(),
+                                     command.experiment, command.errorDf, counted(e.factors.size(), "factor"),
+                                     counted(e.interactions.size(), "interaction"),
                                      termDf(request), most, largest, most));
     }
     if (suggestions.empty())
-        throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s): {}",
-                                     command.experiment, e.factors.size(), e.interactions.size(),
+        throw InputError(fmt::format("{}: no array fits these {} and {}: {}", command.experiment,
+                                     counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"),
                                      whyNoArrayFits(libs, e, request)));
     writeStandardOutput(suggestReport(e, suggestions, own, command.format));
     return 0;

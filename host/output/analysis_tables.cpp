@@ -462,6 +462,14 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
     return t;
 }
 
+std::string runValues(const Experiment& e, const Results& r) {
+    const std::size_t n = r.replicates.size();
+    const char* what = e.signal ? (n == 1 ? "value" : "values")
+                       : e.outer ? (n == 1 ? "noise condition" : "noise conditions")
+                                 : (n == 1 ? "replicate" : "replicates");
+    return fmt::format("{} {} ({})", n, what, joinNames(r.replicates));
+}
+
 std::string missingValues(const Results& r) {
     std::vector<std::string> runs;
     for (std::size_t j = 0; j < r.present.size(); ++j) {
@@ -592,7 +600,8 @@ std::string noiseFactorHeading(const Factor& f) {
 }  // namespace
 
 TableModel outerRunsModel(const Experiment& outer, const std::vector<double>* means) {
-    TableModel t{{{"Outer run"}}, {}};
+    // A compound noise has no outer array: its columns are conditions, not outer runs.
+    TableModel t{{{outer.compoundNoise ? "Condition" : "Outer run"}}, {}};
     for (const Factor& f : outer.factors) t.columns.push_back({noiseFactorHeading(f)});
     if (means) t.columns.push_back({"Mean result", "", true});
     const int md = means ? decimalsFor(*means) : 4;
@@ -662,7 +671,7 @@ std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
         const Factor& f = outer.factors[static_cast<std::size_t>(fe.factor)];
         Row r{{cell(noiseFactorHeading(f))}};
         for (std::size_t l = 0; l < fe.means.size(); ++l)
-            r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l], md), shortLabel(f.labels[l]))));
+            r.cells.push_back(cell(fmt::format("{} ({})", num(fe.means[l], md), f.labels[l])));
         r.cells.resize(1 + mostLevels, none());
         r.cells.push_back(cell(num(fe.delta, dd)));
         r.cells.push_back(count(fe.rank));

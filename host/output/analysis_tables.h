@@ -121,6 +121,11 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a);
 // The empty cells of the results sheet, "run 3 (y2) and run 5 (y1)"; "" when there are none.
 std::string missingValues(const Results& r);
 
+// What each run's values are, with their headings: "2 replicates (y1 and y2)", under a noise
+// array or a compound noise "4 noise conditions (N1 ..., N4 ...)", for a dynamic
+// characteristic "6 values (M1=5 N1, ...)" (one per signal level and noise condition).
+std::string runValues(const Experiment& e, const Results& r);
+
 // A note per factor with a dummy level: which of its levels fills the column's spare levels and
 // how many runs each of its levels then has (its level means rest on unequal counts).
 std::vector<Prose> dummyLevelNotes(const Experiment& e, const Analysis& a);

@@ -14,8 +14,7 @@ namespace oa {
 namespace {
 
 std::string responseDescription(const Experiment& e, const Results& r) {
-    const std::string reps = fmt::format("{} replicate{} ({})", r.replicates.size(),
-                                         r.replicates.size() == 1 ? "" : "s", joinNames(r.replicates));
+    const std::string reps = runValues(e, r);
     switch (e.response) {
         case Response::Mean:
             return fmt::format("mean of {}; goal: {}", reps, goalName(maximised(e) ? Goal::Maximize : Goal::Minimize));

@@ -114,8 +114,7 @@ std::string td(const std::string& text, const std::string& cls = "") {
 std::string tdNum(const std::string& text) { return td(text, "n"); }
 
 std::string responseDescription(const Experiment& e, const Results& r) {
-    const std::string reps = fmt::format("{} replicate{} ({})", r.replicates.size(),
-                                         r.replicates.size() == 1 ? "" : "s", h(joinNames(r.replicates)));
+    const std::string reps = h(runValues(e, r));
     switch (e.response) {
         case Response::Mean:
             return fmt::format("the mean of {} per run; goal: {}", reps,
@@ -341,6 +340,7 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
                      e.signal                    ? "the values at each signal level and noise condition, and the "
                                                    "dynamic S/N ratio they give"
+                     : e.outer                     ? "the values under each noise condition and their S/N ratio"
                      : isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
                                                    : "the replicates and their mean");
     if (const std::string missing = missingValues(r); !missing.empty())

@@ -80,7 +80,8 @@ std::string planReport(const Experiment& e, const ArrayShape& shape, const PlanT
             for (int c : in.columns) cols.push_back(columnName(c));
             out += fmt::format("  {}{}\n", e.interactionName(in),
                                cols.empty() ? " (no column named: it stays in the error term)"
-                                            : fmt::format(" in column {}", joinNames(cols)));
+                                            : fmt::format(" in column{} {}", cols.size() == 1 ? "" : "s",
+                                                          joinNames(cols)));
         }
     }
     return out + outerPlanReport(e, format) + signalPlanReport(e, format);

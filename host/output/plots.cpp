@@ -259,19 +259,51 @@ std::string polyline(const std::vector<std::pair<double, double>>& points, const
                        *dash ? fmt::format(" stroke-dasharray=\"{}\"", dash) : std::string());
 }
 
+constexpr int kTitleFont = 15, kTitleLine = 18;
+
+// The plot's heading, the title (bold) over the subtitle, each wrapped to the plot's width: a
+// long factor or noise name takes another line rather than being cut. `top` is where the
+// plot's content may start.
+struct Heading {
+    std::vector<std::string> title, subtitle;
+    double top = 56;
+};
+
+Heading heading(double w, const std::string& title, const std::string& subtitle) {
+    Heading hd;
+    hd.title = wrap(title, w - 20, kTitleFont, true, 4);
+    if (!subtitle.empty()) hd.subtitle = wrap(subtitle, w - 20, kFont, false, 3);
+    hd.top = 56 + kTitleLine * static_cast<double>(hd.title.size() - 1) +
+             kLine * static_cast<double>(std::max<std::size_t>(hd.subtitle.size(), 1) - 1);
+    return hd;
+}
+
+// A centred text of one or more lines, the first line's baseline at y.
+std::string headingLines(const std::vector<std::string>& lines, double x, int y, int lineHeight,
+                         const std::string& attributes) {
+    std::string out = fmt::format("<text x=\"{:.1f}\" y=\"{}\"{}>", x, y, attributes);
+    if (lines.size() == 1) {
+        out += esc(lines[0]);
+    } else {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            out += fmt::format("<tspan x=\"{:.1f}\" dy=\"{}\">{}</tspan>", x, i == 0 ? 0 : lineHeight, esc(lines[i]));
+    }
+    return out + "</text>\n";
+}
+
 std::string svgOpen(double w, double h, const std::string& title, const std::string& subtitle) {
     std::string out = fmt::format(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{:.0f}\" height=\"{:.0f}\" viewBox=\"0 0 {:.0f} {:.0f}\" "
         "font-family=\"{}\" font-size=\"{}\" role=\"img\">\n<title>{}</title>\n"
         "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
         w, h, w, h, kFontFamily, kFont, esc(title + (subtitle.empty() ? "" : ": " + subtitle)));
-    out += fmt::format("<text x=\"{:.1f}\" y=\"22\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\" "
-                       "class=\"plot-title\">{}</text>\n",
-                       w / 2, esc(ellipsize(clean(title), w - 20, 15, true)));
-    if (!subtitle.empty())
-        out += fmt::format("<text x=\"{:.1f}\" y=\"40\" text-anchor=\"middle\" fill=\"#333\" class=\"plot-subtitle\">{}"
-                           "</text>\n",
-                           w / 2, esc(ellipsize(clean(subtitle), w - 20, kFont, false)));
+    const Heading hd = heading(w, title, subtitle);
+    out += headingLines(hd.title, w / 2, 22, kTitleLine,
+                        fmt::format(" text-anchor=\"middle\" font-size=\"{}\" font-weight=\"bold\" class=\"plot-title\"",
+                                    kTitleFont));
+    if (!hd.subtitle.empty())
+        out += headingLines(hd.subtitle, w / 2, 40 + kTitleLine * static_cast<int>(hd.title.size() - 1),
+                            static_cast<int>(kLine), " text-anchor=\"middle\" fill=\"#333\" class=\"plot-subtitle\"");
     return out;
 }
 
@@ -347,11 +379,14 @@ Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks)
     int perRow = std::clamp(static_cast<int>((840 - left - 16) / panel), 1, std::max(n, 1));
     const int rows = (n + perRow - 1) / perRow;
     if (rows > 0) perRow = (n + rows - 1) / rows;
-    const double plotH = 190, labelBlock = 6 + 2 * kLine + 6 + 2 * kNameLine + 16, firstTop = 56;
-    const double w = left + perRow * panel + 16, h = firstTop + rows * (plotH + labelBlock) + 28;
+    const double plotH = 190, labelBlock = 6 + 2 * kLine + 6 + 2 * kNameLine + 16;
+    const double w = left + perRow * panel + 16;
+    const std::string subtitle = responseSubtitle(e, marks);
+    const double firstTop = heading(w, "Main effects", subtitle).top;
+    const double h = firstTop + rows * (plotH + labelBlock) + 28;
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, "Main effects", responseSubtitle(e, marks));
+    std::string svg = svgOpen(w, h, "Main effects", subtitle);
     for (int r = 0; r < rows; ++r) {
         axis.top = firstTop + r * (plotH + labelBlock);
         axis.bottom = axis.top + plotH;
@@ -420,7 +455,9 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     for (const auto& row : it.means)
         for (double m : row) lo = std::min(lo, m), hi = std::max(hi, m);
     for (const auto& label : f2.labels) labelWidth = std::max(labelWidth, textWidth(label, kFont));
-    const double slot = std::clamp(labelWidth + 12, 70.0, 130.0);
+    // A level label takes up to 130 px, more where there are few levels (a compound noise's
+    // two conditions named at length), so that it wraps at most once.
+    const double slot = std::clamp(labelWidth + 12, 70.0, std::max(130.0, 440.0 / static_cast<double>(std::max<std::size_t>(colsL, 1))));
     const double plotW = std::max(280.0, slot * static_cast<double>(std::max<std::size_t>(colsL, 1)));
 
     // The key beside the plot: the first factor's name, then a line sample per level.
@@ -430,10 +467,15 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     const double keyW = 44 + keyText;
 
     Axis axis = niceAxis(lo, hi);
-    const double left = leftMargin(axis), top = 56, plotH = 220;
+    const double left = leftMargin(axis), plotH = 220;
+    const double w = left + plotW + 24 + keyW + 12;
+    const std::string plotTitle = title.empty() ? "Interaction " + e.interactionName(in) : title;
+    const std::string subtitle = responseSubtitle(e, marks);
+    const double top = heading(w, plotTitle, subtitle).top;
     axis.top = top;
     axis.bottom = top + plotH;
-    const auto keyTitle = wrap(f1.name, keyW, kFont, true, 2);
+    const auto keyTitle = wrap(f1.name, keyW, kFont, true, 3);
+    const auto axisName = wrap(f2.name, plotW - 12, kFont, true, 3);
     std::vector<std::vector<std::string>> keyLabels;
     double keyH = static_cast<double>(keyTitle.size()) * kNameLine + 8;
     for (const auto& label : f1.labels) {
@@ -441,12 +483,11 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
         keyH += static_cast<double>(keyLabels.back().size()) * kLine + 8;
     }
     keyH += kLine + 8;
-    const double w = left + plotW + 24 + keyW + 12;
-    const double h = std::max(top + plotH + 6 + 2 * kLine + 6 + 2 * kNameLine + 12, top + keyH + 12);
+    const double nameLines = static_cast<double>(std::max<std::size_t>(axisName.size(), 2));
+    const double h = std::max(top + plotH + 6 + 2 * kLine + 6 + nameLines * kNameLine + 12, top + keyH + 12);
 
     const std::string axisTitle = responseAxisTitle(e);
-    std::string svg = svgOpen(w, h, title.empty() ? "Interaction " + e.interactionName(in) : title,
-                              responseSubtitle(e, marks));
+    std::string svg = svgOpen(w, h, plotTitle, subtitle);
     svg += valueAxis(axis, left, left + plotW, axisTitle);
     svg += frame(left, top, plotW, plotH);
     svg += grandMeanLine(left, left + plotW, axis.y(a.grandMean));
@@ -455,7 +496,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     for (std::size_t l2 = 0; l2 < colsL; ++l2)
         svg += textLines(wrap(f2.labels[l2], step - 6, kFont, false, 2), x(l2), axis.bottom + 6 + kFont, kLine,
                          " text-anchor=\"middle\" class=\"level\"");
-    svg += textLines(wrap(f2.name, plotW - 12, kFont, true, 2), left + plotW / 2,
+    svg += textLines(axisName, left + plotW / 2,
                      axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
                      " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
     for (std::size_t l1 = 0; l1 < rowsL; ++l1) {

@@ -84,15 +84,4 @@ std::string escapeHtml(const std::string& s) {
     return out;
 }
 
-std::string shortLabel(const std::string& s, std::size_t limit) {
-    if (width(s) <= limit) return s;
-    std::string out;
-    std::size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++n > limit - 1) break;
-        out += c;
-    }
-    return out + "…";
-}
-
 }  // namespace oa

@@ -28,7 +28,5 @@ std::string xml(const std::string& s);
 // The same for the report's HTML, single quotes too; control characters other than a line
 // break become spaces.
 std::string escapeHtml(const std::string& s);
-// At most `limit` code points, an ellipsis marking the cut.
-std::string shortLabel(const std::string& s, std::size_t limit = 14);
 
 }  // namespace oa

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "plan/interactions.h"
+#include "text.h"
 
 namespace oa {
 
@@ -36,9 +37,10 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
                                  e.interactionName(in), c, e.array, shape.columns));
         if (!in.columns.empty() && static_cast<int>(in.columns.size()) != shape.levels - 1)
             fail(e.fileName, in.line,
-                 fmt::format("the interaction {} of two {}-level factors takes {} column(s) of {}; "
+                 fmt::format("the interaction {} of two {}-level factors takes {} of {}; "
                              "give columns = [...] with that many, or leave columns out",
-                             e.interactionName(in), shape.levels, shape.levels - 1, e.array));
+                             e.interactionName(in), shape.levels,
+                             counted(static_cast<std::size_t>(shape.levels - 1), "column"), e.array));
     }
 }
 
@@ -100,8 +102,9 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
             if (std::find(carried.begin(), carried.end(), c - 1) == carried.end())
                 fail(e.fileName, in.line,
                      fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
-                                 "it lives in column(s) {}",
-                                 e.array, c, e.interactionName(in), a + 1, b + 1, right));
+                                 "it lives in column{} {}",
+                                 e.array, c, e.interactionName(in), a + 1, b + 1, carried.size() == 1 ? "" : "s",
+                                 right));
     }
 }
 

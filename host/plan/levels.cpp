@@ -128,8 +128,9 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
             if (rest != want)
                 fail(e.fileName, f.line,
                      fmt::format("the columns {} of factor \"{}\" do not form an interaction set: in {} the "
-                                 "interaction of columns {} and {} lives in column(s) {}; write columns = [{}, {}, {}]",
-                                 columnList(f.merged), f.name, e.array, a + 1, b + 1, columnList(want), a + 1, b + 1,
+                                 "interaction of columns {} and {} lives in column{} {}; write columns = [{}, {}, {}]",
+                                 columnList(f.merged), f.name, e.array, a + 1, b + 1, want.size() == 1 ? "" : "s",
+                                 columnList(want), a + 1, b + 1,
                                  columnList(want)));
             const int ownCount = static_cast<int>(own.size());
             if (ownCount > k && ownCount < k * k && n <= k * k) {

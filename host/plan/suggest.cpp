@@ -10,6 +10,7 @@
 #include "library_calls.h"
 #include "plan/layout.h"
 #include "plan/levels.h"
+#include "text.h"
 
 namespace oa {
 
@@ -265,9 +266,9 @@ void chooseColumns(Experiment& e, const ColumnInteractions& t) {
     const auto a = assignColumns(request, t);
     if (!a)
         fail(e.fileName, e.arrayLine,
-             fmt::format("the {} factor(s) and {} interaction(s) do not fit in {}: {}; run  oa suggest {}  to "
-                         "find an array that fits",
-                         e.factors.size(), e.interactions.size(), e.array, whyNotFitting(e, request, t), e.fileName));
+             fmt::format("the {} and {} do not fit in {}: {}; run  oa suggest {}  to find an array that fits",
+                         counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"), e.array,
+                         whyNotFitting(e, request, t), e.fileName));
     applyAssignment(e, *a);
 }
 

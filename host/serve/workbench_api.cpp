@@ -34,6 +34,7 @@
 #include "plan/suggest.h"
 #include "platform_io.h"
 #include "results.h"
+#include "text.h"
 #include "workbench_page.h"  // generated from serve/page/ at configure time
 
 namespace oa::serve {
@@ -526,9 +527,8 @@ Prepared prepare(const Libraries& libs, const json& body) {
         const AssignmentRequest want = requestOf(e);
         const auto suggestions = suggestArrays(libs, want);
         if (suggestions.empty())
-            throw InputError(fmt::format("{}: no array is named and none fits these {} factor(s) and {} "
-                                         "interaction(s): {}",
-                                         s.name, e.factors.size(), e.interactions.size(),
+            throw InputError(fmt::format("{}: no array is named and none fits these {} and {}: {}", s.name,
+                                         counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"),
                                          whyNoArrayFits(libs, e, want)));
         request.arrayWhenNone = suggestions.front().array;
     }
@@ -886,8 +886,8 @@ Response Workbench::route(const Request& request) const {
         const AssignmentRequest want = requestOf(e);
         const auto suggestions = suggestArrays(libs_, want);
         if (suggestions.empty())
-            throw InputError(fmt::format("no array fits these {} factor(s) and {} interaction(s): {}", e.factors.size(),
-                                         e.interactions.size(), whyNoArrayFits(libs_, e, want)));
+            throw InputError(fmt::format("no array fits these {} and {}: {}", counted(e.factors.size(), "factor"),
+                                         counted(e.interactions.size(), "interaction"), whyNoArrayFits(libs_, e, want)));
         json names = json::array();
         for (const Suggestion& g : suggestions) names.push_back(g.array);
         return jsonAnswer({{"arrays", names}, {"text", suggestReport(e, suggestions, std::nullopt, Format::Text)}});

@@ -10,6 +10,7 @@ import io
 import json
 import math
 import os
+import re
 
 import oa_run
 from oa_run import L4, L8, run, write
@@ -184,6 +185,92 @@ class NoiseArrays(oa_run.InFolder):
                 exp = write(self.dir.name, "bad.toml", toml)
                 args = ["plan", exp] if results is None else ["analyse", exp, write(self.dir.name, "res.csv", results)]
                 self.assertRefused(run(args), *expected)
+
+
+# A compound noise named at length, its two conditions too: nothing of the names may be cut
+# where the report and its plots have room, and the conditions are called what they are.
+LONG_NOISE = "Ambient temperature and humidity of the store room over the seasons"
+LONG_CONDITIONS = ["N1 (fresh, 20 C, dry)", "N2 (aged 1000 h, 60 C, 95 % humidity)"]
+COMPOUND = TOML[:TOML.index("[outer]")] + (
+    f'[outer]\nnoise = "{LONG_NOISE}"\nconditions = ["{LONG_CONDITIONS[0]}", "{LONG_CONDITIONS[1]}"]\n')
+
+
+class WhatARunsValuesAre(oa_run.InFolder):
+    """Under a noise array or a compound noise a run's values are its noise conditions, for a
+    dynamic characteristic its values at the signal levels; replicates only otherwise."""
+
+    def compound_results(self):
+        exp = self.write("compound.toml", COMPOUND)
+        rows = [["run"] + LONG_CONDITIONS]
+        for j in range(8):
+            rows.append([str(j + 1), str(leak(j, 0)), str(leak(j, 3))])
+        out = io.StringIO()
+        csv.writer(out, lineterminator="\n").writerows(rows)
+        return exp, self.write("compound-results.csv", out.getvalue())
+
+    def test_the_analysis_and_the_report_name_them(self):
+        ex = oa_run.EXAMPLES
+        compound = self.compound_results()
+        cases = [
+            ((oa_run.BONDING, oa_run.BONDING_RESULTS), "of 2 replicates (y1 and y2)"),
+            ((os.path.join(ex, "seal.toml"), os.path.join(ex, "seal-results.csv")),
+             "of 4 noise conditions (N1 (Temperature=-20 C, Pressure=2 bar), N2 (Temperature=-20 C, "
+             "Pressure=10 bar), N3 (Temperature=80 C, Pressure=2 bar) and N4 (Temperature=80 C, Pressure=10 bar))"),
+            (compound, f"of 2 noise conditions ({LONG_CONDITIONS[0]} and {LONG_CONDITIONS[1]})"),
+            ((os.path.join(ex, "dynamic.toml"), os.path.join(ex, "dynamic-results.csv")),
+             "of 6 values (M1=5 N1, M1=5 N2, M2=10 N1, M2=10 N2, M3=15 N1 and M3=15 N2)"),
+        ]
+        for (experiment, results), phrase in cases:
+            with self.subTest(experiment=os.path.basename(experiment)):
+                code, out, err = run(["analyse", experiment, results])
+                self.assertEqual(code, 0, err)
+                self.assertIn(phrase, out)
+                report = os.path.join(self.dir.name, "report.html")
+                code, _, err = run(["report", experiment, results, "-o", report])
+                self.assertEqual(code, 0, err)
+                page = oa_run.read(report)
+                self.assertIn(phrase, page)
+                if phrase.startswith("of 2 replicates"):
+                    continue
+                self.assertNotIn("replicate", out)
+                self.assertNotIn("replicate", page)
+
+    def test_long_names_are_not_cut_where_there_is_room(self):
+        experiment, results = self.compound_results()
+        code, out, err = run(["analyse", experiment, results, "--plots", "plots"], cwd=self.dir.name)
+        self.assertEqual(code, 0, err)
+        # The noise's response table names each condition whole, in the terminal as in the report.
+        for condition in LONG_CONDITIONS:
+            self.assertRegex(out, r"\d\.\d+ \(" + re.escape(condition) + r"\)")
+        self.assertNotIn("\u2026", out)
+        # Its table of the conditions: a compound noise has no outer array, so no outer runs.
+        self.assertRegex(out, r"\n  Condition  " + re.escape(LONG_NOISE) + "  +Mean result\n")
+        report = os.path.join(self.dir.name, "report.html")
+        self.assertEqual(run(["report", experiment, results, "-o", report])[0], 0)
+        page = oa_run.read(report)
+        self.assertNotIn("\u2026", page)
+        plots = [f for f in os.listdir(os.path.join(self.dir.name, "plots")) if f.startswith("noise_")]
+        self.assertTrue(plots)
+        for name in plots:
+            with self.subTest(plot=name):
+                svg = oa_run.read(os.path.join(self.dir.name, "plots", name))
+                self.assertNotIn("\u2026", svg)
+                title = re.search(r'<text x="([\d.]+)" y="(\d+)"[^>]*class="plot-title">(.*?)</text>', svg)
+                lines = re.findall(r"<tspan[^>]*>(.*?)</tspan>", title.group(3)) or [title.group(3)]
+                self.assertEqual(" ".join(lines), f"Control x noise: Gasket x {LONG_NOISE}")
+                self.assertGreater(len(lines), 1, "a title this long takes two lines in a plot this wide")
+                # The subtitle stands under the title's last line, the plot area under both.
+                last_title = int(title.group(2)) + 18 * (len(lines) - 1)
+                subtitle_y = int(re.search(r'<text x="[\d.]+" y="(\d+)"[^>]*class="plot-subtitle"', svg).group(1))
+                frame_y = float(re.search(r'<rect x="[\d.]+" y="([\d.]+)"[^>]*stroke="#777"', svg).group(1))
+                self.assertGreaterEqual(subtitle_y, last_title + 15)
+                self.assertGreaterEqual(frame_y, subtitle_y + 10)
+                # The noise's name under the axis, whole, and each condition under its point.
+                texts = " ".join(re.sub(r"<[^>]+>", " ", t) for t in re.findall(r"<text[^>]*>.*?</text>", svg))
+                words = " ".join(texts.split())
+                self.assertIn(LONG_NOISE, words)
+                for condition in LONG_CONDITIONS:
+                    self.assertIn(condition, words)
 
 
 if __name__ == "__main__":

@@ -788,5 +788,54 @@ levels = ["b1", "b2", "b3"]
                     self.assertRefused(run(["plan", write(folder, "bad.toml", toml)]), *expected)
 
 
+class WordsInTheirNumber(oa_run.InFolder):
+    """Where a list of columns follows, the word is "columns"; "column" before one alone. A count
+    of factors, interactions or columns takes its noun in the plural unless it is one."""
+
+    @staticmethod
+    def pair(array, levels, columns):
+        labels = ", ".join(f'"{k}"' for k in range(1, levels + 1))
+        return (f'array = "{array}"\n[[factors]]\nname = "A"\ncolumn = 1\nlevels = [{labels}]\n'
+                f'[[factors]]\nname = "B"\ncolumn = 2\nlevels = [{labels}]\n'
+                f'[[interactions]]\nfactors = ["A", "B"]\ncolumns = {columns}\n')
+
+    @staticmethod
+    def merged(array, levels, columns):
+        labels = ", ".join(f'"{k}"' for k in range(1, levels + 1))
+        return f'array = "{array}"\n[[factors]]\nname = "A"\ncolumns = {columns}\nlevels = [{labels}]\n'
+
+    def test_the_plan_and_the_refusals(self):
+        cases = [
+            # (experiment, the line the plan prints, or None when it is refused with the text)
+            (self.pair("L8_2_7", 2, "[3]"), "  A x B in column 3\n", None),
+            (self.pair("L9_3_4", 3, "[3, 4]"), "  A x B in columns 3 and 4\n", None),
+            (self.pair("L8_2_7", 2, "[5]"), None, "column 5 does not carry the interaction A x B of columns 1 "
+                                                  "and 2; it lives in column 3"),
+            (self.pair("L27_3_13", 3, "[3, 5]"), None, "it lives in columns 3, 4"),
+            (self.merged("L8_2_7", 4, "[1, 2, 4]"), None, "the interaction of columns 1 and 2 lives in column 3; "
+                                                          "write columns = [1, 2, 3]"),
+            (self.merged("L27_3_13", 9, "[1, 2, 3, 5]"), None, "the interaction of columns 1 and 2 lives in "
+                                                               "columns 3, 4; write"),
+            (self.pair("L9_3_4", 3, "[3]"), None, "the interaction A x B of two 3-level factors takes 2 columns of "
+                                                  "L9_3_4;"),
+            (self.pair("L4_2_3", 2, "[3]").replace("column = 1\n", "").replace("column = 2\n", "")
+             .replace("columns = [3]\n", "") + '[[factors]]\nname = "C"\nlevels = ["1", "2"]\n', None,
+             "the 3 factors and 1 interaction do not fit in L4_2_3"),
+        ]
+        for text, line, refusal in cases:
+            with self.subTest(experiment=text):
+                result = run(["plan", self.write("exp.toml", text)])
+                if refusal:
+                    self.assertRefused(result, "exp.toml:", refusal)
+                else:
+                    self.assertEqual(result[0], 0, result[2])
+                    self.assertIn("\nInteractions studied:\n" + line, result[1])
+
+    def test_suggest_counts_what_does_not_fit(self):
+        one = self.write("one.toml", 'array = "L4_2_3"\n[[factors]]\nname = "A"\nlevels = ["1", "2"]\n')
+        self.assertRefused(run(["suggest", one, "--error-df", "100"]), "one.toml",
+                           "for these 1 factor and 0 interactions (their terms take 1)")
+
+
 if __name__ == "__main__":
     oa_run.main(prepare=load_arrays)

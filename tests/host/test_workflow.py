@@ -363,7 +363,7 @@ BAD_INPUTS = [
     ("interaction in a factor's column", TWO_LEVEL_TOML.replace("columns = [3]", "columns = [4]"), GOOD_CSV, [],
      ["exp.toml:", "column 4 is taken twice"]),
     ("interaction in the wrong column", TWO_LEVEL_TOML.replace("columns = [3]", "columns = [6]"), GOOD_CSV, [],
-     ["exp.toml:", "it lives in column(s) 3"]),
+     ["exp.toml:", "it lives in column 3"]),
     ("wrong number of labels", TWO_LEVEL_TOML.replace('["c1", "c2"]', '["c1", "c2", "c3"]'), GOOD_CSV, [],
      ["exp.toml:", '"C" has 3 level labels', "give 2 labels"]),
     ("unknown key", TWO_LEVEL_TOML + 'respones = "mean"\n', GOOD_CSV, [], ["exp.toml:", "unknown key 'respones'"]),
