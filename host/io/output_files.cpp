@@ -2,11 +2,13 @@
 
 #include "io/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <string_view>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -71,6 +73,43 @@ std::string existsMessage(const OutputTarget& t) {
 fs::path besideTarget(const fs::path& target, const char* kind) {
     thread_local std::mt19937_64 draw{std::random_device{}() ^ (static_cast<std::uint64_t>(platform::processId()) << 32)};
     return folderOf(target) / fmt::format(".oa-{:012x}.{}", draw() & 0xffffffffffffULL, kind);
+}
+
+// Whether a file name is one of besideTarget's temporary files: ".oa-", 12 lower-case hex
+// digits, ".tmp". (An ".old" file may hold the only copy of a replaced file when a write was
+// cut short after moving it aside, so it is never taken for litter.)
+bool isOwnTemporaryName(const std::string& name) {
+    constexpr std::string_view head = ".oa-", tail = ".tmp";
+    constexpr std::size_t digits = 12;
+    if (name.size() != head.size() + digits + tail.size()) return false;
+    if (name.compare(0, head.size(), head) != 0 || name.compare(head.size() + digits, tail.size(), tail) != 0)
+        return false;
+    for (std::size_t i = head.size(); i < head.size() + digits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+    return true;
+}
+
+// Removes from `dir` the temporary files a write killed before it could clean up left there:
+// regular files (not links, not folders) of exactly besideTarget's name, last written longer
+// ago than any running write takes. Best effort: whatever it cannot read or remove stays, and
+// the write goes on.
+void removeStaleTemporaries(const fs::path& dir) noexcept {
+    try {
+        std::error_code error;
+        const auto now = fs::file_time_type::clock::now();
+        fs::directory_iterator it(dir, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const fs::path& p = it->path();
+            if (!isOwnTemporaryName(p.filename().string())) continue;
+            std::error_code e;
+            if (fs::symlink_status(p, e).type() != fs::file_type::regular || e) continue;
+            const auto written = fs::last_write_time(p, e);
+            if (e || now - written < OutputSet::staleTemporaryAge) continue;
+            fs::remove(p, e);
+        }
+    } catch (...) {
+        // Left for the next write.
+    }
 }
 
 }  // namespace
@@ -282,7 +321,15 @@ void OutputSet::write(std::vector<std::string> texts) {
             }
         }
 
-        // 2. Every text into a temporary file beside its target.
+        // 2. Every text into a temporary file beside its target, in folders first cleared of
+        // the temporary files of writes killed there before.
+        std::vector<fs::path> cleared;
+        for (const Target& x : targets_) {
+            const fs::path dir = folderOf(x.t.path);
+            if (std::find(cleared.begin(), cleared.end(), dir) != cleared.end()) continue;
+            cleared.push_back(dir);
+            removeStaleTemporaries(dir);
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const std::string& path = targets_[i].t.path;
             for (int attempt = 0;; ++attempt) {
