@@ -6,7 +6,7 @@
 
 #include "analysis/significance.h"
 #include "commands/commands.h"
-#include "experiment.h"
+#include "input_error.h"
 #include "io/output_files.h"
 #include "output/text_util.h"
 
@@ -15,10 +15,11 @@ namespace oa {
 int run(const GradeCommand& command, const Libraries& libs) {
     const int df1 = command.df1, df2 = command.df2;
     const double f = command.ratio;
+    const Location typed = Location::input(fmt::format("grade {} {} {}", df1, df2, f));
     if (!std::isfinite(f) || f < 0.0)
-        throw InputError(fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
-                                     "variances)", f));
-    if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
+        throw InputError(typed, fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
+                                            "variances)", f));
+    if (df1 < 1 || df2 < 1) throw InputError(typed, "degrees of freedom count from 1 (999 for infinity)");
     const int grade = libs.evidence(df1, df2, f);
     const SignificanceLevel* reached = levelOfGrade(grade);
     std::string out = fmt::format("{} {}  ({})\n", grade, gradeMark(grade),

@@ -36,15 +36,15 @@ int run(const SuggestCommand& command, const Libraries& libs) {
             most = df;
             largest = title;
         }
-        throw InputError(fmt::format("{}: no array leaves {} error degrees of freedom for these {} factor(s) and {} "
+        throw InputError(Location::file(command.experiment), fmt::format("no array leaves {} error degrees of freedom for these {} factor(s) and {} "
                                      "interaction(s) (their terms take {}); the most is {} in {}; ask for --error-df "
                                      "{} or fewer, or drop factors",
-                                     command.experiment, command.errorDf, e.factors.size(), e.interactions.size(),
+                                     command.errorDf, e.factors.size(), e.interactions.size(),
                                      termDf(request), most, largest, most));
     }
     if (suggestions.empty())
-        throw InputError(fmt::format("{}: no array fits these {} factor(s) and {} interaction(s): {}",
-                                     command.experiment, e.factors.size(), e.interactions.size(),
+        throw InputError(Location::file(command.experiment), fmt::format("no array fits these {} factor(s) and {} interaction(s): {}",
+                                     e.factors.size(), e.interactions.size(),
                                      whyNoArrayFits(libs, e, request)));
     writeStandardOutput(suggestReport(e, suggestions, own, command.format));
     return 0;

@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include "experiment.h"
+#include "input_error.h"
 #include "platform_io.h"
 
 namespace oa {
@@ -139,9 +139,9 @@ void OutputSet::checkFolder(const Folder& f) const {
     if (st.type() == fs::file_type::directory) return;
     if (st.type() != fs::file_type::not_found) {
         if (st.type() == fs::file_type::none)
-            throw InputError(fmt::format("{}: cannot be used as a folder's name ({}); give {} another name", f.dir,
+            throw InputError(Location::file(f.dir), fmt::format("cannot be used as a folder's name ({}); give {} another name",
                                          error.message(), f.what));
-        throw InputError(fmt::format("{}: is {}, not a folder; give {} another name", f.dir,
+        throw InputError(Location::file(f.dir), fmt::format("is {}, not a folder; give {} another name",
                                      st.type() == fs::file_type::regular ? "a file" : otherKind(st.type()), f.what));
     }
     // Missing: made with any missing folders above it, in the nearest existing one.
@@ -152,12 +152,12 @@ void OutputSet::checkFolder(const Folder& f) const {
         ast = fs::status(above, error);
     } while (ast.type() == fs::file_type::not_found && above.has_relative_path());
     if (ast.type() != fs::file_type::directory)
-        throw InputError(fmt::format("{}: cannot make the folder: {} is not a folder; give {} another name", f.dir,
+        throw InputError(Location::file(f.dir), fmt::format("cannot make the folder: {} is not a folder; give {} another name",
                                      above.string(), f.what));
     if (!platform::folderWritable(above, error))
-        throw InputError(fmt::format("{}: cannot make the folder: {} does not take new files ({}); give {} another "
+        throw InputError(Location::file(f.dir), fmt::format("cannot make the folder: {} does not take new files ({}); give {} another "
                                      "name",
-                                     f.dir, above.string(), error.message(), f.what));
+                                     above.string(), error.message(), f.what));
 }
 
 void OutputSet::checkTarget(const Target& x, std::size_t self) const {
@@ -166,83 +166,83 @@ void OutputSet::checkTarget(const Target& x, std::size_t self) const {
     const fs::path target(t.path);
     if (t.path.empty()) {
         const std::string tail = fmt::format("the name is empty; give {} a file name{}", t.what, like(t, t.example));
-        throw InputError(named ? t.option + ": " + tail : tail);
+        throw InputError(Location::input(named ? t.option : t.what), tail);
     }
 
     std::error_code error;
     const fs::file_status lst = fs::symlink_status(target, error);
     if (lst.type() == fs::file_type::none)
-        throw InputError(fmt::format("{}: cannot be a file's name here ({}); give {} another name", t.path,
+        throw InputError(Location::file(t.path), fmt::format("cannot be a file's name here ({}); give {} another name",
                                      error.message(), t.what));
     const bool exists = lst.type() != fs::file_type::not_found;
     const fs::file_type type = exists ? fs::status(target, error).type() : fs::file_type::not_found;
     if (type == fs::file_type::directory || !target.has_filename()) {
         if (named)
-            throw InputError(fmt::format("{}: is a folder; give {} a file name{}", t.path, t.what,
+            throw InputError(Location::file(t.path), fmt::format("is a folder; give {} a file name{}", t.what,
                                          like(t, (target / t.example).string())));
-        throw InputError(fmt::format("{}: a folder has this name, so {} cannot be written; move the folder away "
+        throw InputError(Location::file(t.path), fmt::format("a folder has this name, so {} cannot be written; move the folder away "
                                      "(none of the files was changed)",
-                                     t.path, t.what));
+                                     t.what));
     }
     if (exists && type != fs::file_type::regular && type != fs::file_type::not_found) {
         if (named)
-            throw InputError(fmt::format("{}: is {}, not a file; give {} the name of a file{}", t.path,
+            throw InputError(Location::file(t.path), fmt::format("is {}, not a file; give {} the name of a file{}",
                                          otherKind(type), t.what, like(t, t.example)));
-        throw InputError(fmt::format("{}: is {}, so {} cannot be written; move it away (none of the files was "
+        throw InputError(Location::file(t.path), fmt::format("is {}, so {} cannot be written; move it away (none of the files was "
                                      "changed)",
-                                     t.path, otherKind(type), t.what));
+                                     otherKind(type), t.what));
     }
 
     for (const std::string& input : inputs_) {
         std::error_code ignored;
         if ((exists && fs::equivalent(target, input, ignored)) || keyOf(input) == x.key)
-            throw InputError(named ? fmt::format("{}: is one of the input files; give {} another name{}", t.path,
+            throw InputError(Location::file(t.path), named ? fmt::format("is one of the input files; give {} another name{}",
                                                  t.what, like(t, t.example))
-                                   : fmt::format("{}: is one of the input files, so {} cannot be written there; "
+                                   : fmt::format("is one of the input files, so {} cannot be written there; "
                                                  "write into another folder",
-                                                 t.path, t.what));
+                                                 t.what));
     }
     if (const std::string other = sameNameAs(x.key, self); !other.empty())
-        throw InputError(fmt::format("{}: is also the name of {}; give {} another name", t.path, other, t.what));
+        throw InputError(Location::file(t.path), fmt::format("is also the name of {}; give {} another name", other, t.what));
 
     const fs::path dir = folderOf(target);
     const fs::file_status dst = fs::status(dir, error);
     if (dst.type() == fs::file_type::not_found) {
         if (!madeByFolder(keyOf(dir.string())))
-            throw InputError(fmt::format("{}: cannot write here: there is no folder {}; make it first, or give {} "
+            throw InputError(Location::file(t.path), fmt::format("cannot write here: there is no folder {}; make it first, or give {} "
                                          "another name",
-                                         t.path, dir.string(), t.what));
+                                         dir.string(), t.what));
     } else if (dst.type() == fs::file_type::none) {
-        throw InputError(fmt::format("{}: cannot write here: the folder {} cannot be reached ({}); give {} another "
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: the folder {} cannot be reached ({}); give {} another "
                                      "folder",
-                                     t.path, dir.string(), error.message(), t.what));
+                                     dir.string(), error.message(), t.what));
     } else if (dst.type() != fs::file_type::directory) {
-        throw InputError(fmt::format("{}: cannot write here: {} is not a folder; give {} another name", t.path,
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: {} is not a folder; give {} another name",
                                      dir.string(), t.what));
     } else if (!platform::folderWritable(dir, error)) {
-        throw InputError(fmt::format("{}: cannot write here: the folder {} does not take new files ({}); give {} "
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: the folder {} does not take new files ({}); give {} "
                                      "another folder",
-                                     t.path, dir.string(), error.message(), t.what));
+                                     dir.string(), error.message(), t.what));
     }
 
     if (!exists) return;
-    if (t.existing == Existing::Refuse && !t.force) throw InputError(t.path + ": " + existsMessage(t));
+    if (t.existing == Existing::Refuse && !t.force) throw InputError(Location::file(t.path), existsMessage(t));
     if (t.existing == Existing::ReplaceIf) {
         std::string start;
         if (!platform::readFileStart(target, readStartLimit, start))
-            throw InputError(fmt::format("{}: exists and cannot be read, so oa cannot tell whether it may replace "
+            throw InputError(Location::file(t.path), fmt::format("exists and cannot be read, so oa cannot tell whether it may replace "
                                          "it; give {} another name or remove that file first",
-                                         t.path, t.what));
-        if (!t.mayReplace(start)) throw InputError(t.path + ": " + existsMessage(t));
+                                         t.what));
+        if (!t.mayReplace(start)) throw InputError(Location::file(t.path), existsMessage(t));
     }
 }
 
 void OutputSet::folder(const std::string& dir, const std::string& what) {
-    if (dir.empty()) throw InputError(fmt::format("the name of {} is empty; give a folder's name", what));
+    if (dir.empty()) throw InputError(Location::input(what), "the name is empty; give a folder's name");
     Folder f{dir, what, keyOf(dir)};
     for (const Target& x : targets_)
         if (x.key == f.key)
-            throw InputError(fmt::format("{}: is also the name of {}; give {} another name", dir, x.t.what, what));
+            throw InputError(Location::file(dir), fmt::format("is also the name of {}; give {} another name", x.t.what, what));
     checkFolder(f);
     folders_.push_back(std::move(f));
 }
@@ -297,11 +297,11 @@ void OutputSet::write(std::vector<std::string> texts) {
         return stuck;
     };
     bool undone = false;
-    auto fail = [&](const std::string& head) {
+    auto fail = [&](const Location& where, const std::string& head) {
         undone = true;
         const std::string stuck = undo();
-        if (stuck.empty()) throw InputError(head + "; " + unchanged);
-        throw InputError(fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
+        if (stuck.empty()) throw InputError(where, head + "; " + unchanged);
+        throw InputError(where, fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
     };
 
     try {
@@ -317,7 +317,7 @@ void OutputSet::write(std::vector<std::string> texts) {
             }
             for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
                 if (fs::create_directory(*it, error)) made.push_back(*it);
-                if (error) fail(fmt::format("{}: cannot make the folder ({})", f.dir, error.message()));
+                if (error) fail(Location::file(f.dir), fmt::format("cannot make the folder ({})", error.message()));
             }
         }
 
@@ -342,8 +342,8 @@ void OutputSet::write(std::vector<std::string> texts) {
                 }
                 if (r == platform::WriteResult::CannotCreate && why == std::errc::file_exists && attempt < 8) continue;
                 if (r == platform::WriteResult::CannotCreate)
-                    fail(fmt::format("{}: cannot write here ({})", path, why.message()));
-                fail(fmt::format("{}: writing failed ({}; a full disk?)", path, why.message()));
+                    fail(Location::file(path), fmt::format("cannot write here ({})", why.message()));
+                fail(Location::file(path), fmt::format("writing failed ({}; a full disk?)", why.message()));
             }
             std::string().swap(texts[i]);
         }
@@ -356,8 +356,8 @@ void OutputSet::write(std::vector<std::string> texts) {
             std::error_code error;
             if (t.existing == Existing::Refuse && !t.force) {
                 platform::placeNewFile(temps[i], target, error);
-                if (error == std::errc::file_exists) fail(t.path + ": " + existsMessage(t));
-                if (error) fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+                if (error == std::errc::file_exists) fail(Location::file(t.path), existsMessage(t));
+                if (error) fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
                 temps[i].clear();
                 placed.push_back({target, {}});
                 continue;
@@ -367,13 +367,13 @@ void OutputSet::write(std::vector<std::string> texts) {
             std::error_code absent;
             const fs::file_type there = fs::symlink_status(target, absent).type();
             if (there == fs::file_type::directory)
-                fail(fmt::format("{}: a folder has taken this name; move it away", t.path));
+                fail(Location::file(t.path), "a folder has taken this name; move it away");
             if (there != fs::file_type::not_found && there != fs::file_type::none) {
                 p.aside = besideTarget(target, "old");
                 fs::create_hard_link(target, p.aside, error);
                 asideIsLink = !error;
                 if (error) platform::replaceFile(target, p.aside, error);  // no hard links here: moved aside
-                if (error) fail(fmt::format("{}: cannot replace the file there ({})", t.path, error.message()));
+                if (error) fail(Location::file(t.path), fmt::format("cannot replace the file there ({})", error.message()));
             }
             platform::replaceFile(temps[i], target, error);
             if (error) {
@@ -382,7 +382,7 @@ void OutputSet::write(std::vector<std::string> texts) {
                     fs::remove(p.aside, ignored);
                 else if (!p.aside.empty())
                     platform::replaceFile(p.aside, target, ignored);
-                fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+                fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
             }
             temps[i].clear();
             placed.push_back(std::move(p));
@@ -411,7 +411,7 @@ void writeStandardOutput(std::string_view text) {
     const int reason = errno != 0 ? errno : EIO;
     std::clearerr(stdout);
     std::cout.clear();
-    throw InputError(fmt::format("standard output: writing failed ({}); the output is cut short: check the disk it "
+    throw InputError(Location::input("standard output"), fmt::format("writing failed ({}); the output is cut short: check the disk it "
                                  "goes to or the program that reads it",
                                  std::generic_category().message(reason)));
 }

@@ -264,7 +264,7 @@ void chooseColumns(Experiment& e, const ColumnInteractions& t) {
     const AssignmentRequest request = requestOf(e);
     const auto a = assignColumns(request, t);
     if (!a)
-        fail(e.fileName, e.arrayLine,
+        fail({e.fileName, e.arrayLine},
              fmt::format("the {} factor(s) and {} interaction(s) do not fit in {}: {}; run  oa suggest {}  to "
                          "find an array that fits",
                          e.factors.size(), e.interactions.size(), e.array, whyNotFitting(e, request, t), e.fileName));
