@@ -17,11 +17,6 @@
 
 namespace oa {
 
-void fail(const std::string& fileName, long line, const std::string& message) {
-    if (line > 0) throw InputError(fmt::format("{}:{}: {}", fileName, line, message));
-    throw InputError(fmt::format("{}: {}", fileName, message));
-}
-
 const char* responseName(Response response) {
     switch (response) {
         case Response::Mean: return "mean";
@@ -69,7 +64,7 @@ struct Reader {
     const std::string& file;
 
     [[noreturn]] void at(const toml::node& node, const std::string& message) const {
-        fail(file, lineOf(node), message);
+        fail({file, lineOf(node)}, message);
     }
 
     void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> keys,
@@ -157,7 +152,7 @@ Experiment parseExperiment(const std::string& text, const std::string& fileName)
     try {
         root = toml::parse(std::string_view(text), std::string_view(fileName));
     } catch (const toml::parse_error& error) {
-        fail(fileName, static_cast<long>(error.source().begin.line),
+        fail({fileName, static_cast<long>(error.source().begin.line)},
              fmt::format("not valid TOML: {}", error.description()));
     }
     return readExperiment(root, fileName, false);
@@ -289,7 +284,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
 
     const auto* factors = root.get("factors");
     if (factors == nullptr || !factors->is_array_of_tables())
-        fail(fileName, factors ? lineOf(*factors) : 0,
+        fail({fileName, factors ? lineOf(*factors) : 0},
              "no factors given; add one [[factors]] table per factor with name, column and levels");
     std::set<int> taken;
     std::set<std::string> names;
@@ -353,7 +348,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         e.factors.push_back(std::move(f));
     }
     if (e.factors.empty())
-        fail(fileName, lineOf(*factors), "no factors given; add one [[factors]] table per factor");
+        fail({fileName, lineOf(*factors)}, "no factors given; add one [[factors]] table per factor");
 
     if (const auto* interactions = root.get("interactions")) {
         if (!interactions->is_array_of_tables())
@@ -409,7 +404,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
             for (std::size_t i = 0; i < given->merged.size(); ++i)
                 where += (i == 0 ? " " : ", ") + columnName(given->merged[i]);
         }
-        fail(fileName, missing->line,
+        fail({fileName, missing->line},
              fmt::format("factor \"{}\" has no column, but factor \"{}\" has {}; give every factor a column of "
                          "its own (column {} is free for \"{}\"), or remove column from every factor and let oa "
                          "choose them all",
@@ -562,7 +557,7 @@ static Experiment readExperiment(const toml::table& root, const std::string& fil
         for (const Factor& f : noise->factors)
             for (const Factor& g : e.factors)
                 if (lower(f.name) == lower(g.name))
-                    fail(fileName, f.line, fmt::format("noise factor \"{}\" has the name of a control factor; give it "
+                    fail({fileName, f.line}, fmt::format("noise factor \"{}\" has the name of a control factor; give it "
                                                        "its own name", f.name));
         e.outerLine = lineOf(*outer);
         e.outer = std::move(noise);
@@ -620,9 +615,9 @@ void addPooled(Experiment& e, const std::vector<std::string>& names, bool fromCo
                 interactions += (interactions.empty() ? "\"" : ", \"") + e.interactionName(in) + "\"";
             if (!interactions.empty()) known += "; the interactions are " + interactions;
             if (fromCommandLine)
-                throw InputError(fmt::format("--pool \"{}\": {} has no such factor or interaction; the factors are {}",
-                                             typed, e.fileName, known));
-            fail(e.fileName, e.poolLine,
+                throw InputError(Location::input(fmt::format("--pool \"{}\"", typed)), fmt::format("{} has no such factor or interaction; the factors are {}",
+                                             e.fileName, known));
+            fail({e.fileName, e.poolLine},
                  fmt::format("cannot pool \"{}\": there is no such factor or interaction; the factors are {}", typed,
                              known));
         }

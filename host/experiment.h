@@ -12,18 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "input_error.h"
 #include "signal_factor.h"
 
 namespace oa {
-
-// Bad input: the message names the file, the line where known, and what to change.
-class InputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// "file:line: message" (or "file: message" when the line is unknown, 0).
-[[noreturn]] void fail(const std::string& fileName, long line, const std::string& message);
 
 enum class Response {
     Mean,              // mean of the replicates

@@ -8,7 +8,7 @@
 
 #include "commands/cli.h"
 #include "commands/commands.h"
-#include "experiment.h"
+#include "input_error.h"
 #include "libraries.h"
 
 int main(int argc, char** argv) {

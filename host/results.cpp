@@ -172,7 +172,7 @@ private:
         if (keep == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one record longer than a piece
         const std::size_t got = std::fread(buffer_.data() + keep, 1, buffer_.size() - keep, file_);
         if (got == 0) {
-            if (std::ferror(file_)) fail(fileName_, line_, "reading the file failed; check the disk and try again");
+            if (std::ferror(file_)) fail({fileName_, line_}, "reading the file failed; check the disk and try again");
             eof_ = true;
         }
         data_ = std::string_view(buffer_.data(), keep + got);
@@ -200,7 +200,7 @@ private:
                 for (;;) {
                     if (q >= n) {
                         if (!eof_) return Step::NeedMore;
-                        fail(fileName_, quoteLine, "a quoted cell is never closed; add the closing quote");
+                        fail({fileName_, quoteLine}, "a quoted cell is never closed; add the closing quote");
                     }
                     const char c = data_[q];
                     if (c == '"') {
@@ -227,7 +227,7 @@ private:
                 while (t < n && blank(data_[t])) ++t;
                 if (t >= n && !eof_) return Step::NeedMore;
                 if (t < n && data_[t] != sep_ && data_[t] != '\n' && data_[t] != '\r')
-                    fail(fileName_, line, "text follows a closing quote; put the whole cell in quotes");
+                    fail({fileName_, line}, "text follows a closing quote; put the whole cell in quotes");
                 r.cells.push_back(cell);
                 i = t;
             } else {
@@ -235,7 +235,7 @@ private:
                 const char* text = data_.data();
                 while (t < n && !ends_[static_cast<unsigned char>(text[t])]) ++t;
                 if (t < n && text[t] == '"')
-                    fail(fileName_, line, "a quote in the middle of a cell; quote the whole cell and double inner quotes");
+                    fail({fileName_, line}, "a quote in the middle of a cell; quote the whole cell and double inner quotes");
                 if (t >= n && !eof_) return Step::NeedMore;
                 r.cells.push_back(trimmed(data_.substr(i, t - i)));
                 i = t;
@@ -330,13 +330,13 @@ void checkPlan(const std::string& fileName, const Experiment& experiment, const 
     // The plan must fit the experiment; a mismatch is the caller's error, reported as such.
     const auto factorCount = experiment.factors.size();
     if (plan.runs < 1 || plan.levels.size() != factorCount)
-        throw InputError(fileName + ": the plan does not match the experiment");
+        throw InputError(Location::file(fileName), "the plan does not match the experiment");
     for (std::size_t i = 0; i < factorCount; ++i) {
         if (static_cast<int>(plan.levels[i].size()) != plan.runs)
-            throw InputError(fileName + ": the plan does not match the experiment");
+            throw InputError(Location::file(fileName), "the plan does not match the experiment");
         for (int level : plan.levels[i])
             if (level < 0 || level >= static_cast<int>(experiment.factors[i].labels.size()))
-                throw InputError(fileName + ": the plan does not match the experiment");
+                throw InputError(Location::file(fileName), "the plan does not match the experiment");
     }
 }
 
@@ -396,7 +396,7 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
         }
         const std::string key = lower(name);
         if (!seen.insert(header.cells[k]).second)
-            fail(fileName, header.line, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
+            fail({fileName, header.line}, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
         if (key == "run") {
             c.run = column;
             continue;
@@ -435,7 +435,7 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
             std::vector<std::string> candidates = names;
             candidates.insert(candidates.end(), experiment.resultColumns.begin(), experiment.resultColumns.end());
             const std::string near = nearest(name, candidates);
-            fail(fileName, header.line,
+            fail({fileName, header.line},
                  fmt::format("column \"{}\" is neither run, a factor nor a result column{}; the headings expected "
                              "are {}{}",
                              shown(name), near.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", near), expected,
@@ -448,7 +448,7 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     if (listed)
         for (const std::string& r : experiment.resultColumns)
             if (seen.count(r) == 0)
-                fail(fileName, header.line,
+                fail({fileName, header.line},
                      experiment.outer
                          ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
                                        "column, headed as oa plan --template heads it", r)
@@ -474,23 +474,23 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     }
     if (c.value >= 0 || c.replicateOf >= 0) {
         if (c.value < 0)
-            fail(fileName, header.line, "a replicate column without a value column: a sheet in long form has one "
+            fail({fileName, header.line}, "a replicate column without a value column: a sheet in long form has one "
                                         "measured value per row, under value; add the value column");
         if (!c.replicate.empty())
-            fail(fileName, header.line,
+            fail({fileName, header.line},
                  fmt::format("the header has both a value column (one value per row) and result columns ({}); keep "
                              "one layout: the values under value, or one column per replicate",
                              results.replicates.front()));
         if (c.run < 0)
-            fail(fileName, header.line, "a sheet in long form (one value per row) needs a run column naming each "
+            fail({fileName, header.line}, "a sheet in long form (one value per row) needs a run column naming each "
                                         "value's run; add it");
         return c;
     }
     if (c.replicate.empty())
-        fail(fileName, header.line,
+        fail({fileName, header.line},
              "no result columns: every header is run or a factor; add a column such as y1 with the results");
     if (experiment.response == Response::NominalTheBest && c.replicate.size() < 2)
-        fail(fileName, header.line,
+        fail({fileName, header.line},
              "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
     return c;
 }
@@ -513,14 +513,14 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
         };
         for (std::size_t k = columns.count; k < record.cells.size(); ++k)
             if (!record.cells[k].empty())
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
                                  "column", columns.count));
         const std::string_view runText = cell(columns.run);
         int number = 0;
         const auto [end, ec] = std::from_chars(runText.data(), runText.data() + runText.size(), number);
         if (ec != std::errc() || end != runText.data() + runText.size() || number < 1 || number > plan.runs)
-            fail(fileName, record.line,
+            fail({fileName, record.line},
                  fmt::format("the run of this row is \"{}\"; give its run number, 1 to {}", shown(runText), plan.runs));
         const auto j = static_cast<std::size_t>(number - 1);
         for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
@@ -529,7 +529,7 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
             const std::string& want = f.labels[static_cast<std::size_t>(plan.levels[i][j])];
             const std::string_view got = cell(columns.factor[i]);
             if (got != want)
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; the row's value "
                                  "may belong to another run", number, f.name, want, shown(got)));
         }
@@ -540,13 +540,13 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
             int k = 0;
             const auto [e2, ec2] = std::from_chars(r.data(), r.data() + r.size(), k);
             if (ec2 != std::errc() || e2 != r.data() + r.size() || k < 1 || k > 100000)
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("the replicate of this row is \"{}\"; give its number (1, 2, ...) or heading (y1, "
                                  "y2, ...)", shown(cell(columns.replicateOf))));
             position = static_cast<std::size_t>(k - 1);
             for (std::size_t m = 0; m < byRun[j].size(); ++m)
                 if (byRun[j][m].first == position)
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("run {}, replicate {} appears twice (also on line {}); give each value one row",
                                      number, position + 1, linesOf[j][m]));
         }
@@ -554,11 +554,11 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
         if (text.empty()) continue;  // a missing value: the run's other values stand
         double v = 0.0;
         if (!parseNumber(text, decimalComma, v))
-            fail(fileName, record.line,
+            fail({fileName, record.line},
                  fmt::format("run {}: \"{}\" is not a number; write it like {}", number, shown(text),
                              decimalComma ? "12,5 or 12.5 (no thousands separator)" : "12.5 or 1.2e3"));
         if (!std::isfinite(v))
-            fail(fileName, record.line,
+            fail({fileName, record.line},
                  fmt::format("run {}: \"{}\" is not a finite number; give the measured value", number, shown(text)));
         byRun[j].emplace_back(position, v);
         linesOf[j].push_back(record.line);
@@ -569,13 +569,13 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
         for (const auto& [position, v] : run) width = std::max(width, position + 1);
     for (std::size_t k = 1; k <= width; ++k) results.replicates.push_back(fmt::format("y{}", k));
     if (experiment.response == Response::NominalTheBest && width < 2)
-        fail(fileName, columns.line, "nominal-the-best needs at least two values per run; give each run a second "
+        fail({fileName, columns.line}, "nominal-the-best needs at least two values per run; give each run a second "
                                      "value row");
     results.values.assign(runs, {});
     results.response.assign(runs, 0.0);
     for (std::size_t j = 0; j < runs; ++j) {
         if (byRun[j].empty())
-            fail(fileName, 0,
+            fail({fileName, 0},
                  fmt::format("run {} has no value; every run of the array is needed, so make the run again and add "
                              "its values", j + 1));
         std::stable_sort(byRun[j].begin(), byRun[j].end(),
@@ -601,7 +601,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
     results.fileName = fileName;
     Record record;
     if (!in.next(record))
-        fail(fileName, 0, "the file is empty; it needs a header row (run, factors, y1, ...) and one row per run");
+        fail({fileName, 0}, "the file is empty; it needs a header row (run, factors, y1, ...) and one row per run");
     const Columns columns = readHeader(record, fileName, experiment, results);
     results.headerLine = columns.line;
     if (columns.value >= 0) return readLong(in, fileName, experiment, plan, std::move(results), columns);
@@ -624,7 +624,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
         ++rows;
         for (std::size_t k : columns.unnamed)
             if (k < record.cells.size() && !record.cells[k].empty())
-                fail(fileName, columns.line,
+                fail({fileName, columns.line},
                      fmt::format("header cell {} is empty but the column holds values; name it (for example y{}) "
                                  "or delete the column", k + 1, columns.replicate.size() + 1));
         if (rows > plan.runs) {
@@ -640,7 +640,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
         try {
             for (std::size_t k = columns.count; k < record.cells.size(); ++k)
                 if (!record.cells[k].empty())
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
                                      "the column", columns.count));
             if (columns.run >= 0) {
@@ -648,13 +648,13 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                 int number = 0;
                 const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), number);
                 if (ec != std::errc() || end != run.data() + run.size() || number < 1 || number > plan.runs)
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("the run of this row is \"{}\"; give its run number, 1 to {}", shown(run),
                                      plan.runs));
                 j = number - 1;
                 long& first = lineOfRun[static_cast<std::size_t>(j)];
                 if (first != 0)
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("run {} appears twice (also on line {}); give each run one row, in any order",
                                      number, first));
                 first = record.line;
@@ -666,7 +666,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                     f.labels[static_cast<std::size_t>(plan.levels[i][static_cast<std::size_t>(j)])];
                 const std::string_view got = cell(columns.factor[i]);
                 if (got != want)
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("run {} has {} at \"{}\" in the plan, but this row says \"{}\"; "
                                      "the row's results may belong to another run", j + 1, f.name, want, shown(got)));
             }
@@ -680,11 +680,11 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                 if (text.empty()) {
                     // A missing value: the run's response comes from the values it has.
                     if (experiment.outer)
-                        fail(fileName, record.line,
+                        fail({fileName, record.line},
                              fmt::format("run {} has no value under {}; a noise study needs a value under every noise "
                                          "condition, so fill it in (re-run that condition)", j + 1, name));
                     if (experiment.signal)
-                        fail(fileName, record.line,
+                        fail({fileName, record.line},
                              fmt::format("run {} has no value under {}; a dynamic characteristic needs a value at every "
                                          "signal level and noise condition, so fill it in (re-run that combination)",
                                          j + 1, name));
@@ -696,11 +696,11 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                 }
                 double v = 0.0;
                 if (!parseNumber(text, decimalComma, v))
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("run {}, {}: \"{}\" is not a number; write it like {}", j + 1, name, shown(text),
                                      decimalComma ? "12,5 or 12.5 (no thousands separator)" : "12.5 or 1.2e3"));
                 if (!std::isfinite(v))
-                    fail(fileName, record.line,
+                    fail({fileName, record.line},
                          fmt::format("run {}, {}: \"{}\" is not a finite number; give the measured value", j + 1, name,
                                      shown(text)));
                 values.push_back(v);
@@ -708,7 +708,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             if (values.empty()) {
                 std::string headings;
                 for (const std::string& h : results.replicates) headings += (headings.empty() ? "" : ", ") + h;
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("run {} has no value in any result column ({}); every run of the array is "
                                  "needed, so make the run again and fill in its results",
                                  j + 1, headings));
@@ -722,7 +722,7 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
         }
     }
     if (rows != plan.runs)
-        fail(fileName, firstExtraLine,
+        fail({fileName, firstExtraLine},
              fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, in run order without)", rows,
                          experiment.array, plan.runs));
     if (rowError) throw *rowError;
@@ -751,7 +751,7 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName) {
     const char* badText = "is UTF-16 text but not valid UTF-16; save it again as \"CSV UTF-8\" or \"Unicode text\"";
-    if (bytes.size() % 2 != 0) fail(fileName, 0, badText);
+    if (bytes.size() % 2 != 0) fail({fileName, 0}, badText);
     std::string out;
     out.reserve(bytes.size() / 2);
     auto unit = [&](std::size_t i) {
@@ -761,13 +761,13 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::strin
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         std::uint32_t u = unit(i);
         if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 2 >= bytes.size()) fail(fileName, 0, badText);
+            if (i + 2 >= bytes.size()) fail({fileName, 0}, badText);
             const std::uint32_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) fail(fileName, 0, badText);
+            if (low < 0xDC00 || low > 0xDFFF) fail({fileName, 0}, badText);
             u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            fail(fileName, 0, badText);
+            fail({fileName, 0}, badText);
         }
         appendUtf8(out, u);
     }
@@ -799,7 +799,7 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
             double sum = 0.0;
             for (double v : y) {
                 if (!(v > 0.0))
-                    fail(file, line, fmt::format("{}: larger-the-better needs results above zero, found {}; "
+                    fail({file, line}, fmt::format("{}: larger-the-better needs results above zero, found {}; "
                                                  "correct the value or use response = \"mean\"", where, v));
                 sum += 1.0 / (v * v);
             }
@@ -810,7 +810,7 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
             double sum = 0.0;
             for (double v : y) sum += v * v;
             if (sum == 0.0)
-                fail(file, line, fmt::format("{}: every result is 0, so the smaller-the-better ratio is infinite; "
+                fail({file, line}, fmt::format("{}: every result is 0, so the smaller-the-better ratio is infinite; "
                                              "check the values", where));
             value = -10.0 * std::log10(sum / n);
             break;
@@ -819,31 +819,31 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
             double sum = 0.0;
             for (double v : y) {
                 if (!(v > 0.0))
-                    fail(file, line, fmt::format("{}: nominal-the-best needs results above zero, found {}; "
+                    fail({file, line}, fmt::format("{}: nominal-the-best needs results above zero, found {}; "
                                                  "correct the value or use response = \"mean\"", where, v));
                 sum += v;
             }
             if (y.size() < 2)
-                fail(file, line, fmt::format("{}: nominal-the-best needs at least two values per run, and this run "
+                fail({file, line}, fmt::format("{}: nominal-the-best needs at least two values per run, and this run "
                                              "has {}; fill in another", where, y.size()));
             const double mean = sum / n;
             double ss = 0.0;
             for (double v : y) ss += (v - mean) * (v - mean);
             const double variance = ss / (n - 1.0);
             if (!(variance > 0.0))
-                fail(file, line, fmt::format("{}: the replicates are all equal, so s^2 = 0 and the "
+                fail({file, line}, fmt::format("{}: the replicates are all equal, so s^2 = 0 and the "
                                              "nominal-the-best ratio is infinite; check the values", where));
             value = 10.0 * std::log10(mean * mean / variance);
             break;
         }
         case Response::DynamicSn:
         case Response::Sensitivity:
-            fail(file, line, fmt::format("{}: the {} is formed from a run's values at every signal level, by the "
+            fail({file, line}, fmt::format("{}: the {} is formed from a run's values at every signal level, by the "
                                          "analysis of a [signal] study, not from one row of values here",
                                          where, responseName(response)));
     }
     if (!std::isfinite(value))
-        fail(file, line, fmt::format("{}: the {} of these results overflows; rescale the results", where,
+        fail({file, line}, fmt::format("{}: the {} of these results overflows; rescale the results", where,
                                      response == Response::Mean ? "mean" : "signal-to-noise ratio"));
     return value;
 }
@@ -854,14 +854,14 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
     out.fileName = fileName;
     Record record;
     if (!in.next(record))
-        fail(fileName, 0, "the file is empty; it needs a header row (the factors and y1, ...) and one row per "
+        fail({fileName, 0}, "the file is empty; it needs a header row (the factors and y1, ...) and one row per "
                           "confirmation run");
     Results scratch;
     const Columns columns = readHeader(record, fileName, experiment, scratch);
     out.replicates = scratch.replicates;
     for (std::size_t i = 0; i < experiment.factors.size(); ++i)
         if (columns.factor[i] < 0)
-            fail(fileName, columns.line,
+            fail({fileName, columns.line},
                  fmt::format("no column for the factor {}; give every factor's level label in each row",
                              experiment.factors[i].name));
     const bool decimalComma = in.separator() != ',';
@@ -872,7 +872,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
         };
         for (std::size_t k = columns.count; k < record.cells.size(); ++k)
             if (!record.cells[k].empty())
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
                                  "column", columns.count));
         std::vector<int> settings;
@@ -885,7 +885,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
                 for (const auto& l : f.labels)
                     if (labels.find("\"" + l + "\"") == std::string::npos)
                         labels += (labels.empty() ? "" : ", ") + ("\"" + l + "\"");
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("{} is \"{}\", which is not one of its levels; use one of {}", f.name, shown(got),
                                  labels));
             }
@@ -894,7 +894,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
         if (out.values.empty()) {
             out.settings = settings;
         } else if (settings != out.settings) {
-            fail(fileName, record.line,
+            fail({fileName, record.line},
                  fmt::format("this run's settings differ from the first run's (line {}); confirm one setting per "
                              "file", out.lines.front()));
         }
@@ -904,9 +904,9 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
             const std::string& name = out.replicates[r];
             double v = 0.0;
             if (text.empty())
-                fail(fileName, record.line, fmt::format("no value under {}; fill it in or delete the column", name));
+                fail({fileName, record.line}, fmt::format("no value under {}; fill it in or delete the column", name));
             if (!parseNumber(text, decimalComma, v) || !std::isfinite(v))
-                fail(fileName, record.line,
+                fail({fileName, record.line},
                      fmt::format("{}: \"{}\" is not a finite number; write it like {}", name, shown(text),
                                  decimalComma ? "12,5 or 12.5" : "12.5 or 1.2e3"));
             values.push_back(v);
@@ -915,7 +915,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
         out.lines.push_back(record.line);
     }
     if (out.values.empty())
-        fail(fileName, 0, "no confirmation runs: add one row per run below the header");
+        fail({fileName, 0}, "no confirmation runs: add one row per run below the header");
     return out;
 }
 
@@ -928,9 +928,9 @@ Results parseResults(const std::string& text, const std::string& fileName,
 Results readResults(const std::string& path, const Experiment& experiment, const Plan& plan) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        throw InputError(fmt::format("{}: is a folder; give the file's path", path));
+        throw InputError(Location::file(path), "is a folder; give the file's path");
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw InputError(fmt::format("{}: cannot open the file; check the path", path));
+    if (!file) throw InputError(Location::file(path), "cannot open the file; check the path");
     CsvReader in(file.get(), path);
     return readAll(in, path, experiment, plan);
 }

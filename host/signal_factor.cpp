@@ -44,7 +44,7 @@ long lineOf(const toml::node& node) { return static_cast<long>(node.source().beg
 struct SignalReader {
     const std::string& file;
 
-    [[noreturn]] void at(const toml::node& node, const std::string& message) const { fail(file, lineOf(node), message); }
+    [[noreturn]] void at(const toml::node& node, const std::string& message) const { fail({file, lineOf(node)}, message); }
 
     std::string text(const toml::node& node, const std::string& what) const {
         const auto* s = node.as_string();

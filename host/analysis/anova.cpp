@@ -231,7 +231,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         for (std::size_t j = 0; j < results.present.size(); ++j)
             for (std::size_t k = 0; k < results.present[j].size(); ++k)
                 if (!results.present[j][k])
-                    fail(results.fileName, j < results.lines.size() ? results.lines[j] : 0,
+                    fail({results.fileName, j < results.lines.size() ? results.lines[j] : 0},
                          fmt::format("run {} has no value under {}: analysing every value with the error from the "
                                      "replicates needs the same number of values in every run; add --per-run to "
                                      "analyse each run's mean from the values it has, or fill the value in",

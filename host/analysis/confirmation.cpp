@@ -48,7 +48,7 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
         overflow = sumFrom(origin, sum);
     }
     if (overflow < figures.size())
-        fail(c.fileName, c.lines[overflow],
+        fail({c.fileName, c.lines[overflow]},
              fmt::format("confirmation run {}: the sum of the {} overflows; rescale the results", overflow + 1,
                          out.perValue || e.response == Response::Mean ? "results" : "signal-to-noise ratios"));
     int count = 0;
@@ -56,7 +56,7 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     out.count = count;
     out.observed = origin + sum / count;
     if (!std::isfinite(out.observed))
-        fail(c.fileName, c.lines.back(),
+        fail({c.fileName, c.lines.back()},
              "the mean of the confirmation results overflows; rescale the results");
 
     // n_e at the confirmation's own settings: with a dummy level or a merged factor the level

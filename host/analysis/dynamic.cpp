@@ -103,7 +103,7 @@ DynamicFigures dynamicFigures(const Signal& s, const Results& results) {
         DynamicRun run = dynamicRun(s, values);
         const long line = j < results.lines.size() ? results.lines[j] : 0;
         if (!(run.sBeta - run.vE > 0.0))
-            fail(results.fileName, line,
+            fail({results.fileName, line},
                  fmt::format("run {}: S_beta - V_e = {:.6g} is not above zero (the slope is lost in the scatter), so "
                              "its dynamic S/N cannot be formed; check the run's values against the signal levels",
                              j + 1, run.sBeta - run.vE));
@@ -112,7 +112,7 @@ DynamicFigures dynamicFigures(const Signal& s, const Results& results) {
         for (double v : values) largest = std::max(largest, std::abs(v));
         const double ulp = 8.0 * std::numeric_limits<double>::epsilon() * largest;
         if (!(run.sNBeta + run.sE > static_cast<double>(kn) * ulp * ulp))
-            fail(results.fileName, line,
+            fail({results.fileName, line},
                  fmt::format("run {}: V_N is nil (its values lie on the fitted {} to the last digit), so its "
                              "dynamic S/N cannot be formed; check the run's values",
                              j + 1, s.noise.empty() ? "line" : "lines"));

@@ -49,7 +49,7 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
         // model unless the file pools it here too. A pooling rule applies to each analysis.
         ra.experiment.pool = pooledFor(e, ra.experiment.response);
         if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
-            fail(results.fileName, results.headerLine, "nominal-the-best needs at least two replicates per run; add a second result "
+            fail({results.fileName, results.headerLine}, "nominal-the-best needs at least two replicates per run; add a second result "
                                       "column (y2)");
         for (std::size_t j = 0; j < results.values.size(); ++j)
             ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName,

@@ -17,7 +17,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include "experiment.h"
+#include "input_error.h"
 #include "platform_io.h"
 #include "text.h"
 
@@ -322,13 +322,13 @@ std::uint64_t seedNamed(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [at, error] = std::from_chars(text.data(), end, seed);
     if (text.empty() || error != std::errc() || at != end)
-        throw InputError(fmt::format("plan --seed \"{}\": give a whole number from 0 to 18446744073709551615", text));
+        throw InputError(Location::input(fmt::format("plan --seed \"{}\"", text)), "give a whole number from 0 to 18446744073709551615");
     return seed;
 }
 
 // A file name the user must give: an empty one is a mistake, not a default.
 void requireName(const std::string& name, const char* option, const char* example) {
-    if (name.empty()) throw InputError(fmt::format("{} \"\": the file name is empty; give one, like {}", option, example));
+    if (name.empty()) throw InputError(Location::input(fmt::format("{} \"\"", option)), fmt::format("the file name is empty; give one, like {}", example));
 }
 
 // The text broken between words into lines of at most `width` characters.
@@ -618,6 +618,18 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         return 2;
     }
 
+    // An empty name typed for a file, folder or array (oa plan ""): refused before anything reads
+    // it, so that no message names an empty file.
+    for (const CLI::App* command : app.get_subcommands())
+        for (const CLI::Option* o : command->get_options())
+            for (const std::string& typed : isPositional(o) ? o->results() : std::vector<std::string>{})
+                if (typed.empty()) {
+                    const std::string& d = o->get_description();
+                    throw InputError(Location::input(fmt::format("{} {} \"\"", command->get_name(), label(o))),
+                                     fmt::format("the name is empty; give {}",
+                                                 d.substr(0, std::min(d.find(':'), d.find(" (default")))));
+                }
+
     // The typed values that the parser cannot check, checked in the order of the command's options.
     if (*init) {
         line.command = initCommand;
@@ -628,21 +640,20 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         planCommand.format = formatNamed(format);
         if (sheet->count() > 0) requireName(planCommand.sheet, "plan --template", "results.csv");
         if (replicates->count() > 0 && sheet->count() == 0)
-            throw InputError("plan --replicates sets the result columns of the results sheet, and no sheet is "
+            throw InputError(Location::input("plan --replicates"), "sets the result columns of the results sheet, and no sheet is "
                              "written; add --template FILE, or leave --replicates out");
         if (seed) planCommand.study.seed = seedNamed(*seed);
         if (randomize->count() > 0) {
             planCommand.study.randomize = true;
             if (!randomizeWhat.empty() && randomizeWhat != "runs" && randomizeWhat != "replicates")
-                throw InputError(fmt::format("plan --randomize {}: give nothing (the runs) or replicates (every run "
-                                             "x replicate of the long sheet)",
-                                             randomizeWhat));
+                throw InputError(Location::input("plan --randomize " + randomizeWhat), "give nothing (the runs) or replicates (every run "
+                                             "x replicate of the long sheet)");
             planCommand.randomizeReplicates = randomizeWhat == "replicates";
         }
         if (planCommand.longSheet && sheet->count() == 0)
-            throw InputError("plan --long shapes the results sheet, and no sheet is written; add --template FILE");
+            throw InputError(Location::input("plan --long"), "shapes the results sheet, and no sheet is written; add --template FILE");
         if (planCommand.randomizeReplicates && !planCommand.longSheet)
-            throw InputError("plan --randomize replicates places every run x replicate in the long sheet; add "
+            throw InputError(Location::input("plan --randomize replicates"), "places every run x replicate in the long sheet; add "
                              "--template FILE --long");
         line.command = planCommand;
     } else if (*analyse) {
@@ -664,18 +675,18 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
         if (confirmSheet->count() > 0) {
             requireName(confirmCommand.sheet, "confirm --sheet", "confirmation.csv");
             if (confirmationRuns->count() > 0)
-                throw InputError("confirm: give either the confirmation runs to check or --sheet FILE to write a "
+                throw InputError(Location::input("confirm"), "give either the confirmation runs to check or --sheet FILE to write a "
                                  "sheet for them, not both");
             if (confirmCommand.sheetRuns < 1 || confirmCommand.sheetRuns > 1000)
-                throw InputError(fmt::format("confirm --runs {}: give the number of confirmation runs, 1 to 1000",
-                                             confirmCommand.sheetRuns));
+                throw InputError(Location::input(fmt::format("confirm --runs {}", confirmCommand.sheetRuns)),
+                                 "give the number of confirmation runs, 1 to 1000");
         } else {
             if (confirmationRuns->count() == 0)
-                throw InputError("confirm: give the confirmation runs (CSV) after the results, or --sheet FILE to "
+                throw InputError(Location::input("confirm"), "give the confirmation runs (CSV) after the results, or --sheet FILE to "
                                  "write a sheet for them to fill in");
             if (confirmAt->count() > 0 || confirmRuns->count() > 0)
-                throw InputError("confirm --at and --runs shape the sheet that --sheet FILE writes; add --sheet FILE "
-                                 "or leave them out");
+                throw InputError(Location::input(confirmAt->count() > 0 ? "confirm --at" : "confirm --runs"),
+                                 "shapes the sheet that --sheet FILE writes; add --sheet FILE or leave it out");
         }
         confirmCommand.study.pool = analysisTyped.pool;
         confirmCommand.options = analysisOptions(analysisTyped);

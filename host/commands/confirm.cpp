@@ -27,9 +27,9 @@ std::vector<int> sheetSettings(const Experiment& e, const Analysis& a, const std
         if (eq == std::string::npos || f < 0) {
             std::vector<std::string> names;
             for (const Factor& factor : e.factors) names.push_back("\"" + factor.name + "\"");
-            throw InputError(fmt::format("--at \"{}\": give a factor and one of its levels as \"Factor=level\"; the "
+            throw InputError(Location::input(fmt::format("--at \"{}\"", given)), fmt::format("give a factor and one of its levels as \"Factor=level\"; the "
                                          "factors are {}",
-                                         given, joinNames(names)));
+                                         joinNames(names)));
         }
         const std::string label = trim(given.substr(eq + 1));
         const Factor& factor = e.factors[static_cast<std::size_t>(f)];
@@ -40,7 +40,7 @@ std::vector<int> sheetSettings(const Experiment& e, const Analysis& a, const std
         if (level < 0) {
             std::vector<std::string> labels;
             for (std::size_t l = 0; l < own; ++l) labels.push_back("\"" + factor.labels[l] + "\"");
-            throw InputError(fmt::format("--at \"{}\": {} has no level \"{}\"; its levels are {}", given, factor.name,
+            throw InputError(Location::input(fmt::format("--at \"{}\"", given)), fmt::format("{} has no level \"{}\"; its levels are {}", factor.name,
                                          label, joinNames(labels)));
         }
         settings[static_cast<std::size_t>(f)] = level;
@@ -90,7 +90,7 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
     const Study study = prepareStudy(libs, readFile(command.experiment), command.experiment, command.study);
     const Experiment& e = study.experiment;
     if (e.signal)
-        fail(command.confirmation, 0,
+        fail(command.sheet.empty() ? Location::file(command.confirmation) : Location{command.experiment, e.signal->line},
              "confirmation runs of a dynamic characteristic ([signal]) are not compared yet; analyse them as a "
              "study of their own and set their eta and S beside the prediction oa analyse gives");
     Results results = readResults(command.results, e, study.plan);

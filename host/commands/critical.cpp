@@ -6,7 +6,7 @@
 #include "commands/support.h"
 #include "io/output_files.h"
 #include "critical_lookup.h"
-#include "experiment.h"
+#include "input_error.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -14,7 +14,9 @@ namespace oa {
 int run(const CriticalCommand& command, const Libraries& libs) {
     const SignificanceLevel* level = levelOfKey(command.key);
     const TableReading r = level ? readTable(libs, *level, command.df1, command.df2) : TableReading{};
-    if (!r.value) throw InputError(missingCriticalValue(libs, command.key, command.df1, command.df2));
+    if (!r.value)
+        throw InputError(Location::input(fmt::format("critical {} {} {}", command.key, command.df1, command.df2)),
+                         missingCriticalValue(libs, command.key, command.df1, command.df2));
     // The value, and below it where a degree of freedom beyond the table was read.
     std::string out = tableValue(*r.value) + "\n";
     for (const std::string& part : beyondTables({&r, 1}, command.df1, command.df2, fmt::format("df1 = {}", command.df1),

@@ -7,7 +7,7 @@
 #include "analysis/significance.h"
 #include "commands/commands.h"
 #include "critical_lookup.h"
-#include "experiment.h"
+#include "input_error.h"
 #include "io/output_files.h"
 #include "output/text_util.h"
 
@@ -16,10 +16,11 @@ namespace oa {
 int run(const GradeCommand& command, const Libraries& libs) {
     const int df1 = command.df1, df2 = command.df2;
     const double f = command.ratio;
+    const Location typed = Location::input(fmt::format("grade {} {} {}", df1, df2, f));
     if (!std::isfinite(f) || f < 0.0)
-        throw InputError(fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
-                                     "variances)", f));
-    if (df1 < 1 || df2 < 1) throw InputError("degrees of freedom count from 1 (999 for infinity)");
+        throw InputError(typed, fmt::format("the F ratio is {}; give a finite number of 0 or more (a ratio of two "
+                                            "variances)", f));
+    if (df1 < 1 || df2 < 1) throw InputError(typed, "degrees of freedom count from 1 (999 for infinity)");
     // A degree of freedom beyond the tables is read in their infinite row or column, for the
     // grade as for the values printed.
     const Grading g = gradeRatio(libs, df1, df2, f);

@@ -10,7 +10,7 @@
 namespace oa {
 
 int run(const InteractionsCommand& command, const Libraries& libs) {
-    const ArrayShape shape = arrayShapeNamed(libs, command.array);
+    const ArrayShape shape = arrayShapeNamed(libs, command.array, Location::input("interactions " + command.array));
     writeStandardOutput(interactionsReport(command.array, columnInteractions(shape, levelMatrix(libs, command.array, shape)),
                                 command.format));
     return 0;

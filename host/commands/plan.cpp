@@ -19,7 +19,7 @@ int run(const PlanCommand& command, const Libraries& libs) {
     // left unused, so it is refused rather than ignored.
     const Experiment& e = study.experiment;
     if (command.replicates && e.outer)
-        fail(e.fileName, e.outerLine,
+        fail({e.fileName, e.outerLine},
              e.outer->compoundNoise
                  ? fmt::format("plan --replicates cannot be used with a compound noise: the results sheet gets one "
                                "column per condition ({} conditions); leave --replicates out",
@@ -28,13 +28,13 @@ int run(const PlanCommand& command, const Libraries& libs) {
                                "column per outer run ({} runs of {}); leave --replicates out",
                                e.resultColumns.size(), e.outer->array));
     if (command.replicates && e.signal)
-        fail(e.fileName, e.signal->line,
+        fail({e.fileName, e.signal->line},
              fmt::format("plan --replicates cannot be used with [signal]: the results sheet gets one column per signal x "
                          "noise combination ({}); leave --replicates out (repetitions = N under [signal] repeats each "
                          "signal level)",
                          e.resultColumns.size()));
     if (command.replicates && !e.resultColumns.empty())
-        fail(e.fileName, e.resultsLine,
+        fail({e.fileName, e.resultsLine},
              fmt::format("plan --replicates cannot be used with results = [...]: the results sheet gets the {} "
                          "columns named there; leave --replicates out, or list more columns in results",
                          e.resultColumns.size()));

@@ -37,15 +37,17 @@ int run(const SuggestCommand& command, const Libraries& libs) {
             most = df;
             largest = title;
         }
-        throw InputError(fmt::format("{}: no array leaves {} error degrees of freedom for these {} and {} "
+        throw InputError(Location::file(command.experiment),
+                         fmt::format("no array leaves {} error degrees of freedom for these {} and {} "
                                      "(their terms take {}); the most is {} in {}; ask for --error-df "
                                      "{} or fewer, or drop factors",
-                                     command.experiment, command.errorDf, counted(e.factors.size(), "factor"),
+                                     command.errorDf, counted(e.factors.size(), "factor"),
                                      counted(e.interactions.size(), "interaction"),
                                      termDf(request), most, largest, most));
     }
     if (suggestions.empty())
-        throw InputError(fmt::format("{}: no array fits these {} and {}: {}", command.experiment,
+        throw InputError(Location::file(command.experiment),
+                         fmt::format("no array fits these {} and {}: {}",
                                      counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"),
                                      whyNoArrayFits(libs, e, request)));
     writeStandardOutput(suggestReport(e, suggestions, own, command.format));

@@ -8,16 +8,16 @@
 
 #include <fmt/format.h>
 
-#include "experiment.h"
+#include "input_error.h"
 
 namespace oa {
 
 std::string readFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        throw InputError(fmt::format("{}: is a folder; give the file's path", path));
+        throw InputError(Location::file(path), "is a folder; give the file's path");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(fmt::format("{}: cannot open the file; check the path", path));
+    if (!in) throw InputError(Location::file(path), "cannot open the file; check the path");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

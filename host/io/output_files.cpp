@@ -2,18 +2,20 @@
 
 #include "io/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <string_view>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "experiment.h"
+#include "input_error.h"
 #include "platform_io.h"
 
 namespace oa {
@@ -73,6 +75,43 @@ fs::path besideTarget(const fs::path& target, const char* kind) {
     return folderOf(target) / fmt::format(".oa-{:012x}.{}", draw() & 0xffffffffffffULL, kind);
 }
 
+// Whether a file name is one of besideTarget's temporary files: ".oa-", 12 lower-case hex
+// digits, ".tmp". (An ".old" file may hold the only copy of a replaced file when a write was
+// cut short after moving it aside, so it is never taken for litter.)
+bool isOwnTemporaryName(const std::string& name) {
+    constexpr std::string_view head = ".oa-", tail = ".tmp";
+    constexpr std::size_t digits = 12;
+    if (name.size() != head.size() + digits + tail.size()) return false;
+    if (name.compare(0, head.size(), head) != 0 || name.compare(head.size() + digits, tail.size(), tail) != 0)
+        return false;
+    for (std::size_t i = head.size(); i < head.size() + digits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+    return true;
+}
+
+// Removes from `dir` the temporary files a write killed before it could clean up left there:
+// regular files (not links, not folders) of exactly besideTarget's name, last written longer
+// ago than any running write takes. Best effort: whatever it cannot read or remove stays, and
+// the write goes on.
+void removeStaleTemporaries(const fs::path& dir) noexcept {
+    try {
+        std::error_code error;
+        const auto now = fs::file_time_type::clock::now();
+        fs::directory_iterator it(dir, error), end;
+        for (; !error && it != end; it.increment(error)) {
+            const fs::path& p = it->path();
+            if (!isOwnTemporaryName(p.filename().string())) continue;
+            std::error_code e;
+            if (fs::symlink_status(p, e).type() != fs::file_type::regular || e) continue;
+            const auto written = fs::last_write_time(p, e);
+            if (e || now - written < OutputSet::staleTemporaryAge) continue;
+            fs::remove(p, e);
+        }
+    } catch (...) {
+        // Left for the next write.
+    }
+}
+
 }  // namespace
 
 OutputSet::OutputSet(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
@@ -100,9 +139,9 @@ void OutputSet::checkFolder(const Folder& f) const {
     if (st.type() == fs::file_type::directory) return;
     if (st.type() != fs::file_type::not_found) {
         if (st.type() == fs::file_type::none)
-            throw InputError(fmt::format("{}: cannot be used as a folder's name ({}); give {} another name", f.dir,
+            throw InputError(Location::file(f.dir), fmt::format("cannot be used as a folder's name ({}); give {} another name",
                                          error.message(), f.what));
-        throw InputError(fmt::format("{}: is {}, not a folder; give {} another name", f.dir,
+        throw InputError(Location::file(f.dir), fmt::format("is {}, not a folder; give {} another name",
                                      st.type() == fs::file_type::regular ? "a file" : otherKind(st.type()), f.what));
     }
     // Missing: made with any missing folders above it, in the nearest existing one.
@@ -113,12 +152,12 @@ void OutputSet::checkFolder(const Folder& f) const {
         ast = fs::status(above, error);
     } while (ast.type() == fs::file_type::not_found && above.has_relative_path());
     if (ast.type() != fs::file_type::directory)
-        throw InputError(fmt::format("{}: cannot make the folder: {} is not a folder; give {} another name", f.dir,
+        throw InputError(Location::file(f.dir), fmt::format("cannot make the folder: {} is not a folder; give {} another name",
                                      above.string(), f.what));
     if (!platform::folderWritable(above, error))
-        throw InputError(fmt::format("{}: cannot make the folder: {} does not take new files ({}); give {} another "
+        throw InputError(Location::file(f.dir), fmt::format("cannot make the folder: {} does not take new files ({}); give {} another "
                                      "name",
-                                     f.dir, above.string(), error.message(), f.what));
+                                     above.string(), error.message(), f.what));
 }
 
 void OutputSet::checkTarget(const Target& x, std::size_t self) const {
@@ -127,83 +166,83 @@ void OutputSet::checkTarget(const Target& x, std::size_t self) const {
     const fs::path target(t.path);
     if (t.path.empty()) {
         const std::string tail = fmt::format("the name is empty; give {} a file name{}", t.what, like(t, t.example));
-        throw InputError(named ? t.option + ": " + tail : tail);
+        throw InputError(Location::input(named ? t.option : t.what), tail);
     }
 
     std::error_code error;
     const fs::file_status lst = fs::symlink_status(target, error);
     if (lst.type() == fs::file_type::none)
-        throw InputError(fmt::format("{}: cannot be a file's name here ({}); give {} another name", t.path,
+        throw InputError(Location::file(t.path), fmt::format("cannot be a file's name here ({}); give {} another name",
                                      error.message(), t.what));
     const bool exists = lst.type() != fs::file_type::not_found;
     const fs::file_type type = exists ? fs::status(target, error).type() : fs::file_type::not_found;
     if (type == fs::file_type::directory || !target.has_filename()) {
         if (named)
-            throw InputError(fmt::format("{}: is a folder; give {} a file name{}", t.path, t.what,
+            throw InputError(Location::file(t.path), fmt::format("is a folder; give {} a file name{}", t.what,
                                          like(t, (target / t.example).string())));
-        throw InputError(fmt::format("{}: a folder has this name, so {} cannot be written; move the folder away "
+        throw InputError(Location::file(t.path), fmt::format("a folder has this name, so {} cannot be written; move the folder away "
                                      "(none of the files was changed)",
-                                     t.path, t.what));
+                                     t.what));
     }
     if (exists && type != fs::file_type::regular && type != fs::file_type::not_found) {
         if (named)
-            throw InputError(fmt::format("{}: is {}, not a file; give {} the name of a file{}", t.path,
+            throw InputError(Location::file(t.path), fmt::format("is {}, not a file; give {} the name of a file{}",
                                          otherKind(type), t.what, like(t, t.example)));
-        throw InputError(fmt::format("{}: is {}, so {} cannot be written; move it away (none of the files was "
+        throw InputError(Location::file(t.path), fmt::format("is {}, so {} cannot be written; move it away (none of the files was "
                                      "changed)",
-                                     t.path, otherKind(type), t.what));
+                                     otherKind(type), t.what));
     }
 
     for (const std::string& input : inputs_) {
         std::error_code ignored;
         if ((exists && fs::equivalent(target, input, ignored)) || keyOf(input) == x.key)
-            throw InputError(named ? fmt::format("{}: is one of the input files; give {} another name{}", t.path,
+            throw InputError(Location::file(t.path), named ? fmt::format("is one of the input files; give {} another name{}",
                                                  t.what, like(t, t.example))
-                                   : fmt::format("{}: is one of the input files, so {} cannot be written there; "
+                                   : fmt::format("is one of the input files, so {} cannot be written there; "
                                                  "write into another folder",
-                                                 t.path, t.what));
+                                                 t.what));
     }
     if (const std::string other = sameNameAs(x.key, self); !other.empty())
-        throw InputError(fmt::format("{}: is also the name of {}; give {} another name", t.path, other, t.what));
+        throw InputError(Location::file(t.path), fmt::format("is also the name of {}; give {} another name", other, t.what));
 
     const fs::path dir = folderOf(target);
     const fs::file_status dst = fs::status(dir, error);
     if (dst.type() == fs::file_type::not_found) {
         if (!madeByFolder(keyOf(dir.string())))
-            throw InputError(fmt::format("{}: cannot write here: there is no folder {}; make it first, or give {} "
+            throw InputError(Location::file(t.path), fmt::format("cannot write here: there is no folder {}; make it first, or give {} "
                                          "another name",
-                                         t.path, dir.string(), t.what));
+                                         dir.string(), t.what));
     } else if (dst.type() == fs::file_type::none) {
-        throw InputError(fmt::format("{}: cannot write here: the folder {} cannot be reached ({}); give {} another "
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: the folder {} cannot be reached ({}); give {} another "
                                      "folder",
-                                     t.path, dir.string(), error.message(), t.what));
+                                     dir.string(), error.message(), t.what));
     } else if (dst.type() != fs::file_type::directory) {
-        throw InputError(fmt::format("{}: cannot write here: {} is not a folder; give {} another name", t.path,
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: {} is not a folder; give {} another name",
                                      dir.string(), t.what));
     } else if (!platform::folderWritable(dir, error)) {
-        throw InputError(fmt::format("{}: cannot write here: the folder {} does not take new files ({}); give {} "
+        throw InputError(Location::file(t.path), fmt::format("cannot write here: the folder {} does not take new files ({}); give {} "
                                      "another folder",
-                                     t.path, dir.string(), error.message(), t.what));
+                                     dir.string(), error.message(), t.what));
     }
 
     if (!exists) return;
-    if (t.existing == Existing::Refuse && !t.force) throw InputError(t.path + ": " + existsMessage(t));
+    if (t.existing == Existing::Refuse && !t.force) throw InputError(Location::file(t.path), existsMessage(t));
     if (t.existing == Existing::ReplaceIf) {
         std::string start;
         if (!platform::readFileStart(target, readStartLimit, start))
-            throw InputError(fmt::format("{}: exists and cannot be read, so oa cannot tell whether it may replace "
+            throw InputError(Location::file(t.path), fmt::format("exists and cannot be read, so oa cannot tell whether it may replace "
                                          "it; give {} another name or remove that file first",
-                                         t.path, t.what));
-        if (!t.mayReplace(start)) throw InputError(t.path + ": " + existsMessage(t));
+                                         t.what));
+        if (!t.mayReplace(start)) throw InputError(Location::file(t.path), existsMessage(t));
     }
 }
 
 void OutputSet::folder(const std::string& dir, const std::string& what) {
-    if (dir.empty()) throw InputError(fmt::format("the name of {} is empty; give a folder's name", what));
+    if (dir.empty()) throw InputError(Location::input(what), "the name is empty; give a folder's name");
     Folder f{dir, what, keyOf(dir)};
     for (const Target& x : targets_)
         if (x.key == f.key)
-            throw InputError(fmt::format("{}: is also the name of {}; give {} another name", dir, x.t.what, what));
+            throw InputError(Location::file(dir), fmt::format("is also the name of {}; give {} another name", x.t.what, what));
     checkFolder(f);
     folders_.push_back(std::move(f));
 }
@@ -258,11 +297,11 @@ void OutputSet::write(std::vector<std::string> texts) {
         return stuck;
     };
     bool undone = false;
-    auto fail = [&](const std::string& head) {
+    auto fail = [&](const Location& where, const std::string& head) {
         undone = true;
         const std::string stuck = undo();
-        if (stuck.empty()) throw InputError(head + "; " + unchanged);
-        throw InputError(fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
+        if (stuck.empty()) throw InputError(where, head + "; " + unchanged);
+        throw InputError(where, fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
     };
 
     try {
@@ -278,11 +317,19 @@ void OutputSet::write(std::vector<std::string> texts) {
             }
             for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
                 if (fs::create_directory(*it, error)) made.push_back(*it);
-                if (error) fail(fmt::format("{}: cannot make the folder ({})", f.dir, error.message()));
+                if (error) fail(Location::file(f.dir), fmt::format("cannot make the folder ({})", error.message()));
             }
         }
 
-        // 2. Every text into a temporary file beside its target.
+        // 2. Every text into a temporary file beside its target, in folders first cleared of
+        // the temporary files of writes killed there before.
+        std::vector<fs::path> cleared;
+        for (const Target& x : targets_) {
+            const fs::path dir = folderOf(x.t.path);
+            if (std::find(cleared.begin(), cleared.end(), dir) != cleared.end()) continue;
+            cleared.push_back(dir);
+            removeStaleTemporaries(dir);
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const std::string& path = targets_[i].t.path;
             for (int attempt = 0;; ++attempt) {
@@ -295,8 +342,8 @@ void OutputSet::write(std::vector<std::string> texts) {
                 }
                 if (r == platform::WriteResult::CannotCreate && why == std::errc::file_exists && attempt < 8) continue;
                 if (r == platform::WriteResult::CannotCreate)
-                    fail(fmt::format("{}: cannot write here ({})", path, why.message()));
-                fail(fmt::format("{}: writing failed ({}; a full disk?)", path, why.message()));
+                    fail(Location::file(path), fmt::format("cannot write here ({})", why.message()));
+                fail(Location::file(path), fmt::format("writing failed ({}; a full disk?)", why.message()));
             }
             std::string().swap(texts[i]);
         }
@@ -309,8 +356,8 @@ void OutputSet::write(std::vector<std::string> texts) {
             std::error_code error;
             if (t.existing == Existing::Refuse && !t.force) {
                 platform::placeNewFile(temps[i], target, error);
-                if (error == std::errc::file_exists) fail(t.path + ": " + existsMessage(t));
-                if (error) fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+                if (error == std::errc::file_exists) fail(Location::file(t.path), existsMessage(t));
+                if (error) fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
                 temps[i].clear();
                 placed.push_back({target, {}});
                 continue;
@@ -320,13 +367,13 @@ void OutputSet::write(std::vector<std::string> texts) {
             std::error_code absent;
             const fs::file_type there = fs::symlink_status(target, absent).type();
             if (there == fs::file_type::directory)
-                fail(fmt::format("{}: a folder has taken this name; move it away", t.path));
+                fail(Location::file(t.path), "a folder has taken this name; move it away");
             if (there != fs::file_type::not_found && there != fs::file_type::none) {
                 p.aside = besideTarget(target, "old");
                 fs::create_hard_link(target, p.aside, error);
                 asideIsLink = !error;
                 if (error) platform::replaceFile(target, p.aside, error);  // no hard links here: moved aside
-                if (error) fail(fmt::format("{}: cannot replace the file there ({})", t.path, error.message()));
+                if (error) fail(Location::file(t.path), fmt::format("cannot replace the file there ({})", error.message()));
             }
             platform::replaceFile(temps[i], target, error);
             if (error) {
@@ -335,7 +382,7 @@ void OutputSet::write(std::vector<std::string> texts) {
                     fs::remove(p.aside, ignored);
                 else if (!p.aside.empty())
                     platform::replaceFile(p.aside, target, ignored);
-                fail(fmt::format("{}: cannot put the file in place ({})", t.path, error.message()));
+                fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
             }
             temps[i].clear();
             placed.push_back(std::move(p));
@@ -364,7 +411,7 @@ void writeStandardOutput(std::string_view text) {
     const int reason = errno != 0 ? errno : EIO;
     std::clearerr(stdout);
     std::cout.clear();
-    throw InputError(fmt::format("standard output: writing failed ({}); the output is cut short: check the disk it "
+    throw InputError(Location::input("standard output"), fmt::format("writing failed ({}); the output is cut short: check the disk it "
                                  "goes to or the program that reads it",
                                  std::generic_category().message(reason)));
 }

@@ -11,6 +11,7 @@
 // Each refusal is an InputError: one line that starts with the name at fault and says what to do.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -45,6 +46,9 @@ class OutputSet {
 public:
     // How much of an existing file a ReplaceIf predicate is shown.
     static constexpr std::size_t readStartLimit = 64 * 1024;
+    // A temporary file of write's own name older than this, in a folder it writes into, was
+    // left by a write that was killed (a running write lasts seconds) and is removed.
+    static constexpr std::chrono::hours staleTemporaryAge{1};
 
     // The command's input files: never written, --force or not. A name is compared with them as
     // the same file (std::filesystem::equivalent) and as the same absolute path.
@@ -71,6 +75,8 @@ public:
     // processes writing it at once exactly one succeeds and the others get InputError. A file
     // replaced is kept aside (a second link to it) until all are placed, and is put back if a
     // later target fails, which is then removed with any folder made. No temporary file is left.
+    // A temporary file a killed write left in a target's folder (its name, a regular file, older
+    // than staleTemporaryAge) is removed first; that cleanup never fails the write.
     // May be called once.
     void write(std::vector<std::string> texts);
 

@@ -15,16 +15,16 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
     for (const Factor& f : e.factors) {
         for (int c : f.merged)
             if (c > shape.columns && !derivedColumn(c))
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
                                  f.name, c, e.array, shape.columns));
         if (!f.merged.empty() || derivedColumn(f.column)) continue;  // checked with its columns (plan/levels)
         if (f.column > shape.columns)
-            fail(e.fileName, f.line,
+            fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
                              f.name, f.column, e.array, shape.columns));
         if (static_cast<int>(f.labels.size()) != shape.levels)
-            fail(e.fileName, f.line,
+            fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" has {} level labels, but {} has {} levels per column; give {} labels",
                              f.name, f.labels.size(), e.array, shape.levels, shape.levels));
     }
@@ -32,11 +32,11 @@ void checkExperiment(const Experiment& e, const ArrayShape& shape) {
         if (std::find(in.columns.begin(), in.columns.end(), kHalvesInteraction) != in.columns.end()) continue;
         for (int c : in.columns)
             if (c > shape.columns)
-                fail(e.fileName, in.line,
+                fail({e.fileName, in.line},
                      fmt::format("interaction {} is given column {}, but {} has columns 1 to {}",
                                  e.interactionName(in), c, e.array, shape.columns));
         if (!in.columns.empty() && static_cast<int>(in.columns.size()) != shape.levels - 1)
-            fail(e.fileName, in.line,
+            fail({e.fileName, in.line},
                  fmt::format("the interaction {} of two {}-level factors takes {} of {}; "
                              "give columns = [...] with that many, or leave columns out",
                              e.interactionName(in), shape.levels,
@@ -58,13 +58,13 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
             const bool pair = onHalves && fa.merged.empty() && fb.merged.empty() &&
                               (fa.column == 1 || fb.column == 1) && fa.levelOf.empty() && fb.levelOf.empty();
             if (!pair)
-                fail(e.fileName, in.line,
+                fail({e.fileName, in.line},
                      fmt::format("in {} column Hx1 carries only the interaction of column H with column 1, and the "
                                  "interaction {} is of columns {} and {}; remove columns = [...] (the interaction "
                                  "then stays in the error term) or put the factors in columns H and 1",
                                  e.array, e.interactionName(in), columnName(fa.column), columnName(fb.column)));
             if (in.columns != std::vector<int>{kHalvesInteraction})
-                fail(e.fileName, in.line,
+                fail({e.fileName, in.line},
                      fmt::format("in {} the interaction {} of columns H and 1 lives in column Hx1 alone; write "
                                  "columns = [\"Hx1\"]",
                                  e.array, e.interactionName(in)));
@@ -80,14 +80,14 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
         std::string right;
         for (int x : carried) right += (right.empty() ? "" : ", ") + std::to_string(x + 1);
         if (carried.empty())
-            fail(e.fileName, in.line,
+            fail({e.fileName, in.line},
                  fmt::format("in {} no column carries the interaction of columns {} and {} ({}); "
                              "remove columns = [...] (the interaction then stays in the error term)",
                              e.array, a + 1, b + 1, e.interactionName(in)));
         // The interaction of two k-level columns has (k - 1)^2 degrees of freedom, a column k - 1:
         // fewer than k - 1 carrying columns hold only part of it.
         if (static_cast<int>(carried.size()) < k - 1)
-            fail(e.fileName, in.line,
+            fail({e.fileName, in.line},
                  fmt::format("in {} column{} {} hold{} only {} of the {} degrees of freedom of the interaction {} of "
                              "columns {} and {}{}; remove columns = [...] (the interaction then stays in the error "
                              "term)",
@@ -100,7 +100,7 @@ void checkInteractionColumns(const Experiment& e, const ColumnInteractions& t) {
                                                         e.array)));
         for (int c : in.columns)
             if (std::find(carried.begin(), carried.end(), c - 1) == carried.end())
-                fail(e.fileName, in.line,
+                fail({e.fileName, in.line},
                      fmt::format("in {} column {} does not carry the interaction {} of columns {} and {}; "
                                  "it lives in column{} {}",
                                  e.array, c, e.interactionName(in), a + 1, b + 1, carried.size() == 1 ? "" : "s",

@@ -67,18 +67,25 @@ std::string noSuchArray(const Libraries& libs, const std::string& title) {
 
 ArrayShape arrayShape(const Libraries& libs, const Experiment& e) {
     if (e.array.empty())
-        fail(e.fileName, 0, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them; "
+        fail({e.fileName, 0}, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them; "
                             "oa suggest FILE chooses one)");
     ArrayShape shape;
     if (!libs.getProperty(mutableText(e.array), shape.columns, shape.levels, shape.runs))
-        fail(e.fileName, e.arrayLine, noSuchArray(libs, e.array));
+        fail({e.fileName, e.arrayLine}, noSuchArray(libs, e.array));
+    return shape;
+}
+
+ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title, const Location& where) {
+    ArrayShape shape;
+    if (!libs.getProperty(mutableText(title), shape.columns, shape.levels, shape.runs))
+        throw InputError(where, noSuchArray(libs, title));
     return shape;
 }
 
 ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title) {
     ArrayShape shape;
     if (!libs.getProperty(mutableText(title), shape.columns, shape.levels, shape.runs))
-        throw InputError(noSuchArray(libs, title));
+        libraryFailed("getProperty", title);
     return shape;
 }
 

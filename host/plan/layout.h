@@ -14,7 +14,11 @@ namespace oa {
 // The array's shape from the design library; an unknown array is bad input that lists
 // the valid titles.
 ArrayShape arrayShape(const Libraries& libs, const Experiment& experiment);
-// The same for a title typed on the command line.
+// The same for a title typed on the command line or into the page; `where` is what named it
+// (the command's argument, the form's field), where the message about an unknown title starts.
+ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title, const Location& where);
+// The same for a title of the library's own catalogue (libs.titles()): one it does not take is
+// an internal error.
 ArrayShape arrayShapeNamed(const Libraries& libs, const std::string& title);
 
 // The array's Level matrix (runs x columns), copied out of the library.

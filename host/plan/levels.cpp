@@ -44,7 +44,7 @@ void mapLevels(Factor& f) {
 }
 
 [[noreturn]] void repeatsTooSoon(const Experiment& e, const Factor& f) {
-    fail(e.fileName, f.line,
+    fail({e.fileName, f.line},
          fmt::format("factor \"{}\" repeats a level before listing all its levels; list each level once, then the "
                      "repeated (dummy) ones, such as levels = [\"{}\", ..., \"{}\"]",
                      f.name, f.labels.front(), f.labels.front()));
@@ -62,7 +62,7 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
         return nullptr;
     };
     const auto noHalves = [&](const Factor& f) {
-        fail(e.fileName, f.line,
+        fail({e.fileName, f.line},
              fmt::format("factor \"{}\" is in column H, but {} has no column H (only L18_3_7, L32_4_9 and "
                          "L50_5_11, whose first half of runs against the second is a two-level column, have one); "
                          "give it a numbered column",
@@ -72,14 +72,14 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
         const int n = static_cast<int>(f.labels.size());
         const auto own = ownLevels(f);
         if (f.column == kHalvesInteraction && f.merged.empty())
-            fail(e.fileName, f.line,
+            fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" is in column Hx1, which holds the interaction of column H with column "
                              "1 ({} degrees of freedom); give the factor column H or a numbered column",
                              f.name, k - 1));
         if (f.column == kHalvesColumn && f.merged.empty()) {
             if (!t.halves) noHalves(f);
             if (n != 2 || static_cast<int>(own.size()) != 2 || !f.dummy.empty())
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" is in column H, which has two levels; give it two different labels "
                                  "(no dummy levels), or a numbered column",
                                  f.name));
@@ -91,17 +91,17 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
             std::vector<int> sorted = f.merged;
             std::sort(sorted.begin(), sorted.end());
             if (sorted != std::vector<int>{1, kHalvesColumn, kHalvesInteraction})
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" merges column H, which merges only with column 1 and their "
                                  "interaction: write columns = [\"H\", 1, \"Hx1\"] ({} levels)",
                                  f.name, 2 * k));
             if (n != 2 * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" merges column H with column 1 of {}-level {}, so it has {} levels; "
                                  "give {} different labels (no dummy levels)",
                                  f.name, k, e.array, 2 * k, 2 * k));
             if (const Interaction* in = involved(f))
-                fail(e.fileName, in->line,
+                fail({e.fileName, in->line},
                      fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot analyse; "
                                  "remove the interaction",
                                  e.interactionName(*in), f.name));
@@ -112,11 +112,11 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
         if (!f.merged.empty()) {
             for (int c : f.merged)
                 if (c > s.columns)
-                    fail(e.fileName, f.line,
+                    fail({e.fileName, f.line},
                          fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
                                      f.name, c, e.array, s.columns));
             if (!t.assignable)
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" merges columns, but in {} interactions are spread over the columns, "
                                  "so no columns can be merged; give it one column or choose another array",
                                  f.name, e.array));
@@ -126,7 +126,7 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
             std::vector<int> rest(f.merged.begin() + 2, f.merged.end());
             std::sort(rest.begin(), rest.end());
             if (rest != want)
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("the columns {} of factor \"{}\" do not form an interaction set: in {} the "
                                  "interaction of columns {} and {} lives in column{} {}; write columns = [{}, {}, {}]",
                                  columnList(f.merged), f.name, e.array, a + 1, b + 1, want.size() == 1 ? "" : "s",
@@ -139,7 +139,7 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
                 f.labels = columnLabels(f, k * k);
                 mapLevels(f);
             } else if (n != k * k || ownCount != n || !f.dummy.empty()) {
-                fail(e.fileName, f.line,
+                fail({e.fileName, f.line},
                      fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels, or {} to {} "
                                  "with dummy levels; give {} different labels, or fewer and let the dummy level "
                                  "fill the rest",
@@ -148,14 +148,14 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
             for (const Interaction& in : e.interactions)
                 if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
                     &e.factors[static_cast<std::size_t>(in.second)] == &f)
-                    fail(e.fileName, in.line,
+                    fail({e.fileName, in.line},
                          fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot "
                                      "analyse; remove the interaction",
                                      e.interactionName(in), f.name));
             continue;
         }
         if (n == k * k && k * k > k && static_cast<int>(own.size()) == n)
-            fail(e.fileName, f.line,
+            fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" has {} levels, but {} has {} levels per column; merge a column pair and "
                              "its interaction column(s): columns = [a, b, ...] (see oa interactions {}), or leave "
                              "every column out and let oa choose",
@@ -167,7 +167,7 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
             if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
             f.labels = columnLabels(f, k);
         } else if (!f.dummy.empty() && n == k) {
-            fail(e.fileName, f.line,
+            fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" has as many levels as its column ({}), so there is no level left for "
                              "the dummy; remove dummy = \"{}\" (a dummy level needs a column with more levels than "
                              "the factor)",
@@ -180,7 +180,7 @@ void fitLevels(Experiment& e, const ColumnInteractions& t) {
         for (const Interaction& in : e.interactions)
             if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
                 &e.factors[static_cast<std::size_t>(in.second)] == &f)
-                fail(e.fileName, in.line,
+                fail({e.fileName, in.line},
                      fmt::format("the interaction {} involves \"{}\", which has dummy levels; oa studies "
                                  "interactions of factors whose levels fill their columns: remove the interaction "
                                  "or give \"{}\" {} levels",

@@ -47,7 +47,7 @@ Placed place(const Libraries& libs, Experiment& e) {
 void prepareOuter(const Libraries& libs, Experiment& e) {
     if (!e.outer) return;
     if (!e.resultColumns.empty())
-        fail(e.fileName, e.resultsLine,
+        fail({e.fileName, e.resultsLine},
              "results = [...] and [outer] both name the result columns; remove results = [...] (the sheet gets "
              "one column per outer run)");
     Experiment outer = *e.outer;

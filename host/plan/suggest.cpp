@@ -265,7 +265,7 @@ void chooseColumns(Experiment& e, const ColumnInteractions& t) {
     const AssignmentRequest request = requestOf(e);
     const auto a = assignColumns(request, t);
     if (!a)
-        fail(e.fileName, e.arrayLine,
+        fail({e.fileName, e.arrayLine},
              fmt::format("the {} and {} do not fit in {}: {}; run  oa suggest {}  to find an array that fits",
                          counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"), e.array,
                          whyNotFitting(e, request, t), e.fileName));

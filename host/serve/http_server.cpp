@@ -16,7 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <fmt/format.h>
 
-#include "experiment.h"
+#include "input_error.h"
 
 namespace oa::serve {
 
@@ -141,8 +141,8 @@ void serveHttp(unsigned short port, const std::function<void(unsigned short)>& r
     if (!ec) acceptor.bind(at, ec);
     if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
-        throw InputError(fmt::format("127.0.0.1:{}: cannot listen there ({}); give another --port, or 0 for any free one",
-                                     port, ec.message()));
+        throw InputError(Location::input(fmt::format("127.0.0.1:{}", port)), fmt::format("cannot listen there ({}); give another --port, or 0 for any free one",
+                                     ec.message()));
     // Ctrl-C is taken from here on: the address is printed only once it stops the server cleanly.
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](beast::error_code, int) {

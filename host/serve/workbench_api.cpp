@@ -111,7 +111,7 @@ const std::string& utf8Text(const std::string& text, const std::string& name) {
     while (to < lineEnd && continues(to)) ++to;
     const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n') + 1;
     const std::string around = shownBytes(std::string_view(text).substr(from, to - from));
-    fail(name, static_cast<long>(line),
+    fail({name, static_cast<long>(line)},
          fmt::format("the byte 0x{:02X} in \"{}\" is not UTF-8 text; save the file as UTF-8 (in a spreadsheet: "
                      "CSV UTF-8) and open it again",
                      static_cast<unsigned char>(text[bad]), around));
@@ -158,17 +158,17 @@ std::vector<std::string> cookieValues(const std::string& header, const std::stri
 
 json parseBody(const std::string& body) {
     if (body.size() > maxBodyBytes)
-        throw InputError(fmt::format("the request body is larger than {} bytes; send a smaller one", maxBodyBytes));
+        throw InputError(Location::input("the request body"), fmt::format("larger than {} bytes; send a smaller one", maxBodyBytes));
     // The parser calls back with the depth of every value: deeper than the limit ends it.
     const json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
         if (depth > maxJsonDepth)
-            throw InputError(fmt::format("the request nests JSON deeper than {} levels; send a flatter one",
+            throw InputError(Location::input("the request"), fmt::format("nests JSON deeper than {} levels; send a flatter one",
                                          maxJsonDepth));
         return true;
     };
     json j = json::parse(body, limit, false);
     if (j.is_discarded() || !j.is_object())
-        throw InputError("the request body is not a JSON object; send the page's own requests");
+        throw InputError(Location::input("the request body"), "not a JSON object; send the page's own requests");
     return j;
 }
 
@@ -177,13 +177,13 @@ std::string stringField(const json& j, const char* key, const std::string& fallb
     if (it == j.end() || it->is_null()) return fallback;
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    throw InputError(fmt::format("{} is not text; send it as a string", key));
+    throw InputError(Location::input(key), "not text; send it as a string");
 }
 
 bool boolField(const json& j, const char* key) {
     const auto it = j.find(key);
     if (it == j.end() || it->is_null()) return false;
-    if (!it->is_boolean()) throw InputError(fmt::format("{} is not true or false", key));
+    if (!it->is_boolean()) throw InputError(Location::input(key), "not true or false");
     return it->get<bool>();
 }
 
@@ -191,9 +191,9 @@ std::vector<std::string> stringList(const json& j, const char* key) {
     std::vector<std::string> out;
     const auto it = j.find(key);
     if (it == j.end() || it->is_null()) return out;
-    if (!it->is_array()) throw InputError(fmt::format("{} is not a list", key));
+    if (!it->is_array()) throw InputError(Location::input(key), "not a list");
     for (const json& v : *it) {
-        if (!v.is_string()) throw InputError(fmt::format("{} holds something other than text", key));
+        if (!v.is_string()) throw InputError(Location::input(key), "holds something other than text");
         out.push_back(v.get<std::string>());
     }
     return out;
@@ -208,7 +208,7 @@ T wholeNumber(const std::string& typed, const std::string& what) {
     T v{};
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(fmt::format("{}: \"{}\" is not a whole number; type one such as 3", what, typed));
+        throw InputError(Location::input(what), fmt::format("\"{}\" is not a whole number; type one such as 3", typed));
     return v;
 }
 
@@ -220,7 +220,7 @@ double decimalNumber(const std::string& typed, const std::string& what) {
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(fmt::format("{}: \"{}\" is not a number; type one such as 2.0", what, typed));
+        throw InputError(Location::input(what), fmt::format("\"{}\" is not a number; type one such as 2.0", typed));
     return v;
 }
 
@@ -250,7 +250,7 @@ std::string tomlList(const std::vector<std::string>& items) {
 // replaces response; outer is a compound noise. The file it makes is read back by the
 // experiment parser, which makes every check the command line makes.
 std::string experimentFromForm(const json& form) {
-    if (!form.is_object()) throw InputError("experiment is neither a file's text nor the page's form");
+    if (!form.is_object()) throw InputError(Location::input("experiment"), "neither a file's text nor the page's form");
     std::string out = "# Written by the oa workbench.\n";
     if (const std::string title = stringField(form, "title"); !title.empty()) out += "title = " + tomlString(title) + "\n";
     if (const std::string array = stringField(form, "array"); !array.empty()) out += "array = " + tomlString(array) + "\n";
@@ -260,7 +260,7 @@ std::string experimentFromForm(const json& form) {
         out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
     if (const std::string target = stringField(form, "target"); target.find_first_not_of(" \t") != std::string::npos) {
         const double v = decimalNumber(target, "the target");
-        if (!std::isfinite(v)) throw InputError(fmt::format("the target: \"{}\" is not a number; type one such as 12.0", target));
+        if (!std::isfinite(v)) throw InputError(Location::input("the target"), fmt::format("\"{}\" is not a number; type one such as 12.0", target));
         out += fmt::format("target = {}\n", v);
     }
     if (const std::string goal = stringField(form, "goal"); !goal.empty()) out += "goal = " + tomlString(goal) + "\n";
@@ -279,7 +279,7 @@ std::string experimentFromForm(const json& form) {
     const auto factors = form.find("factors");
     if (factors != form.end() && factors->is_array())
         for (const json& f : *factors) {
-            if (!f.is_object()) throw InputError("a factor of the form is not an object");
+            if (!f.is_object()) throw InputError(Location::input("factors"), "a factor of the form is not an object");
             const std::string name = stringField(f, "name");
             out += "\n[[factors]]\nname = " + tomlString(name) + "\n";
             if (const std::string col = stringField(f, "column"); col.find_first_not_of(" ") != std::string::npos)
@@ -289,7 +289,7 @@ std::string experimentFromForm(const json& form) {
     const auto interactions = form.find("interactions");
     if (interactions != form.end() && interactions->is_array())
         for (const json& i : *interactions) {
-            if (!i.is_object()) throw InputError("an interaction of the form is not an object");
+            if (!i.is_object()) throw InputError(Location::input("interactions"), "an interaction of the form is not an object");
             const auto pair = stringList(i, "factors");
             out += "\n[[interactions]]\nfactors = " + tomlList(pair) + "\n";
             const auto cols = columns(i, "the columns of an interaction");
@@ -364,7 +364,7 @@ struct Source {
 // The experiment of a request: a file's text as opened (experiment: "...") or the form.
 Source experimentOf(const json& body) {
     const auto it = body.find("experiment");
-    if (it == body.end()) throw InputError("the request names no experiment; fill in the Experiment step first");
+    if (it == body.end()) throw InputError(Location::input("the request"), "names no experiment; fill in the Experiment step first");
     Source s{stringField(body, "experimentName", "experiment.toml"), ""};
     if (s.name.empty()) s.name = "experiment.toml";
     s.text = it->is_string() ? it->get<std::string>() : experimentFromForm(*it);
@@ -446,7 +446,7 @@ json analysisControls(const Experiment& e) {
 // sheet is comma-separated, or tab-separated when a value has a decimal comma (the reader takes
 // decimal commas in tab-separated sheets, as spreadsheets write them).
 std::string sheetOf(const Study& study, const json& values) {
-    if (!values.is_array()) throw InputError("values is not a list of runs");
+    if (!values.is_array()) throw InputError(Location::input("values"), "not a list of runs");
     const Experiment& e = study.experiment;
     std::size_t width = 1;
     for (const json& row : values)
@@ -466,11 +466,10 @@ std::string sheetOf(const Study& study, const json& values) {
             if (j < values.size() && values[j].is_array() && r < values[j].size()) {
                 const json& cell = values[j][r];
                 if (cell.is_string()) v = cell.get<std::string>();
-                else if (!cell.is_null()) throw InputError("a result value is not text; send it as typed");
+                else if (!cell.is_null()) throw InputError(Location::input(fmt::format("run {}", j + 1)), "a result value is not text; send it as typed");
             }
             if (v.find_first_of("\t\r\n\"") != std::string::npos)
-                throw InputError(fmt::format("run {}: a value holds a tab, quote or line break; type the number alone",
-                                             j + 1));
+                throw InputError(Location::input(fmt::format("run {}", j + 1)), "a value holds a tab, quote or line break; type the number alone");
             comma = comma || v.find(',') != std::string::npos;
             row.push_back(std::move(v));
         }
@@ -527,7 +526,7 @@ Prepared prepare(const Libraries& libs, const json& body) {
         const AssignmentRequest want = requestOf(e);
         const auto suggestions = suggestArrays(libs, want);
         if (suggestions.empty())
-            throw InputError(fmt::format("{}: no array is named and none fits these {} and {}: {}", s.name,
+            throw InputError(Location::file(s.name), fmt::format("no array is named and none fits these {} and {}: {}",
                                          counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"),
                                          whyNoArrayFits(libs, e, want)));
         request.arrayWhenNone = suggestions.front().array;
@@ -537,12 +536,13 @@ Prepared prepare(const Libraries& libs, const json& body) {
 }
 
 Results resultsOf(const Prepared& p, const json& body) {
-    const std::string name = stringField(body, "resultsName", "results.csv");
+    std::string name = stringField(body, "resultsName", "results.csv");
+    if (name.empty()) name = "results.csv";
     const auto text = body.find("resultsText");
     if (text != body.end() && text->is_string())
         return parseResults(text->get<std::string>(), name, p.study.experiment, p.study.plan);
     const auto values = body.find("values");
-    if (values == body.end()) throw InputError("the request carries no results; enter them in the Results step");
+    if (values == body.end()) throw InputError(Location::input("the request"), "carries no results; enter them in the Results step");
     return parseResults(sheetOf(p.study, *values), name.empty() ? "results.csv" : name, p.study.experiment,
                         p.study.plan);
 }
@@ -636,11 +636,11 @@ std::string reportOf(const Prepared& p, const StudyAnalysis& a) {
 Confirmation confirmationOf(const Prepared& p, const json& body) {
     const Experiment& e = p.study.experiment;
     const auto it = body.find("confirmation");
-    if (it == body.end() || !it->is_object()) throw InputError("the request carries no confirmation runs");
+    if (it == body.end() || !it->is_object()) throw InputError(Location::input("the request"), "carries no confirmation runs");
     const auto settings = stringList(*it, "settings");
     const auto values = stringList(*it, "values");
     if (settings.size() != e.factors.size())
-        throw InputError("the confirmation runs need one level for every factor; choose them in the Analysis step");
+        throw InputError(Location::input("the confirmation runs"), "need one level for every factor; choose them in the Analysis step");
     std::vector<std::string> header;
     for (const Factor& f : e.factors) header.push_back(csvCell(f.name));
     header.push_back("y1");
@@ -650,7 +650,7 @@ Confirmation confirmationOf(const Prepared& p, const json& body) {
     for (const std::string& v : values) {
         if (v.find_first_not_of(" ") == std::string::npos) continue;
         if (v.find_first_of("\t\r\n\"") != std::string::npos)
-            throw InputError("a confirmation value holds a tab, quote or line break; type the number alone");
+            throw InputError(Location::input("the confirmation runs"), "a value holds a tab, quote or line break; type the number alone");
         for (const std::string& s : settings) sheet += s + "\t";
         sheet += v + "\n";
     }
@@ -674,7 +674,7 @@ bool within(const fs::path& inner, const fs::path& folder) {
 // path (symbolic links followed) inside the folder. For writing, the file may not exist yet;
 // its folder must.
 fs::path insideFolder(const fs::path& folder, const std::string& name) {
-    if (name.empty()) throw InputError("no file name given; type one such as experiment.toml");
+    if (name.empty()) throw InputError(Location::input("the file name"), "none is given; type one such as experiment.toml");
     if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
         throw Forbidden{fmt::format("{}: the name holds a character files in the folder do not need; use a "
                                     "plain relative name", name)};
@@ -733,13 +733,13 @@ Listing listFiles(const fs::path& folder) {
 std::string readWithin(const fs::path& folder, const std::string& name) {
     const fs::path p = insideFolder(folder, name);
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) throw InputError(fmt::format("{}: no such file in the workbench's folder", name));
+    if (!fs::is_regular_file(p, ec)) throw InputError(Location::file(name), "no such file in the workbench's folder");
     if (fs::file_size(p, ec) > maxBodyBytes)
-        throw InputError(fmt::format("{}: larger than {} bytes; open it with oa analyse at the command line", name,
+        throw InputError(Location::file(name), fmt::format("larger than {} bytes; open it with oa analyse at the command line",
                                      maxBodyBytes));
     std::string text;
     if (!platform::readFileStart(p, maxBodyBytes, text))
-        throw InputError(fmt::format("{}: cannot be read; check its permissions", name));
+        throw InputError(Location::file(name), "cannot be read; check its permissions");
     return text;
 }
 
@@ -775,8 +775,7 @@ Workbench::Workbench(const Libraries& libs, WorkbenchSetup setup) : libs_(libs),
     std::error_code ec;
     folder_ = fs::canonical(setup_.folder, ec);
     if (ec || !fs::is_directory(folder_, ec))
-        throw InputError(fmt::format("{}: no such folder; give the folder the workbench opens and saves files in",
-                                     setup_.folder.string()));
+        throw InputError(Location::file(setup_.folder.string()), "no such folder; give the folder the workbench opens and saves files in");
 }
 
 std::string Workbench::cookieName() const { return fmt::format("oa_workbench_{}", setup_.port); }
@@ -807,8 +806,8 @@ Response Workbench::route(const Request& request) const {
     // something else on the way reads the other (two Host lines are a bad request in HTTP/1.1).
     for (const char* name : {"Host", "Origin", "Cookie"})
         if (const std::size_t n = request.headerCount(name); n > 1)
-            throw InputError(fmt::format("the request has {} {} headers; send one, as the workbench's page does", n,
-                                         name));
+            throw InputError(Location::input("the request"),
+                             fmt::format("has {} {} headers; send one, as the workbench's page does", n, name));
     // Only this machine's own name for the server: a page of another site that rebinds its
     // name to 127.0.0.1 still sends its own name.
     const std::string host = lower(request.header("Host"));
@@ -823,8 +822,9 @@ Response Workbench::route(const Request& request) const {
     }
     const std::vector<std::string> cookie = cookieValues(request.header("Cookie"), cookieName());
     if (cookie.size() > 1)
-        throw InputError(fmt::format("the request carries the cookie {} {} times; clear this site's cookies in the "
-                                     "browser, then open the address oa serve printed",
+        throw InputError(Location::input("the request"),
+                         fmt::format("carries the cookie {} {} times; clear this site's cookies in the browser, then "
+                                     "open the address oa serve printed",
                                      cookieName(), cookie.size()));
     const bool hasSecret = cookie.size() == 1 && equalInConstantTime(cookie.front(), setup_.secret);
 
@@ -886,7 +886,7 @@ Response Workbench::route(const Request& request) const {
         const AssignmentRequest want = requestOf(e);
         const auto suggestions = suggestArrays(libs_, want);
         if (suggestions.empty())
-            throw InputError(fmt::format("no array fits these {} and {}: {}", counted(e.factors.size(), "factor"),
+            throw InputError(Location::file(s.name), fmt::format("no array fits these {} and {}: {}", counted(e.factors.size(), "factor"),
                                          counted(e.interactions.size(), "interaction"), whyNoArrayFits(libs_, e, want)));
         json names = json::array();
         for (const Suggestion& g : suggestions) names.push_back(g.array);
@@ -894,7 +894,7 @@ Response Workbench::route(const Request& request) const {
     }
     if (path == "/api/interactions") {
         const std::string array = stringField(body, "array");
-        const ArrayShape shape = arrayShapeNamed(libs_, array);
+        const ArrayShape shape = arrayShapeNamed(libs_, array, Location::input("the array"));
         return jsonAnswer(
             {{"text", interactionsReport(array, columnInteractions(shape, levelMatrix(libs_, array, shape)), Format::Text)}});
     }
@@ -959,7 +959,7 @@ Response Workbench::route(const Request& request) const {
             const Prepared p = prepare(libs_, body);
             const int replicates = wholeNumber<int>(stringField(body, "replicates", "1"), "the replicates");
             if (replicates < 1 || replicates > 1000)
-                throw InputError("the replicates: give between 1 and 1000 result columns");
+                throw InputError(Location::input("the replicates"), "give between 1 and 1000 result columns");
             content = resultsTemplate(p.study.experiment, p.study.plan, p.study.experiment.resultColumns.empty() ? replicates : 1);
         } else if (kind == "results") {
             const Prepared p = prepare(libs_, body);
@@ -971,7 +971,7 @@ Response Workbench::route(const Request& request) const {
                 analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
             content = reportOf(p, a);
         } else {
-            throw InputError(fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
+            throw InputError(Location::input("kind"), fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
         }
         const bool replace = boolField(body, "replace");
         std::error_code ec;

@@ -241,6 +241,43 @@ def uncommented(text, *starts):
     return "".join(out)
 
 
+class EveryMessageNamesItsInput(oa_run.InFolder):
+    """Every refusal starts with what it is about: the file (and line) as the user named it,
+    or the command's own words; never with an empty name."""
+
+    def test_each_refusal_starts_with_its_location(self):
+        for name in ("dynamic.toml", "dynamic-results.csv", "bonding.toml", "bonding-results.csv"):
+            write(self.dir.name, name, read(os.path.join(oa_run.EXAMPLES, name)))
+        write(self.dir.name, "runs.csv", "x\n")
+        with open(os.path.join(self.dir.name, "dynamic.toml")) as f:
+            signal = 1 + [line.strip() for line in f].index("[signal]")
+        dynamic = "confirmation runs of a dynamic characteristic ([signal]) are not compared yet"
+        cases = [
+            # A confirmation sheet asked for a dynamic study: no confirmation file was given.
+            (["confirm", "dynamic.toml", "dynamic-results.csv", "--sheet", "c.csv"], f"dynamic.toml:{signal}: {dynamic}"),
+            (["confirm", "dynamic.toml", "dynamic-results.csv", "runs.csv"], f"runs.csv: {dynamic}"),
+            # An empty name typed for an input.
+            (["plan", ""], 'plan EXPERIMENT "": the name is empty; give the experiment file (TOML)'),
+            (["analyse", "bonding.toml", ""], 'analyse RESULTS "": the name is empty'),
+            (["confirm", "bonding.toml", "bonding-results.csv", ""], 'confirm CONFIRMATION "": the name is empty'),
+            (["serve", "", "--no-browser"],
+             'serve FOLDER "": the name is empty; give the folder files are opened from and saved to\n'),
+            # No file involved: the command as typed.
+            (["critical", "F005", "21", "10"], "critical F005 21 10: the 5 % and 1 % tables hold no column for df1 = 21"),
+            (["grade", "0", "2", "3"], "grade 0 2 3: degrees of freedom count from 1"),
+            (["plan", "bonding.toml", "--long"], "plan --long: shapes the results sheet, and no sheet is written"),
+            (["confirm", "bonding.toml", "bonding-results.csv", "--sheet", "c.csv", "--runs", "0"],
+             "confirm --runs 0: give the number of confirmation runs, 1 to 1000"),
+        ]
+        for args, starts in cases:
+            with self.subTest(args=args):
+                code, out, err = run(args, cwd=self.dir.name, timeout=30)
+                self.assertRefused((code, out, err))
+                self.assertTrue(err.startswith("oa: " + starts), err)
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         ["bonding-results.csv", "bonding.toml", "dynamic-results.csv", "dynamic.toml", "runs.csv"])
+
+
 class Init(oa_run.InFolder):
     """oa init writes an experiment file that works as it is and with its commented blocks."""
 

@@ -145,7 +145,7 @@ class Interactions(unittest.TestCase):
         code, out, err = run(["interactions", "L8"])
         self.assertEqual((code, out), (2, ""))
         self.assertEqual(len(err.splitlines()), 1)
-        self.assertIn('oa: there is no array "L8" (did you mean L8_2_7?); choose one of L4_2_3', err)
+        self.assertIn('oa: interactions L8: there is no array "L8" (did you mean L8_2_7?); choose one of L4_2_3', err)
 
 
 @functools.lru_cache(maxsize=None)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,58 @@ TEST_F(OutputFiles, LongNamesTakeNoLongerTemporaryNames) {
         EXPECT_EQ(listing(), (std::vector<std::string>{"e.toml", name}));
         fs::remove(at(name));
     }
+}
+
+// A write killed between making its temporary file and putting it in place leaves the
+// temporary behind. The next write into that folder removes exactly those: its own name, a
+// regular file, old enough to belong to no running write. Everything else stays.
+TEST_F(OutputFiles, RemovesStaleTemporariesOfKilledWritesOnly) {
+    const auto old = fs::file_time_type::clock::now() - OutputSet::staleTemporaryAge - std::chrono::minutes(5);
+    auto age = [&](const std::string& name) { fs::last_write_time(at(name), old); };
+    fs::create_directory(at("plots"));
+    fs::create_directory(at("elsewhere"));
+    struct Case {
+        const char* label;
+        std::string name;
+        std::function<void(OutputFiles&)> make;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"a stale temporary", ".oa-0123456789ab.tmp", [&](auto& f) { f.put(".oa-0123456789ab.tmp", "cut"); age(".oa-0123456789ab.tmp"); }, true},
+        {"a stale temporary in the plot folder", "plots/.oa-00000000beef.tmp",
+         [&](auto& f) { f.put("plots/.oa-00000000beef.tmp", "cut"); age("plots/.oa-00000000beef.tmp"); }, true},
+        {"a fresh temporary: a running write's", ".oa-fedcba987654.tmp", [](auto& f) { f.put(".oa-fedcba987654.tmp", "now"); }, false},
+        {"upper-case digits", ".oa-0123456789AB.tmp", [&](auto& f) { f.put(".oa-0123456789AB.tmp", "x"); age(".oa-0123456789AB.tmp"); }, false},
+        {"eleven digits", ".oa-0123456789a.tmp", [&](auto& f) { f.put(".oa-0123456789a.tmp", "x"); age(".oa-0123456789a.tmp"); }, false},
+        {"no leading dot", "oa-0123456789ab.tmp", [&](auto& f) { f.put("oa-0123456789ab.tmp", "x"); age("oa-0123456789ab.tmp"); }, false},
+        {"a longer ending", ".oa-0123456789ab.tmp~", [&](auto& f) { f.put(".oa-0123456789ab.tmp~", "x"); age(".oa-0123456789ab.tmp~"); }, false},
+        {"a file kept aside", ".oa-0123456789ab.old", [&](auto& f) { f.put(".oa-0123456789ab.old", "x"); age(".oa-0123456789ab.old"); }, false},
+        {"a link of the name to an old file", ".oa-aaaaaaaaaaaa.tmp",
+         [&](auto& f) {
+             f.put("kept.txt", "mine");
+             age("kept.txt");
+             fs::create_symlink(f.at("kept.txt"), f.at(".oa-aaaaaaaaaaaa.tmp"));
+             const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, f.at(".oa-aaaaaaaaaaaa.tmp").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+         },
+         false},
+        {"a folder of the name", ".oa-bbbbbbbbbbbb.tmp",
+         [&](auto& f) { fs::create_directory(f.at(".oa-bbbbbbbbbbbb.tmp")); age(".oa-bbbbbbbbbbbb.tmp"); }, false},
+        {"a folder not written into", "elsewhere/.oa-cccccccccccc.tmp",
+         [&](auto& f) { f.put("elsewhere/.oa-cccccccccccc.tmp", "x"); age("elsewhere/.oa-cccccccccccc.tmp"); }, false},
+    };
+    for (const Case& c : cases) c.make(*this);
+    OutputSet set({experiment});
+    set.add(sheet(at("s.csv")));
+    set.add(plot(at("plots/a.svg")));
+    set.write({"sheet", "plot"});
+    EXPECT_EQ(read("s.csv"), "sheet");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::error_code error;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(at(c.name), error)), c.removed);
+    }
+    EXPECT_EQ(read("kept.txt"), "mine");
 }
 
 // Eight processes have all checked that the sheet does not exist; let go at once, exactly one

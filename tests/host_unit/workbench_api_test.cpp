@@ -363,4 +363,33 @@ TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
     EXPECT_EQ(shown.substr(shown.size() - 7), "sub\\xFC");
 }
 
+// Every refusal the page shows starts with what it is about: a file's name (the default one
+// when the page sends an empty name), a field or the request; never with an empty name.
+TEST_F(Workbench, EveryRefusalNamesWhatItIsAbout) {
+    const nlohmann::json experiment = "array = \"L4_2_3\"\n[[factors]]\nname = \"A\"\nlevels = [\"a1\", \"a2\"]\n";
+    struct Case {
+        const char* path;
+        nlohmann::json body;
+        std::string starts;
+    };
+    const std::vector<Case> cases = {
+        {"/api/analyse", {{"experiment", experiment}, {"resultsName", ""}, {"resultsText", "x\n"}}, "oa: results.csv:"},
+        {"/api/analyse", {{"experiment", experiment}, {"resultsName", "mine.csv"}, {"resultsText", "x\n"}},
+         "oa: mine.csv:"},
+        {"/api/plan", {{"experiment", "array = 3\n"}, {"experimentName", ""}}, "oa: experiment.toml:1: "},
+        {"/api/plan", {{"experiment", experiment}, {"experimentName", 1.5}}, "oa: experimentName: not text"},
+        {"/api/analyse", {{"experiment", experiment}}, "oa: the request: carries no results"},
+        {"/api/plan", nlohmann::json::object(), "oa: the request: names no experiment"},
+        {"/api/interactions", {{"array", "L5"}}, "oa: the array: there is no array \"L5\""},
+    };
+    for (const Case& c : cases) {
+        const oa::serve::Response r =
+            ask("POST", c.path,
+                {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}, {"Origin", "http://127.0.0.1:4711"}},
+                c.body.dump());
+        EXPECT_EQ(r.status, 400) << c.body.dump();
+        EXPECT_EQ(r.body.rfind(c.starts, 0), 0u) << r.body;
+    }
+}
+
 }  // namespace
