@@ -1078,7 +1078,8 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
     return value;
 }
 
-Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment) {
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment,
+                               const std::vector<std::string>& resultColumns) {
     CsvReader in(text, fileName);
     Confirmation out;
     out.fileName = fileName;
@@ -1087,8 +1088,25 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
         fail(fileName, 0, "the file is empty; it needs a header row (the factors and y1, ...) and one row per "
                           "confirmation run");
     Results scratch;
-    const Columns columns = readHeader(record, fileName, experiment, scratch);
-    out.replicates = scratch.replicates;
+    Columns columns = readHeader(record, fileName, experiment, scratch);
+    // The result columns by heading, in the results sheet's order (an outer run's column beside
+    // the same outer run's), whatever their order here; any the results sheet lacks after them.
+    {
+        std::vector<std::size_t> order;
+        for (const std::string& heading : resultColumns)
+            for (std::size_t k = 0; k < scratch.replicates.size(); ++k)
+                if (NoCaseEqual{}(scratch.replicates[k], heading) &&
+                    std::find(order.begin(), order.end(), k) == order.end())
+                    order.push_back(k);
+        for (std::size_t k = 0; k < scratch.replicates.size(); ++k)
+            if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+        std::vector<int> byHeading;
+        for (std::size_t k : order) {
+            byHeading.push_back(columns.replicate[k]);
+            out.replicates.push_back(scratch.replicates[k]);
+        }
+        columns.replicate = std::move(byHeading);
+    }
     for (std::size_t i = 0; i < experiment.factors.size(); ++i)
         if (columns.factor[i] < 0)
             fail(fileName, columns.line,

@@ -49,7 +49,11 @@ struct Confirmation {
     std::vector<long> lines;                  // each row's line in the file
 };
 
-Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment);
+// Its result columns are matched by heading to the results sheet's (`resultColumns`, as
+// Results::replicates lists them): Confirmation::values[row] lists the values in that order,
+// then those under any heading the results sheet lacks.
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment,
+                               const std::vector<std::string>& resultColumns);
 
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan);

@@ -526,7 +526,7 @@ std::string reportOf(const Prepared& p, const StudyAnalysis& a) {
 
 // The confirmation runs: the settings (one label per factor) and the values typed in, as the
 // confirmation sheet the command line reads.
-Confirmation confirmationOf(const Prepared& p, const json& body) {
+Confirmation confirmationOf(const Prepared& p, const json& body, const Results& results) {
     const Experiment& e = p.study.experiment;
     const auto it = body.find("confirmation");
     if (it == body.end() || !it->is_object()) throw InputError("the request carries no confirmation runs");
@@ -547,7 +547,7 @@ Confirmation confirmationOf(const Prepared& p, const json& body) {
         for (const std::string& s : settings) sheet += s + "\t";
         sheet += v + "\n";
     }
-    return parseConfirmation(sheet, "confirmation runs", e);
+    return parseConfirmation(sheet, "confirmation runs", e, results.replicates);
 }
 
 }  // namespace
@@ -759,7 +759,7 @@ Response Workbench::route(const Request& request) const {
         const Prepared p = prepare(libs_, body);
         Results results = resultsOf(p, body);
         std::optional<Confirmation> c;
-        if (path == "/api/confirm") c = confirmationOf(p, body);
+        if (path == "/api/confirm") c = confirmationOf(p, body, results);
         const StudyAnalysis a = analyseStudy(libs_, p.study, std::move(results), optionsOf(body), std::move(c));
         if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
         return jsonAnswer(analysisAnswer(p, a));
