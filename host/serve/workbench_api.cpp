@@ -415,18 +415,10 @@ struct Prepared {
 Prepared prepare(const Libraries& libs, const json& body) {
     Source s = experimentOf(body);
     StudyRequest request = studyRequestOf(body);
-    if (const Experiment e = parseExperiment(s.text, s.name); e.array.empty()) {
-        const AssignmentRequest want = requestOf(e);
-        const auto suggestions = suggestArrays(libs, want);
-        if (suggestions.empty())
-            throw InputError(fmt::format("{}: no array is named and none fits these {} factor(s) and {} "
-                                         "interaction(s): {}",
-                                         s.name, e.factors.size(), e.interactions.size(),
-                                         whyNoArrayFits(libs, e, want)));
-        request.arrayWhenNone = suggestions.front().array;
-    }
+    request.suggestArray = true;
     Study study = prepareStudy(libs, s.text, s.name, request);
-    return {std::move(s), std::move(study), request.arrayWhenNone};
+    std::string suggested = study.suggestedArray;
+    return {std::move(s), std::move(study), std::move(suggested)};
 }
 
 Results resultsOf(const Prepared& p, const json& body) {

@@ -84,4 +84,27 @@ TEST(Study, NoiseFactorsAreCheckedLikeControlFactors) {
     }
 }
 
+// A file that names no array: the prepared study takes the first array oa suggest names (the
+// workbench), or refuses naming it (the commands): one choice for both.
+TEST(Study, AFileWithoutAnArrayGetsTheSuggestedOne) {
+    const std::string text =
+        "[[factors]]\nname = \"A\"\nlevels = [1, 2, 3]\n[[factors]]\nname = \"B\"\nlevels = [1, 2, 3]\n"
+        "[[factors]]\nname = \"C\"\nlevels = [1, 2]\n";
+    oa::StudyRequest request;
+    request.suggestArray = true;
+    const oa::Study study = oa::prepareStudy(libs(), text, "e.toml", request);
+    EXPECT_EQ(study.suggestedArray, "L9_3_4");
+    EXPECT_EQ(study.experiment.array, "L9_3_4");
+    EXPECT_EQ(study.shape.runs, 9);
+    try {
+        oa::prepareStudy(libs(), text, "e.toml");
+        ADD_FAILURE() << "a file without an array was prepared";
+    } catch (const oa::InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("array = \"L9_3_4\""), std::string::npos) << e.what();
+    }
+    const oa::Study named = oa::prepareStudy(libs(), "array = \"L18_3_7\"\n" + text, "e.toml", request);
+    EXPECT_EQ(named.suggestedArray, "");
+    EXPECT_EQ(named.shape.runs, 18);
+}
+
 }  // namespace
