@@ -738,6 +738,61 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     return c;
 }
 
+bool digitsOnly(std::string_view v) {
+    return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number as a decimal comma leaves the part before it: digits, with a sign.
+bool wholePart(std::string_view v) {
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) v.remove_prefix(1);
+    return digitsOnly(v);
+}
+
+// Refuses a row with more cells than the header. In a comma-separated sheet a decimal comma
+// splits a number in two (15,1 is the cells 15 and 1): when the header's last columns hold the
+// results and the row's cells from there on read as numbers, split so (at most once each, after
+// a whole number, before digits alone), the complaint says so and how to write them.
+void checkRowWidth(const Record& record, const Columns& columns, const std::string& fileName, char separator) {
+    std::size_t end = record.cells.size();
+    while (end > columns.count && record.cells[end - 1].empty()) --end;
+    if (end <= columns.count) return;
+    std::vector<int> results = columns.replicate;
+    if (columns.value >= 0) results.push_back(columns.value);
+    std::sort(results.begin(), results.end());
+    const std::size_t extra = end - columns.count;
+    std::string hint;
+    const bool resultsLast = !results.empty() &&
+                             static_cast<std::size_t>(results.back()) + 1 == columns.count &&
+                             static_cast<std::size_t>(results.back() - results.front()) + 1 == results.size();
+    if (separator == ',' && resultsLast && extra <= results.size()) {
+        const std::size_t first = static_cast<std::size_t>(results.front());
+        std::size_t splits = 0;  // the cells that may be a number's decimals, each after a whole number
+        bool numbers = true;
+        std::string example;
+        for (std::size_t k = first; k < end && numbers; ++k) {
+            const std::string_view c = record.cells[k];
+            double v = 0.0;
+            numbers = parseNumber(c, false, v);
+            if (numbers && k > first && digitsOnly(c) && wholePart(record.cells[k - 1])) {
+                ++splits;
+                if (example.empty()) example = fmt::format("{},{}", record.cells[k - 1], c);
+            }
+        }
+        if (numbers && splits >= extra) {
+            std::string pointed = example;
+            pointed[pointed.find(',')] = '.';
+            hint = fmt::format(", likely from decimal commas: with commas between the cells, {} is read as two "
+                               "cells; write decimal points ({}), or save the sheet with semicolons or tabs between "
+                               "the cells, which leaves decimal commas readable",
+                               example, pointed);
+        }
+    }
+    fail(fileName, record.line,
+         hint.empty() ? fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
+                                    "the column", columns.count)
+                      : fmt::format("this row has more cells than the header ({}){}", columns.count, hint));
+}
+
 // The results in long form: each row one value of a run, read into the wide sheet's shape (the
 // replicates y1, y2, ... by the replicate column, else in the order of the run's rows); a run
 // with fewer values than another has the rest missing.
@@ -754,11 +809,7 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
-        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-            if (!record.cells[k].empty())
-                fail(fileName, record.line,
-                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
-                                 "column", columns.count));
+        checkRowWidth(record, columns, fileName, in.separator());
         const std::string_view runText = cell(columns.run);
         int number = 0;
         const auto [end, ec] = std::from_chars(runText.data(), runText.data() + runText.size(), number);
@@ -838,6 +889,30 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
     return results;
 }
 
+// Run numbers (ascending) as a sentence names them: "run 5", "runs 3, 7 and 20 to 27"; at most
+// eight pieces, then how many more.
+std::string runList(const std::vector<int>& runs) {
+    std::vector<std::string> pieces;
+    std::size_t named = 0;
+    for (std::size_t k = 0; k < runs.size() && pieces.size() < 8;) {
+        std::size_t last = k;
+        while (last + 1 < runs.size() && runs[last + 1] == runs[last] + 1) ++last;
+        if (last >= k + 2) {
+            pieces.push_back(fmt::format("{} to {}", runs[k], runs[last]));
+        } else {
+            last = k;
+            pieces.push_back(std::to_string(runs[k]));
+        }
+        named += last - k + 1;
+        k = last + 1;
+    }
+    std::string out = runs.size() == 1 ? "run " : "runs ";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == pieces.size() && named == runs.size() ? " and " : ", ") + pieces[i];
+    if (named < runs.size()) out += fmt::format(" and {} more", runs.size() - named);
+    return out;
+}
+
 Results readAll(CsvReader& in, const std::string& fileName, const Experiment& experiment, const Plan& plan) {
     checkPlan(fileName, experiment, plan);
     Results results;
@@ -874,18 +949,28 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             if (firstExtraLine == 0) firstExtraLine = record.line;
             continue;
         }
-        if (rowError) continue;
-        int j = rows - 1;
         auto cell = [&](int column) -> std::string_view {
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
+        // After a row at fault the rows are only counted, with the runs they name, so that a
+        // short sheet can say which runs it lacks.
+        auto noteRun = [&] {
+            if (columns.run < 0) return;
+            const std::string_view run = cell(columns.run);
+            int number = 0;
+            const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), number);
+            if (ec == std::errc() && end == run.data() + run.size() && number >= 1 && number <= plan.runs &&
+                lineOfRun[static_cast<std::size_t>(number - 1)] == 0)
+                lineOfRun[static_cast<std::size_t>(number - 1)] = record.line;
+        };
+        if (rowError) {
+            noteRun();
+            continue;
+        }
+        int j = rows - 1;
         try {
-            for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-                if (!record.cells[k].empty())
-                    fail(fileName, record.line,
-                         fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
-                                     "the column", columns.count));
+            checkRowWidth(record, columns, fileName, in.separator());
             if (columns.run >= 0) {
                 const std::string_view run = cell(columns.run);
                 int number = 0;
@@ -962,12 +1047,28 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                     runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
         } catch (const InputError& e) {
             rowError = e;
+            noteRun();
         }
     }
-    if (rows != plan.runs)
+    if (rows > plan.runs)
         fail(fileName, firstExtraLine,
-             fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, in run order without)", rows,
-                         experiment.array, plan.runs));
+             fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, "
+                         "in run order without)", rows, experiment.array, plan.runs));
+    if (rows < plan.runs) {
+        std::vector<int> missing;
+        for (int j = columns.run >= 0 ? 0 : rows; j < plan.runs; ++j)
+            if (columns.run < 0 || lineOfRun[static_cast<std::size_t>(j)] == 0) missing.push_back(j + 1);
+        const bool one = missing.size() == 1;
+        fail(fileName, 0,
+             columns.run >= 0
+                 ? fmt::format("{} result rows, but {} has {} runs: {} {} no row; add {} row{} (in any order)", rows,
+                               experiment.array, plan.runs, runList(missing), one ? "has" : "have", one ? "its" : "their",
+                               one ? "" : "s")
+                 : fmt::format("{} result rows, but {} has {} runs: without a run column the rows are taken in run "
+                               "order, so {} {} no row; add {} row{} at the end, or a run column naming each row's run",
+                               rows, experiment.array, plan.runs, runList(missing), one ? "has" : "have",
+                               one ? "its" : "their", one ? "" : "s"));
+    }
     if (rowError) throw *rowError;
     return results;
 }
@@ -1118,11 +1219,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
-        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-            if (!record.cells[k].empty())
-                fail(fileName, record.line,
-                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
-                                 "column", columns.count));
+        checkRowWidth(record, columns, fileName, in.separator());
         std::vector<int> settings;
         for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
             const Factor& f = experiment.factors[i];

@@ -650,5 +650,67 @@ class WindowsSheets(oa_run.InFolder):
                 self.assertRefused(self.analyse(data.encode(encoding)), 'column "x' + "\u00b5" * 19 + '..." is neither')
 
 
+class SheetRows(oa_run.InFolder):
+    """A sheet with too few rows names the runs it lacks; a row with more cells than the header
+    says when decimal commas are the likely cause."""
+
+    def analyse(self, rows, header=None):
+        header = header if header is not None else self.header
+        return run(["analyse", BONDING, self.write("res.csv", "\r\n".join([header] + rows) + "\r\n")])
+
+    def setUp(self):
+        super().setUp()
+        with open(BONDING_RESULTS, newline="") as f:
+            lines = f.read().splitlines()
+        self.header, self.rows = lines[0], lines[1:]
+
+    def test_the_missing_runs_are_named(self):
+        no_run = lambda rows: [r.split(",", 1)[1] for r in rows]
+        without = self.header.split(",", 1)[1]
+        r = self.rows
+        cases = [
+            ("the last two", r[:6], None, "6 result rows, but L8_2_7 has 8 runs: runs 7 and 8 have no row; add their rows"),
+            ("in the middle, shuffled", [r[7], r[0], r[5], r[2], r[3]], None,
+             "5 result rows, but L8_2_7 has 8 runs: runs 2, 5 and 7 have no row"),
+            ("a range", [r[0], r[7]], None, "2 result rows, but L8_2_7 has 8 runs: runs 2 to 7 have no row"),
+            ("one", r[1:], None, "7 result rows, but L8_2_7 has 8 runs: run 1 has no row; add its row"),
+            # The run is still counted as there when its row is at fault.
+            ("a row at fault", [r[0], r[1].replace("16.8,", "abc,", 1)] + r[3:], None,
+             "7 result rows, but L8_2_7 has 8 runs: run 3 has no row"),
+            ("no run column", no_run(r[:5]), without,
+             "5 result rows, but L8_2_7 has 8 runs: without a run column the rows are taken in run order, so runs 6 "
+             "to 8 have no row"),
+        ]
+        for case, rows, header, expected in cases:
+            with self.subTest(case=case):
+                self.assertRefused(self.analyse(rows, header), expected)
+
+    def test_decimal_commas_between_commas(self):
+        first = self.rows[0]  # 1,120 C,...,0.2 MPa,15.1,13.8
+        cases = [
+            ("both values", first.replace("15.1,13.8", "15,1,13,8"), True),
+            ("one value", first.replace("15.1,13.8", "15,1,13.8"), True),
+            ("quoted cells", first.replace("15.1,13.8", '"15","1","13","8"'), True),
+            ("a third value", first + ",14.2", False),
+            ("a word", first + ",n/a", False),
+        ]
+        for case, row, hinted in cases:
+            with self.subTest(case=case):
+                result = self.analyse([row] + self.rows[1:])
+                self.assertRefused(result, "res.csv:2: this row has more cells than the header (8)")
+                if hinted:
+                    self.assertIn("likely from decimal commas: with commas between the cells, 15,1 is read as two "
+                                  "cells; write decimal points (15.1), or save the sheet with semicolons or tabs", result[2])
+                else:
+                    self.assertIn("remove the extra cells or name the column", result[2])
+        # The same in a confirmation sheet and in a sheet in long form.
+        confirmation = self.write("c.csv", "Cure temperature,Cure time,Surface preparation,Bond line thickness,"
+                                  "Clamp pressure,y1\r\n150 C,90 min,grit blast,0.1 mm,0.2 MPa,23,4\r\n")
+        long_form = self.write("long.csv", "run,value\r\n" + "".join(f"{j},1{j},5\r\n" for j in range(1, 9)))
+        for result in (run(["confirm", BONDING, BONDING_RESULTS, confirmation]), run(["analyse", BONDING, long_form])):
+            self.assertRefused(result, "more cells than the header", "likely from decimal commas", "(23.4)" if
+                               "c.csv" in result[2] else "(11.5)")
+
+
 if __name__ == "__main__":
     oa_run.main()
