@@ -46,15 +46,197 @@ std::string_view trimmed(std::string_view v) {
 
 // A cell as a message quotes it: at most 40 characters, and on one line (a quoted cell may hold
 // line breaks, typed with Alt+Enter in a spreadsheet), which are shown as \r and \n.
+// The cut falls between two characters, never inside one, so that the message is UTF-8 text.
 std::string shown(std::string_view v) {
+    std::size_t cut = std::min<std::size_t>(v.size(), 40);
+    while (cut > 0 && cut < v.size() && (static_cast<unsigned char>(v[cut]) & 0xC0) == 0x80) --cut;
     std::string out;
-    for (char c : v.substr(0, 40)) {
+    for (char c : v.substr(0, cut)) {
         if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else out += c;
     }
-    return v.size() > 40 ? out + "..." : out;
+    return cut < v.size() ? out + "..." : out;
 }
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252 from 0x80 to 0x9F (0xA0 to 0xFF are U+00A0 to U+00FF); 0: a byte it leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+constexpr std::uint16_t windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Whether a sheet's bytes are UTF-8 or Windows-1252 ("CSV" as a spreadsheet on Windows saves
+// it: 120 °C, y2 µm), decided as they are read. The sheet is UTF-8 until a byte is not; when
+// every byte before that one was ASCII, on which the two agree, the sheet is Windows-1252 from
+// there on. A sheet holding both UTF-8 characters (or the UTF-8 byte-order mark) and bytes that
+// are not UTF-8 mixes two encodings and is refused, as is a byte Windows-1252 leaves undefined:
+// Windows would read it as an invisible control character, which no spreadsheet writes. UTF-8
+// is checked strictly (no overlong forms, no surrogates), so the text handed on is UTF-8 that
+// any encoder takes.
+class SheetEncoding {
+public:
+    SheetEncoding() = default;
+    SheetEncoding(std::string fileName, bool marked) : fileName_(std::move(fileName)), marked_(marked) {
+        if (marked) utf8Line_ = 1;
+    }
+
+    // What a scan of UTF-8 stopped at.
+    enum class Scan { Done, FirstCharacter, NotUtf8 };
+
+    // Checks the next bytes as UTF-8, up to the sheet's first character above ASCII (once: the
+    // caller gives its line to firstCharacterOn) or the first byte that is not UTF-8, whose
+    // offset `at` is set to; Done when every byte is.
+    Scan utf8(std::string_view bytes, std::size_t& at) {
+        const char* const start = bytes.data();
+        const char* p = start;
+        const char* const end = p + bytes.size();
+        while (p != end) {
+            if (need_ == 0) {
+                // ASCII, eight bytes at a time.
+                for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+                    std::memcpy(&word, p, 8);
+                    if ((word & 0x8080808080808080ull) != 0) break;
+                }
+                while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
+                if (p == end) break;
+                if (!begin(static_cast<unsigned char>(*p))) {
+                    at = static_cast<std::size_t>(p - start);
+                    return Scan::NotUtf8;
+                }
+                ++p;
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < lo_ || b > hi_) {
+                at = static_cast<std::size_t>(p - start);
+                return Scan::NotUtf8;
+            }
+            lo_ = 0x80;
+            hi_ = 0xBF;
+            ++p;
+            if (--need_ == 0 && utf8Line_ == 0) {
+                at = static_cast<std::size_t>(p - 1 - start);
+                return Scan::FirstCharacter;
+            }
+        }
+        return Scan::Done;
+    }
+
+    void firstCharacterOn(long line) { utf8Line_ = line; }
+
+    // At the end of the file: whether it ends inside a character (not UTF-8 after all).
+    bool unfinished() const { return need_ > 0; }
+
+    // The byte on `line` is not UTF-8: refused when the sheet holds UTF-8 characters before it,
+    // else the sheet is Windows-1252 from `from` (its reader's unread part) on, through
+    // windows1252().
+    void notUtf8(long line, long from) {
+        if (marked_)
+            fail({fileName_, line},
+                 "the file starts with the UTF-8 byte-order mark, but this line is not UTF-8 text; save the sheet "
+                 "again as \"CSV UTF-8\"");
+        if (utf8Line_ != 0)
+            fail({fileName_, line},
+                 fmt::format("this line is not UTF-8 text, though line {} is: the file mixes two encodings; save "
+                             "the sheet again as \"CSV UTF-8\"", utf8Line_));
+        badLine_ = line;
+        line_ = from;
+        need_ = 0;
+        cr_ = false;
+    }
+
+    // Appends the bytes, read as Windows-1252, to `out` as UTF-8.
+    void windows1252(std::string_view bytes, std::string& out) {
+        out.reserve(out.size() + bytes.size() + bytes.size() / 8);
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (b < 0x80) {
+                need_ = 0;
+                if (b == '\n') {
+                    if (!cr_) ++line_;
+                    cr_ = false;
+                } else {
+                    if (b == '\r') ++line_;
+                    cr_ = b == '\r';
+                }
+                out += ch;
+                continue;
+            }
+            cr_ = false;
+            utf8Among(b);
+            const std::uint32_t cp = b >= 0xA0 ? b : windows1252High[b - 0x80];
+            if (cp == 0)
+                fail({fileName_, line_},
+                     fmt::format("the byte 0x{:02X} is neither UTF-8 nor Windows-1252 (Western European) text; save "
+                                 "the sheet again as \"CSV UTF-8\"", b));
+            appendUtf8(out, cp);
+        }
+    }
+
+private:
+    // A UTF-8 character among Windows-1252 text (whose letters and signs above 0x7F seldom
+    // follow one another as UTF-8's do) means the file mixes two encodings.
+    void utf8Among(unsigned char b) {
+        if (need_ > 0 && b >= lo_ && b <= hi_) {
+            lo_ = 0x80;
+            hi_ = 0xBF;
+            if (--need_ == 0)
+                fail({fileName_, line_},
+                     fmt::format("this line holds UTF-8 text, though line {} is Windows-1252 (Western European): the "
+                                 "file mixes two encodings; save the sheet again as \"CSV UTF-8\"", badLine_));
+            return;
+        }
+        begin(b);
+    }
+
+    // A character's first byte: how many follow it and the range of the next (no overlong
+    // forms, no surrogates, nothing past U+10FFFF); false for a byte that starts none.
+    bool begin(unsigned char b) {
+        need_ = 0;
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need_ = 2;
+            if (b == 0xE0) lo_ = 0xA0;
+            if (b == 0xED) hi_ = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need_ = 3;
+            if (b == 0xF0) lo_ = 0x90;
+            if (b == 0xF4) hi_ = 0x8F;
+        }
+        return need_ > 0;
+    }
+
+    std::string fileName_;
+    bool marked_ = false;
+    long utf8Line_ = 0;  // the first line with a UTF-8 character (the mark: 1); 0: none yet
+    long badLine_ = 0;   // the line of the first byte that is not UTF-8
+    int need_ = 0;       // continuation bytes still to come in the character at hand
+    unsigned lo_ = 0x80, hi_ = 0xBF;  // the range of the next one
+    long line_ = 1;      // Windows-1252: the line of the byte at hand ...
+    bool cr_ = false;    // ... and whether the last byte was a carriage return (CR LF ends one line)
+};
 
 // The text's encoding from its first bytes: a byte-order mark, or (for UTF-16 saved without
 // one) a zero byte beside the first character.
@@ -88,6 +270,9 @@ public:
     }
 
     char separator() const { return sep_; }
+
+    // The text not yet read, as UTF-8.
+    std::string_view rest() const { return data_.substr(pos_); }
 
     // The next record that holds something; false at the end of the input.
     bool next(Record& record) {
@@ -128,10 +313,42 @@ private:
             data_ = converted_;
             pos_ = 0;
             eof_ = true;
-        } else if (encoding == Encoding::Utf8Bom) {
-            pos_ = 3;
+        } else {
+            if (encoding == Encoding::Utf8Bom) pos_ = 3;
+            encoding_ = SheetEncoding(fileName_, encoding == Encoding::Utf8Bom);
+            checking_ = true;
+            check(pos_);
         }
         detectSeparator();
+    }
+
+    // Checks what is in hand from `from` on as UTF-8, and turns to Windows-1252 at the first
+    // byte that is not.
+    void check(std::size_t from) {
+        std::size_t bad = 0;
+        for (;;) {
+            std::size_t at = 0;
+            const SheetEncoding::Scan scan = encoding_.utf8(data_.substr(from), at);
+            if (scan == SheetEncoding::Scan::Done) {
+                if (!(eof_ && encoding_.unfinished())) return;
+                bad = data_.size();
+                break;
+            }
+            if (scan == SheetEncoding::Scan::NotUtf8) {
+                bad = from + at;
+                break;
+            }
+            encoding_.firstCharacterOn(lineAt(from + at));
+            from += at + 1;
+        }
+        // Every byte before pos_ was ASCII, read alike in both.
+        encoding_.notUtf8(lineAt(bad), line_);
+        std::string converted;
+        encoding_.windows1252(data_.substr(pos_), converted);
+        converted_ = std::move(converted);
+        data_ = converted_;
+        pos_ = 0;
+        windows1252_ = true;
     }
 
     // Commas, semicolons or tabs: a tab outside quotes in the first line makes the file
@@ -160,10 +377,32 @@ private:
         }
     }
 
+    // The line of the byte at `offset` of what is in hand (at or after pos_).
+    long lineAt(std::size_t offset) const {
+        long line = line_;
+        for (std::size_t i = pos_; i < offset && i < data_.size(); ++i)
+            if (data_[i] == '\n' ? i == pos_ || data_[i - 1] != '\r' : data_[i] == '\r') ++line;
+        return line;
+    }
+
     // Moves the unread rest to the front of the buffer and reads the next piece after it.
     void refill() {
         if (file_ == nullptr) {
             eof_ = true;
+            return;
+        }
+        if (windows1252_) {
+            // The unread rest of the converted text stays; the next piece is converted after it.
+            converted_.erase(0, pos_);
+            pos_ = 0;
+            buffer_.resize(pieceSize);
+            const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+            if (got == 0) {
+                if (std::ferror(file_)) fail({fileName_, line_}, "reading the file failed; check the disk and try again");
+                eof_ = true;
+            }
+            encoding_.windows1252(std::string_view(buffer_.data(), got), converted_);
+            data_ = converted_;
             return;
         }
         const std::size_t keep = data_.size() - pos_;
@@ -176,6 +415,7 @@ private:
             eof_ = true;
         }
         data_ = std::string_view(buffer_.data(), keep + got);
+        if (checking_) check(keep);
     }
 
     bool blank(char c) const { return c == ' ' || (c == '\t' && sep_ != '\t'); }
@@ -263,7 +503,10 @@ private:
     std::FILE* file_ = nullptr;
     bool eof_ = true;
     std::string buffer_;     // the piece of the file in hand
-    std::string converted_;  // UTF-16 input as UTF-8
+    std::string converted_;  // UTF-16 or Windows-1252 input as UTF-8
+    SheetEncoding encoding_;  // UTF-8 or Windows-1252 (not UTF-16)
+    bool checking_ = false;     // the input is checked as UTF-8 as it is read ...
+    bool windows1252_ = false;  // ... or converted from Windows-1252, once a byte was not UTF-8
     std::string_view data_;  // what is in hand: the whole text, or the buffer's filled part
     std::size_t pos_ = 0;    // where the next record starts
     long line_ = 1;
@@ -495,6 +738,61 @@ Columns readHeader(const Record& header, const std::string& fileName, const Expe
     return c;
 }
 
+bool digitsOnly(std::string_view v) {
+    return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number as a decimal comma leaves the part before it: digits, with a sign.
+bool wholePart(std::string_view v) {
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) v.remove_prefix(1);
+    return digitsOnly(v);
+}
+
+// Refuses a row with more cells than the header. In a comma-separated sheet a decimal comma
+// splits a number in two (15,1 is the cells 15 and 1): when the header's last columns hold the
+// results and the row's cells from there on read as numbers, split so (at most once each, after
+// a whole number, before digits alone), the complaint says so and how to write them.
+void checkRowWidth(const Record& record, const Columns& columns, const std::string& fileName, char separator) {
+    std::size_t end = record.cells.size();
+    while (end > columns.count && record.cells[end - 1].empty()) --end;
+    if (end <= columns.count) return;
+    std::vector<int> results = columns.replicate;
+    if (columns.value >= 0) results.push_back(columns.value);
+    std::sort(results.begin(), results.end());
+    const std::size_t extra = end - columns.count;
+    std::string hint;
+    const bool resultsLast = !results.empty() &&
+                             static_cast<std::size_t>(results.back()) + 1 == columns.count &&
+                             static_cast<std::size_t>(results.back() - results.front()) + 1 == results.size();
+    if (separator == ',' && resultsLast && extra <= results.size()) {
+        const std::size_t first = static_cast<std::size_t>(results.front());
+        std::size_t splits = 0;  // the cells that may be a number's decimals, each after a whole number
+        bool numbers = true;
+        std::string example;
+        for (std::size_t k = first; k < end && numbers; ++k) {
+            const std::string_view c = record.cells[k];
+            double v = 0.0;
+            numbers = parseNumber(c, false, v);
+            if (numbers && k > first && digitsOnly(c) && wholePart(record.cells[k - 1])) {
+                ++splits;
+                if (example.empty()) example = fmt::format("{},{}", record.cells[k - 1], c);
+            }
+        }
+        if (numbers && splits >= extra) {
+            std::string pointed = example;
+            pointed[pointed.find(',')] = '.';
+            hint = fmt::format(", likely from decimal commas: with commas between the cells, {} is read as two "
+                               "cells; write decimal points ({}), or save the sheet with semicolons or tabs between "
+                               "the cells, which leaves decimal commas readable",
+                               example, pointed);
+        }
+    }
+    fail({fileName, record.line},
+         hint.empty() ? fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
+                                    "the column", columns.count)
+                      : fmt::format("this row has more cells than the header ({}){}", columns.count, hint));
+}
+
 // The results in long form: each row one value of a run, read into the wide sheet's shape (the
 // replicates y1, y2, ... by the replicate column, else in the order of the run's rows); a run
 // with fewer values than another has the rest missing.
@@ -511,11 +809,7 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
-        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-            if (!record.cells[k].empty())
-                fail({fileName, record.line},
-                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
-                                 "column", columns.count));
+        checkRowWidth(record, columns, fileName, in.separator());
         const std::string_view runText = cell(columns.run);
         int number = 0;
         const auto [end, ec] = std::from_chars(runText.data(), runText.data() + runText.size(), number);
@@ -595,6 +889,30 @@ Results readLong(CsvReader& in, const std::string& fileName, const Experiment& e
     return results;
 }
 
+// Run numbers (ascending) as a sentence names them: "run 5", "runs 3, 7 and 20 to 27"; at most
+// eight pieces, then how many more.
+std::string runList(const std::vector<int>& runs) {
+    std::vector<std::string> pieces;
+    std::size_t named = 0;
+    for (std::size_t k = 0; k < runs.size() && pieces.size() < 8;) {
+        std::size_t last = k;
+        while (last + 1 < runs.size() && runs[last + 1] == runs[last] + 1) ++last;
+        if (last >= k + 2) {
+            pieces.push_back(fmt::format("{} to {}", runs[k], runs[last]));
+        } else {
+            last = k;
+            pieces.push_back(std::to_string(runs[k]));
+        }
+        named += last - k + 1;
+        k = last + 1;
+    }
+    std::string out = runs.size() == 1 ? "run " : "runs ";
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == pieces.size() && named == runs.size() ? " and " : ", ") + pieces[i];
+    if (named < runs.size()) out += fmt::format(" and {} more", runs.size() - named);
+    return out;
+}
+
 Results readAll(CsvReader& in, const std::string& fileName, const Experiment& experiment, const Plan& plan) {
     checkPlan(fileName, experiment, plan);
     Results results;
@@ -631,18 +949,28 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
             if (firstExtraLine == 0) firstExtraLine = record.line;
             continue;
         }
-        if (rowError) continue;
-        int j = rows - 1;
         auto cell = [&](int column) -> std::string_view {
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
+        // After a row at fault the rows are only counted, with the runs they name, so that a
+        // short sheet can say which runs it lacks.
+        auto noteRun = [&] {
+            if (columns.run < 0) return;
+            const std::string_view run = cell(columns.run);
+            int number = 0;
+            const auto [end, ec] = std::from_chars(run.data(), run.data() + run.size(), number);
+            if (ec == std::errc() && end == run.data() + run.size() && number >= 1 && number <= plan.runs &&
+                lineOfRun[static_cast<std::size_t>(number - 1)] == 0)
+                lineOfRun[static_cast<std::size_t>(number - 1)] = record.line;
+        };
+        if (rowError) {
+            noteRun();
+            continue;
+        }
+        int j = rows - 1;
         try {
-            for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-                if (!record.cells[k].empty())
-                    fail({fileName, record.line},
-                         fmt::format("this row has more cells than the header ({}); remove the extra cells or name "
-                                     "the column", columns.count));
+            checkRowWidth(record, columns, fileName, in.separator());
             if (columns.run >= 0) {
                 const std::string_view run = cell(columns.run);
                 int number = 0;
@@ -719,32 +1047,30 @@ Results readAll(CsvReader& in, const std::string& fileName, const Experiment& ex
                     runResponse(experiment.response, values, fileName, record.line, fmt::format("run {}", j + 1));
         } catch (const InputError& e) {
             rowError = e;
+            noteRun();
         }
     }
-    if (rows != plan.runs)
+    if (rows > plan.runs)
         fail({fileName, firstExtraLine},
-             fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, in run order without)", rows,
-                         experiment.array, plan.runs));
+             fmt::format("{} result rows, but {} has {} runs; give one row per run (in any order with a run column, "
+                         "in run order without)", rows, experiment.array, plan.runs));
+    if (rows < plan.runs) {
+        std::vector<int> missing;
+        for (int j = columns.run >= 0 ? 0 : rows; j < plan.runs; ++j)
+            if (columns.run < 0 || lineOfRun[static_cast<std::size_t>(j)] == 0) missing.push_back(j + 1);
+        const bool one = missing.size() == 1;
+        fail({fileName, 0},
+             columns.run >= 0
+                 ? fmt::format("{} result rows, but {} has {} runs: {} {} no row; add {} row{} (in any order)", rows,
+                               experiment.array, plan.runs, runList(missing), one ? "has" : "have", one ? "its" : "their",
+                               one ? "" : "s")
+                 : fmt::format("{} result rows, but {} has {} runs: without a run column the rows are taken in run "
+                               "order, so {} {} no row; add {} row{} at the end, or a run column naming each row's run",
+                               rows, experiment.array, plan.runs, runList(missing), one ? "has" : "have",
+                               one ? "its" : "their", one ? "" : "s"));
+    }
     if (rowError) throw *rowError;
     return results;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -772,6 +1098,11 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::strin
         appendUtf8(out, u);
     }
     return out;
+}
+
+std::string sheetText(std::string_view bytes, const std::string& fileName) {
+    const CsvReader in(bytes, fileName);
+    return std::string(in.rest());
 }
 
 std::string csvCell(const std::string& text) {
@@ -848,7 +1179,8 @@ double runResponse(Response response, const std::vector<double>& y, const std::s
     return value;
 }
 
-Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment) {
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment,
+                               const std::vector<std::string>& resultColumns) {
     CsvReader in(text, fileName);
     Confirmation out;
     out.fileName = fileName;
@@ -857,8 +1189,25 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
         fail({fileName, 0}, "the file is empty; it needs a header row (the factors and y1, ...) and one row per "
                           "confirmation run");
     Results scratch;
-    const Columns columns = readHeader(record, fileName, experiment, scratch);
-    out.replicates = scratch.replicates;
+    Columns columns = readHeader(record, fileName, experiment, scratch);
+    // The result columns by heading, in the results sheet's order (an outer run's column beside
+    // the same outer run's), whatever their order here; any the results sheet lacks after them.
+    {
+        std::vector<std::size_t> order;
+        for (const std::string& heading : resultColumns)
+            for (std::size_t k = 0; k < scratch.replicates.size(); ++k)
+                if (NoCaseEqual{}(scratch.replicates[k], heading) &&
+                    std::find(order.begin(), order.end(), k) == order.end())
+                    order.push_back(k);
+        for (std::size_t k = 0; k < scratch.replicates.size(); ++k)
+            if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+        std::vector<int> byHeading;
+        for (std::size_t k : order) {
+            byHeading.push_back(columns.replicate[k]);
+            out.replicates.push_back(scratch.replicates[k]);
+        }
+        columns.replicate = std::move(byHeading);
+    }
     for (std::size_t i = 0; i < experiment.factors.size(); ++i)
         if (columns.factor[i] < 0)
             fail({fileName, columns.line},
@@ -870,11 +1219,7 @@ Confirmation parseConfirmation(const std::string& text, const std::string& fileN
             return column < static_cast<int>(record.cells.size()) ? record.cells[static_cast<std::size_t>(column)]
                                                                   : std::string_view();
         };
-        for (std::size_t k = columns.count; k < record.cells.size(); ++k)
-            if (!record.cells[k].empty())
-                fail({fileName, record.line},
-                     fmt::format("this row has more cells than the header ({}); remove the extra cells or name the "
-                                 "column", columns.count));
+        checkRowWidth(record, columns, fileName, in.separator());
         std::vector<int> settings;
         for (std::size_t i = 0; i < experiment.factors.size(); ++i) {
             const Factor& f = experiment.factors[i];

@@ -5,11 +5,14 @@
 //
 // What spreadsheets write is read: comma-, semicolon- or tab-separated, decimal commas
 // ("15,1") when the cells are not comma-separated, UTF-8 with or without a byte-order mark,
-// and UTF-16 ("Unicode text") with either byte order.
+// UTF-16 ("Unicode text") with either byte order, and Windows-1252 ("CSV" as a spreadsheet on
+// Windows saves it: any sheet that is not UTF-8, when it holds no UTF-8 character; the five
+// bytes Windows-1252 leaves undefined are refused). Every text the reader hands on is UTF-8.
 // The per-run response is the mean of the replicates or a signal-to-noise ratio.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "experiment.h"
@@ -46,7 +49,11 @@ struct Confirmation {
     std::vector<long> lines;                  // each row's line in the file
 };
 
-Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment);
+// Its result columns are matched by heading to the results sheet's (`resultColumns`, as
+// Results::replicates lists them): Confirmation::values[row] lists the values in that order,
+// then those under any heading the results sheet lacks.
+Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment,
+                               const std::vector<std::string>& resultColumns);
 
 Results parseResults(const std::string& text, const std::string& fileName,
                      const Experiment& experiment, const Plan& plan);
@@ -58,6 +65,10 @@ Results readResults(const std::string& path, const Experiment& experiment, const
 // ratio cannot be formed from these values.
 double runResponse(Response response, const std::vector<double>& values,
                    const std::string& fileName, long line, const std::string& where);
+
+// A sheet's bytes as the readers take them, as UTF-8 text (without a byte-order mark); throws
+// InputError naming the file and the line as they do.
+std::string sheetText(std::string_view bytes, const std::string& fileName);
 
 // CSV cells: quoted when they hold a comma, a quote or a line break.
 std::string csvCell(const std::string& text);

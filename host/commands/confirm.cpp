@@ -98,7 +98,7 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
         const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options);
         return writeSheet(command, study, a);
     }
-    Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e);
+    Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e, results.replicates);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)
         writeStandardOutput(confirmationJsonText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck));

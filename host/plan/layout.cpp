@@ -67,8 +67,8 @@ std::string noSuchArray(const Libraries& libs, const std::string& title) {
 
 ArrayShape arrayShape(const Libraries& libs, const Experiment& e) {
     if (e.array.empty())
-        fail({e.fileName, 0}, "no array given; add a line such as  array = \"L8_2_7\"  (oa arrays lists them; "
-                            "oa suggest FILE chooses one)");
+        fail({e.fileName, 0}, "no array given; add a line  array = \"...\"  naming one (oa suggest FILE chooses the "
+                              "smallest that holds the factors; oa arrays lists them)");
     ArrayShape shape;
     if (!libs.getProperty(mutableText(e.array), shape.columns, shape.levels, shape.runs))
         fail({e.fileName, e.arrayLine}, noSuchArray(libs, e.array));

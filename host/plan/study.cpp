@@ -14,6 +14,7 @@
 #include "plan/outer.h"
 #include "plan/run_order.h"
 #include "plan/suggest.h"
+#include "text.h"
 
 namespace oa {
 
@@ -84,7 +85,22 @@ Study prepareStudy(const Libraries& libs, const std::string& text, const std::st
                    const StudyRequest& request) {
     Study s;
     s.experiment = parseExperiment(text, path);
-    if (s.experiment.array.empty()) s.experiment.array = request.arrayWhenNone;
+    if (s.experiment.array.empty()) {
+        Experiment& e = s.experiment;
+        const AssignmentRequest want = requestOf(e);
+        const std::vector<Suggestion> suggestions = suggestArrays(libs, want);
+        if (suggestions.empty())
+            fail({path, 0}, fmt::format("no array is named and none fits these {} and {}: {}",
+                                        counted(e.factors.size(), "factor"),
+                                        counted(e.interactions.size(), "interaction"), whyNoArrayFits(libs, e, want)));
+        if (!request.suggestArray)
+            fail({path, 0},
+                 fmt::format("no array given; add a line such as  array = \"{}\"  (the smallest array that holds "
+                             "these factors{}; oa suggest FILE shows its columns and the other choices)",
+                             suggestions.front().array, e.interactions.empty() ? "" : " and interactions"));
+        e.array = suggestions.front().array;
+        s.suggestedArray = e.array;
+    }
     addPooled(s.experiment, request.pool, true);
     Placed p = place(libs, s.experiment);
     s.shape = p.shape;

@@ -22,9 +22,10 @@ struct StudyRequest {
     std::vector<std::string> pool;  // --pool: factors pooled besides the file's pool = [...]
     bool randomize = false;         // a random run order ...
     std::optional<std::uint64_t> seed;  // ... drawn from this seed (a fresh one when none)
-    // The array laid out when the file names none (the workbench takes the smallest array
-    // that fits); empty to refuse such a file as the commands do.
-    std::string arrayWhenNone;
+    // When the file names no array: lay the study out on the first array oa suggest names (the
+    // fewest runs that hold the factors and interactions), as the workbench does; false to
+    // refuse such a file, naming that array, as the commands do.
+    bool suggestArray = false;
 };
 
 struct Study {
@@ -36,6 +37,7 @@ struct Study {
     std::vector<int> matrix;          // the Level matrix, runs x columns, levels from 1
     ColumnInteractions interactions;  // which columns carry which pair's interaction
     PlanTable plan;                   // the runs, in standard or random order
+    std::string suggestedArray;       // the array taken because the file names none (else empty)
 };
 
 // Reads the experiment file's text (named `path` in complaints) and prepares the study.

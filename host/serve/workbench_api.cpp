@@ -522,17 +522,10 @@ struct Prepared {
 Prepared prepare(const Libraries& libs, const json& body) {
     Source s = experimentOf(body);
     StudyRequest request = studyRequestOf(body);
-    if (const Experiment e = parseExperiment(s.text, s.name); e.array.empty()) {
-        const AssignmentRequest want = requestOf(e);
-        const auto suggestions = suggestArrays(libs, want);
-        if (suggestions.empty())
-            throw InputError(Location::file(s.name), fmt::format("no array is named and none fits these {} and {}: {}",
-                                         counted(e.factors.size(), "factor"), counted(e.interactions.size(), "interaction"),
-                                         whyNoArrayFits(libs, e, want)));
-        request.arrayWhenNone = suggestions.front().array;
-    }
+    request.suggestArray = true;
     Study study = prepareStudy(libs, s.text, s.name, request);
-    return {std::move(s), std::move(study), request.arrayWhenNone};
+    std::string suggested = study.suggestedArray;
+    return {std::move(s), std::move(study), std::move(suggested)};
 }
 
 Results resultsOf(const Prepared& p, const json& body) {
@@ -633,7 +626,7 @@ std::string reportOf(const Prepared& p, const StudyAnalysis& a) {
 
 // The confirmation runs: the settings (one label per factor) and the values typed in, as the
 // confirmation sheet the command line reads.
-Confirmation confirmationOf(const Prepared& p, const json& body) {
+Confirmation confirmationOf(const Prepared& p, const json& body, const Results& results) {
     const Experiment& e = p.study.experiment;
     const auto it = body.find("confirmation");
     if (it == body.end() || !it->is_object()) throw InputError(Location::input("the request"), "carries no confirmation runs");
@@ -654,7 +647,7 @@ Confirmation confirmationOf(const Prepared& p, const json& body) {
         for (const std::string& s : settings) sheet += s + "\t";
         sheet += v + "\n";
     }
-    return parseConfirmation(sheet, "confirmation runs", e);
+    return parseConfirmation(sheet, "confirmation runs", e, results.replicates);
 }
 
 }  // namespace
@@ -903,7 +896,7 @@ Response Workbench::route(const Request& request) const {
         const Prepared p = prepare(libs_, body);
         Results results = resultsOf(p, body);
         std::optional<Confirmation> c;
-        if (path == "/api/confirm") c = confirmationOf(p, body);
+        if (path == "/api/confirm") c = confirmationOf(p, body, results);
         const StudyAnalysis a =
             analyseStudy(libs_, p.study, std::move(results), optionsOf(body, p.study.experiment), std::move(c));
         if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
@@ -921,11 +914,11 @@ Response Workbench::route(const Request& request) const {
             j["form"] = formOf(e);
             j["analysis"] = analysisControls(e);
         } else if (body.contains("experiment")) {
-            // A results sheet read against the study: the values as the reader took them (from
-            // whatever encoding it reads), and its text when that is UTF-8.
+            // A results sheet read against the study: the values as the reader took them, and its
+            // text as UTF-8 (from whatever encoding the reader takes).
             const Prepared p = prepare(libs_, body);
             const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
-            if (firstNonUtf8(text) == std::string::npos) j["text"] = text;
+            j["text"] = sheetText(text, name);
             // Each cell in its own column: `values[run]` holds only the values present, so an
             // empty cell is put back where the mask says it stood.
             json values = json::array();
@@ -942,7 +935,9 @@ Response Workbench::route(const Request& request) const {
             j["values"] = values;
             j["columns"] = r.replicates;
         } else {
-            j["text"] = utf8Text(text, name);
+            // A sheet on its own: its text as the sheet readers take it (Windows-1252 or UTF-16
+            // as UTF-8), so that what the page shows is what an analysis reads.
+            j["text"] = sheetText(text, name);
         }
         return jsonAnswer(j);
     }

@@ -585,5 +585,172 @@ levels = [1, 2, 3]
         self.assertIn(f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number', err)
 
 
+def run_bytes(args):
+    """Runs oa; returns its exit code and its stdout and stderr, which must be UTF-8 text."""
+    p = subprocess.run([oa_run.OA] + list(args), capture_output=True, timeout=120)
+    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+class WindowsSheets(oa_run.InFolder):
+    """A sheet in Windows-1252 (Latin-1 with the signs of 0x80 to 0x9F), as a spreadsheet on
+    Windows saves "CSV", reads as the same sheet in UTF-8; one that mixes encodings, or holds a
+    byte Windows-1252 leaves undefined, is refused naming the line and the fix."""
+
+    def setUp(self):
+        super().setUp()
+        with open(BONDING, encoding="utf-8") as f:
+            # The degree sign, the micro sign, and from 0x80 to 0x9F the en dash and the euro sign.
+            toml = f.read().replace(" C\"", " \u00b0C\"").replace("grit blast", "grit blast \u2013 5 \u20ac")
+        toml = toml.replace("pool = ", 'results = ["y1 \u00b5m", "y2 \u00b5m"]\npool = ', 1)
+        self.exp = self.write("exp.toml", toml)
+        rows = example_rows()
+        self.rows = [[h.replace("y1", "y1 \u00b5m").replace("y2", "y2 \u00b5m") for h in rows[0]]]
+        self.rows += [[c.replace(" C", " \u00b0C").replace("grit blast", "grit blast \u2013 5 \u20ac") for c in r]
+                      for r in rows[1:]]
+
+    def text(self, separator=",", quoting=csv.QUOTE_MINIMAL, decimal="."):
+        out = io.StringIO()
+        w = csv.writer(out, delimiter=separator, lineterminator="\r\n", quoting=quoting)
+        w.writerow(self.rows[0])
+        for r in self.rows[1:]:
+            w.writerow(r[:6] + [v.replace(".", decimal) for v in r[6:]])
+        return out.getvalue()
+
+    def analyse(self, data, name="res.csv"):
+        return run_bytes(["analyse", self.exp, self.write(name, data), "--format", "json"])
+
+    def test_read_as_spreadsheets_mean_them(self):
+        code, out, err = self.analyse(codecs.BOM_UTF8 + self.text().encode("utf-8"), "utf8.csv")
+        self.assertEqual(code, 0, err)
+        want = json.loads(out)
+        self.assertEqual(want["replicates"], ["y1 \u00b5m", "y2 \u00b5m"])
+        # Past the reader's first piece of the file before the first byte above 0x7F.
+        padded = self.text().replace("\r\n", "," * (1 << 20) + "\r\n", 1)
+        cases = [
+            ("commas, CRLF", self.text().encode("cp1252")),
+            ("every cell quoted", self.text(quoting=csv.QUOTE_ALL).encode("cp1252")),
+            ("semicolons and decimal commas", self.text(";", decimal=",").encode("cp1252")),
+            ("tabs", self.text("\t").encode("cp1252")),
+            ("the first such byte after a megabyte", padded.encode("cp1252")),
+        ]
+        for case, data in cases:
+            with self.subTest(case=case):
+                code, out, err = self.analyse(data)
+                self.assertEqual(code, 0, err)
+                got = json.loads(out)
+                self.assertEqual(got["replicates"], want["replicates"])
+                self.assertEqual(got["runs"], want["runs"])
+        # The text report names the levels and headings as the experiment file does.
+        code, out, err = run_bytes(["analyse", self.exp, self.write("res.csv", self.text().encode("cp1252"))])
+        self.assertEqual(code, 0, err)
+        self.assertIn("150 \u00b0C", out)
+        self.assertIn("y1 \u00b5m", out)
+
+    def test_a_confirmation_sheet_alike(self):
+        results = self.write("res.csv", self.text().encode("cp1252"))
+        best = ["150 \u00b0C", "90 min", "grit blast \u2013 5 \u20ac", "0.1 mm", "0.2 MPa"]
+        sheet = ",".join(self.rows[0][1:]) + "\r\n" + ",".join(best + ["23.0", "23.4"]) + "\r\n"
+        got = []
+        for name, data in [("c8.csv", sheet.encode("utf-8")), ("c1252.csv", sheet.encode("cp1252"))]:
+            code, out, err = run_bytes(["confirm", self.exp, results, self.write(name, data), "--format", "json"])
+            self.assertEqual(code, 0, err)
+            got.append({k: v for k, v in json.loads(out).items() if k != "confirmation"})
+        self.assertEqual(got[0], got[1])
+
+    def test_other_bytes_are_refused(self):
+        utf8 = self.text().encode("utf-8").split(b"\r\n")
+        cp = self.text().encode("cp1252").split(b"\r\n")
+        crlf = b"\r\n".join
+        cases = [
+            ("UTF-8, then a Windows-1252 line", crlf(utf8[:4] + cp[4:]),
+             ["res.csv:5: this line is not UTF-8 text, though line 1 is", "mixes two encodings", '"CSV UTF-8"']),
+            ("Windows-1252, then a UTF-8 line", crlf(cp[:6] + utf8[6:]),
+             ["res.csv:7: this line holds UTF-8 text, though line 1 is Windows-1252", '"CSV UTF-8"']),
+            ("a UTF-8 character cut off at the end", crlf(utf8) + b"\xc2",
+             ["res.csv:10: this line is not UTF-8 text, though line 1 is"]),
+            ("the UTF-8 mark before Windows-1252", codecs.BOM_UTF8 + crlf(cp),
+             ["res.csv:1:", "UTF-8 byte-order mark", "not UTF-8 text"]),
+            ("a byte Windows-1252 leaves undefined", crlf(cp).replace(b"wipe", b"w\x81pe", 1),
+             ["res.csv:2: the byte 0x81 is neither UTF-8 nor Windows-1252", '"CSV UTF-8"']),
+            ("an overlong form of a slash", crlf(utf8[:2] + [utf8[2].replace(b"0.3 mm", b"0.3\xc0\xafmm")] + utf8[3:]),
+             ["res.csv:3: this line is not UTF-8 text, though line 1 is"]),
+            # Read as Windows-1252, the label is quoted back in UTF-8.
+            ("a label that is not the plan's", crlf(cp[:1] + [cp[1].replace(b"120 \xb0C", b"150 \xb0C")] + cp[2:]),
+             ['res.csv:2: run 1 has Cure temperature at "120 \u00b0C" in the plan, but this row says "150 \u00b0C"']),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(case=case):
+                self.assertRefused(self.analyse(data), *expected)
+
+    def test_a_long_cell_is_cut_between_characters(self):
+        heading = "x" + "\u00b5" * 45  # its 40th byte inside a character
+        data = self.text().replace("y2 \u00b5m\r\n", "y2 \u00b5m," + heading + "\r\n", 1)
+        for encoding in ("utf-8", "cp1252"):
+            with self.subTest(encoding=encoding):
+                self.assertRefused(self.analyse(data.encode(encoding)), 'column "x' + "\u00b5" * 19 + '..." is neither')
+
+
+class SheetRows(oa_run.InFolder):
+    """A sheet with too few rows names the runs it lacks; a row with more cells than the header
+    says when decimal commas are the likely cause."""
+
+    def analyse(self, rows, header=None):
+        header = header if header is not None else self.header
+        return run(["analyse", BONDING, self.write("res.csv", "\r\n".join([header] + rows) + "\r\n")])
+
+    def setUp(self):
+        super().setUp()
+        with open(BONDING_RESULTS, newline="") as f:
+            lines = f.read().splitlines()
+        self.header, self.rows = lines[0], lines[1:]
+
+    def test_the_missing_runs_are_named(self):
+        no_run = lambda rows: [r.split(",", 1)[1] for r in rows]
+        without = self.header.split(",", 1)[1]
+        r = self.rows
+        cases = [
+            ("the last two", r[:6], None, "6 result rows, but L8_2_7 has 8 runs: runs 7 and 8 have no row; add their rows"),
+            ("in the middle, shuffled", [r[7], r[0], r[5], r[2], r[3]], None,
+             "5 result rows, but L8_2_7 has 8 runs: runs 2, 5 and 7 have no row"),
+            ("a range", [r[0], r[7]], None, "2 result rows, but L8_2_7 has 8 runs: runs 2 to 7 have no row"),
+            ("one", r[1:], None, "7 result rows, but L8_2_7 has 8 runs: run 1 has no row; add its row"),
+            # The run is still counted as there when its row is at fault.
+            ("a row at fault", [r[0], r[1].replace("16.8,", "abc,", 1)] + r[3:], None,
+             "7 result rows, but L8_2_7 has 8 runs: run 3 has no row"),
+            ("no run column", no_run(r[:5]), without,
+             "5 result rows, but L8_2_7 has 8 runs: without a run column the rows are taken in run order, so runs 6 "
+             "to 8 have no row"),
+        ]
+        for case, rows, header, expected in cases:
+            with self.subTest(case=case):
+                self.assertRefused(self.analyse(rows, header), expected)
+
+    def test_decimal_commas_between_commas(self):
+        first = self.rows[0]  # 1,120 C,...,0.2 MPa,15.1,13.8
+        cases = [
+            ("both values", first.replace("15.1,13.8", "15,1,13,8"), True),
+            ("one value", first.replace("15.1,13.8", "15,1,13.8"), True),
+            ("quoted cells", first.replace("15.1,13.8", '"15","1","13","8"'), True),
+            ("a third value", first + ",14.2", False),
+            ("a word", first + ",n/a", False),
+        ]
+        for case, row, hinted in cases:
+            with self.subTest(case=case):
+                result = self.analyse([row] + self.rows[1:])
+                self.assertRefused(result, "res.csv:2: this row has more cells than the header (8)")
+                if hinted:
+                    self.assertIn("likely from decimal commas: with commas between the cells, 15,1 is read as two "
+                                  "cells; write decimal points (15.1), or save the sheet with semicolons or tabs", result[2])
+                else:
+                    self.assertIn("remove the extra cells or name the column", result[2])
+        # The same in a confirmation sheet and in a sheet in long form.
+        confirmation = self.write("c.csv", "Cure temperature,Cure time,Surface preparation,Bond line thickness,"
+                                  "Clamp pressure,y1\r\n150 C,90 min,grit blast,0.1 mm,0.2 MPa,23,4\r\n")
+        long_form = self.write("long.csv", "run,value\r\n" + "".join(f"{j},1{j},5\r\n" for j in range(1, 9)))
+        for result in (run(["confirm", BONDING, BONDING_RESULTS, confirmation]), run(["analyse", BONDING, long_form])):
+            self.assertRefused(result, "more cells than the header", "likely from decimal commas", "(23.4)" if
+                               "c.csv" in result[2] else "(11.5)")
+
+
 if __name__ == "__main__":
     oa_run.main()

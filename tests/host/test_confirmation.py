@@ -5,8 +5,10 @@ worked out here from the bundled example's results and the L8 matrix.
 Usage: test_confirmation.py PATH/TO/oa [unittest options]
 """
 import csv
+import io
 import json
 import math
+import os
 
 import oa_run
 from oa_run import L8, run
@@ -125,6 +127,33 @@ class Confirm(oa_run.InFolder):
             with self.subTest(name):
                 path = self.sheet(rows, header=header)
                 self.assertRefused(run(["confirm", EXPERIMENT, RESULTS, path, *options]), needle)
+
+    def test_result_columns_are_matched_by_heading(self):
+        # Each run's values are listed in the results sheet's order of headings, whatever the
+        # confirmation sheet's order: an outer run's value beside the same outer run's.
+        seal, seal_results = (os.path.join(oa_run.EXAMPLES, n) for n in ("seal.toml", "seal-results.csv"))
+        with open(seal_results, newline="") as f:
+            outer = next(csv.reader(f))[4:]
+        with open(EXPERIMENT) as f:
+            listed = self.write("listed.toml", f.read().replace("pool = ", 'results = ["coupon 1", "coupon 2"]\npool = '))
+        with open(RESULTS) as f:
+            coupons = self.write("coupons.csv", f.read().replace(",y1,y2", ",coupon 1,coupon 2", 1))
+        cases = [
+            ("y1, y2", EXPERIMENT, RESULTS, HEADER.split(","), BEST.split(","), ["y1", "y2"]),
+            ("results = [...]", listed, coupons, HEADER.split(","), BEST.split(","), ["coupon 1", "coupon 2"]),
+            ("an outer array", seal, seal_results, ["Gasket", "Torque", "Groove"], ["nitrile", "low", "A"], outer),
+        ]
+        for case, experiment, results, factors, labels, headings in cases:
+            values = {h: 20 + k + 0.25 for k, h in enumerate(headings)}
+            for order in (headings, headings[::-1]):
+                with self.subTest(case=case, order=order):
+                    out = io.StringIO()
+                    csv.writer(out, lineterminator="\r\n").writerows([factors + order,
+                                                                         labels + [values[h] for h in order]])
+                    code, got, err = run(["confirm", experiment, results, self.write("c.csv", out.getvalue()),
+                                          "--format", "json"])
+                    self.assertEqual(code, 0, err)
+                    self.assertEqual(json.loads(got)["runValues"][0]["values"], [values[h] for h in headings])
 
 
 if __name__ == "__main__":

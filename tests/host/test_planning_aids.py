@@ -524,6 +524,12 @@ class ChosenColumns(oa_run.Suite):
                  ("interactions in a spread array", request_toml([2, 2], [(0, 1)], "L12_2_11"),
                   ["interactions are spread over the columns", "oa suggest"]),
                  ("no array", request_toml([2, 2], []), ["p.toml: no array given", "oa suggest"]),
+                 # The array named is the one oa suggest chooses (and the workbench lays out).
+                 ("no array, three-level factors", request_toml([2, 3, 3, 3], []),
+                  ['p.toml: no array given; add a line such as  array = "L9_3_4"', "oa suggest"]),
+                 ("no array, an eleven-level factor", request_toml([11], []), ['array = "L16_4_5"']),
+                 ("no array, and none fits", request_toml([2] * 70, []),
+                  ["p.toml: no array is named and none fits these 70 factors", "drop factors"]),
                  ("some columns", request_toml([2, 2], [], "L8_2_7").replace('name = "F1"', 'name = "F1"\ncolumn = 2'),
                   ["p.toml:2:", 'factor "F0" has no column, but factor "F1" has column 2; give every factor a column '
                    'of its own (column 1 is free for "F0"), or remove column from every factor and let oa choose']),

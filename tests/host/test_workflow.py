@@ -372,7 +372,7 @@ BAD_INPUTS = [
     ("pooled factor that does not exist, in the file", TWO_LEVEL_TOML.replace("[[factors]]", 'pool = ["E"]\n[[factors]]', 1),
      GOOD_CSV, [], ["exp.toml:3:", 'cannot pool "E"']),
     ("too few rows", TWO_LEVEL_TOML, "".join(GOOD_CSV.splitlines(True)[:-1]), [],
-     ["res.csv", "7 result rows", "8 runs", "in any order with a run column"]),
+     ["res.csv", "7 result rows", "8 runs", "run 8 has no row; add its row (in any order)"]),
     ("too many rows", TWO_LEVEL_TOML, GOOD_CSV + "9,a1,b1,c1,d1,3\n", [], ["res.csv:10:", "9 result rows"]),
     ("row typed into the wrong run", TWO_LEVEL_TOML,
      GOOD_CSV.replace("\n2,a1,b1,c2,d2,", "\n2,a1,b2,c1,d1,"), [], ["res.csv:3:", "run 2 has B at \"b1\""]),

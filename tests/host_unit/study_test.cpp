@@ -84,4 +84,41 @@ TEST(Study, NoiseFactorsAreCheckedLikeControlFactors) {
     }
 }
 
+// A file that names no array: the prepared study takes the first array oa suggest names (the
+// workbench), or refuses naming it (the commands): one choice for both.
+TEST(Study, AFileWithoutAnArrayGetsTheSuggestedOne) {
+    const std::string text =
+        "[[factors]]\nname = \"A\"\nlevels = [1, 2, 3]\n[[factors]]\nname = \"B\"\nlevels = [1, 2, 3]\n"
+        "[[factors]]\nname = \"C\"\nlevels = [1, 2]\n";
+    oa::StudyRequest request;
+    request.suggestArray = true;
+    const oa::Study study = oa::prepareStudy(libs(), text, "e.toml", request);
+    EXPECT_EQ(study.suggestedArray, "L9_3_4");
+    EXPECT_EQ(study.experiment.array, "L9_3_4");
+    EXPECT_EQ(study.shape.runs, 9);
+    try {
+        oa::prepareStudy(libs(), text, "e.toml");
+        ADD_FAILURE() << "a file without an array was prepared";
+    } catch (const oa::InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("array = \"L9_3_4\""), std::string::npos) << e.what();
+    }
+    const oa::Study named = oa::prepareStudy(libs(), "array = \"L18_3_7\"\n" + text, "e.toml", request);
+    EXPECT_EQ(named.suggestedArray, "");
+    EXPECT_EQ(named.shape.runs, 18);
+}
+
+// A sheet's bytes as the readers take them, as UTF-8: Windows-1252 (as a spreadsheet on Windows
+// saves "CSV") and UTF-16 converted, the byte-order mark dropped, UTF-8 kept.
+TEST(Study, SheetTextIsUtf8) {
+    const std::string utf8 = "run,T,y2 \xC2\xB5m\r\n1,120 \xC2\xB0" "C,5 \xE2\x82\xAC\r\n";
+    const std::string windows = "run,T,y2 \xB5m\r\n1,120 \xB0" "C,5 \x80\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("run,T\r\n1,a\r\n")) utf16 += std::string{c, '\0'};
+    EXPECT_EQ(oa::sheetText(utf8, "s.csv"), utf8);
+    EXPECT_EQ(oa::sheetText("\xEF\xBB\xBF" + utf8, "s.csv"), utf8);
+    EXPECT_EQ(oa::sheetText(windows, "s.csv"), utf8);
+    EXPECT_EQ(oa::sheetText(utf16, "s.csv"), "run,T\r\n1,a\r\n");
+    EXPECT_THROW(oa::sheetText(utf8 + windows, "s.csv"), oa::InputError);
+}
+
 }  // namespace

@@ -308,6 +308,7 @@ TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
     std::string latin1 = fileText(OA_EXAMPLES "/bonding-results.csv");
     for (std::size_t at; (at = latin1.find("0 C")) != std::string::npos;) latin1.replace(at, 3, "0 \xB0" "C");
     write("latin1.csv", latin1);
+    write("undefined.csv", "run,y1\n1,12 \x81" "C\n");
     write("latin1.toml", "title = \"Bonding at 120 \xB0" "C\"\n" + experiment);
     write("n\xE9" "e.csv", "");
     fs::create_directory(folder / "sub\xFC");
@@ -320,7 +321,7 @@ TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
         ask("GET", "/api/files", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}});
     ASSERT_EQ(files.status, 200) << files.body;
     const auto listed = nlohmann::json::parse(files.body);
-    EXPECT_EQ(listed["files"], nlohmann::json({"latin1.csv", "latin1.toml"}));
+    EXPECT_EQ(listed["files"], nlohmann::json({"latin1.csv", "latin1.toml", "undefined.csv"}));
     EXPECT_EQ(listed["unnamed"], nlohmann::json({"n\\xE9e.csv", "sub\\xFC/ok.toml"}));
     EXPECT_NE(listed["note"].get<std::string>().find("n\\xE9e.csv, sub\\xFC/ok.toml: not listed"), std::string::npos);
 
@@ -330,7 +331,7 @@ TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
         std::string starts;
     };
     const std::vector<Case> refused = {
-        {"a sheet on its own", {{"path", "latin1.csv"}}, "oa: latin1.csv:2: the byte 0xB0 in \"1,120 \\xB0C,60 min"},
+        {"a sheet with a byte no encoding it may be in has", {{"path", "undefined.csv"}}, "oa: undefined.csv:2:"},
         {"an experiment file", {{"path", "latin1.toml"}}, "oa: latin1.toml:1:"},
     };
     for (const Case& c : refused) {
@@ -340,19 +341,21 @@ TEST_F(Workbench, TextThatIsNotUtf8IsRefusedOrShownNeverAnInternalError) {
         EXPECT_EQ(r.body.find('\n'), r.body.size() - 1) << c.what;
         utf8(r.body);
     }
-    // Against the study, the sheet is its reader's: refused in the reader's line (a byte it
-    // quotes shown as \xB0), or, when it reads that encoding, the values without the text.
+    // A Windows-1252 sheet is read as the terminal reads it, on its own and against the study:
+    // its text handed on as UTF-8.
+    const oa::serve::Response alone = post("/api/open", {{"path", "latin1.csv"}});
+    ASSERT_EQ(alone.status, 200) << alone.body;
+    EXPECT_NE(nlohmann::json::parse(alone.body)["text"].get<std::string>().find("1,120 \xC2\xB0" "C,60 min"),
+              std::string::npos);
+    std::string degrees = experiment;  // the study's labels in UTF-8, as the file holds them
+    for (std::size_t at; (at = degrees.find("0 C")) != std::string::npos;) degrees.replace(at, 3, "0 \xC2\xB0" "C");
     const oa::serve::Response sheet =
-        post("/api/open", {{"path", "latin1.csv"}, {"experiment", experiment}, {"experimentName", "bonding.toml"}});
+        post("/api/open", {{"path", "latin1.csv"}, {"experiment", degrees}, {"experimentName", "bonding.toml"}});
     utf8(sheet.body);
-    if (sheet.status == 200) {
-        const auto answer = nlohmann::json::parse(sheet.body);
-        EXPECT_TRUE(answer["text"].is_null());
-        EXPECT_EQ(answer["values"][0], nlohmann::json({"15.1", "13.8"}));
-    } else {
-        EXPECT_EQ(sheet.status, 400) << sheet.body;
-        EXPECT_EQ(sheet.body.rfind("oa: latin1.csv:2:", 0), 0u) << sheet.body;
-    }
+    ASSERT_EQ(sheet.status, 200) << sheet.body;
+    const auto answer = nlohmann::json::parse(sheet.body);
+    EXPECT_NE(answer["text"].get<std::string>().find("1,120 \u00b0C,60 min"), std::string::npos);
+    EXPECT_EQ(answer["values"][0], nlohmann::json({"15.1", "13.8"}));
 
     // A folder whose own name is not UTF-8 is shown with that byte escaped.
     const oa::serve::Workbench inside{libs, {folder / "sub\xFC", key, 4711}};
