@@ -22,6 +22,8 @@ std::string label(const Experiment& e, int factor, int level) {
                                                               : fmt::format("level {}", level + 1);
 }
 
+}  // namespace
+
 // Each block under its heading: its lead, its table indented, its notes.
 std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
     std::string out;
@@ -33,6 +35,8 @@ std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const Tw
     }
     return out;
 }
+
+namespace {
 
 nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
     using json = nlohmann::ordered_json;
@@ -84,7 +88,7 @@ nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& response
 
 }  // namespace
 
-std::string responsesText(const std::vector<ResponseAnalysis>& responses, const std::optional<TwoStep>& twoStep) {
+std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses) {
     std::string out;
     for (std::size_t k = 1; k < responses.size(); ++k) {
         const ResponseAnalysis& r = responses[k];
@@ -93,7 +97,6 @@ std::string responsesText(const std::vector<ResponseAnalysis>& responses, const 
         out += fmt::format("\n{}\n{}\n", heading, std::string(heading.size(), '='));
         out += analysisText(r.experiment, r.results, r.analysis);
     }
-    if (twoStep) out += twoStepText(responses, *twoStep);
     return out;
 }
 

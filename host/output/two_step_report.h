@@ -12,9 +12,12 @@
 
 namespace oa {
 
-// The analyses of the responses after the first, each under its heading, then the two-step
-// recommendation. Empty for a file with one response.
-std::string responsesText(const std::vector<ResponseAnalysis>& responses, const std::optional<TwoStep>& twoStep);
+// The analyses of the responses after the first, each under its heading. Empty for a file with
+// one response.
+std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses);
+
+// The two-step recommendation: each of its blocks under its heading.
+std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts);
 
 // {"responses": [{response, analysis}, ...], "twoStep": {...} or null}, to merge into the
 // analysis JSON; the first response's analysis is the document itself and is not repeated.
