@@ -1,4 +1,5 @@
-// The analysis of variance, the error term and the pooling rules.
+// The analysis of variance: the totals and the nil bound, the terms' rows, the error between runs
+// from its sources, then (after the pooling rule, pooling.cpp) the error row and the F tests.
 
 #include "analysis/anova.h"
 #include "analysis/uneven_levels.h"
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "analysis/numeric.h"
+#include "analysis/pooling.h"
 #include "library_calls.h"
 #include "plan/layout.h"
 
@@ -39,47 +41,6 @@ namespace {
 
 void addOnce(std::vector<std::string>& list, std::string item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
-}
-
-struct ErrorTerm {
-    double s = 0.0;
-    int df = 0;
-};
-
-class ErrorModel {
-public:
-    // `base` holds what no term claims: free columns, the array's own residual and, with
-    // replicates, the variation within runs.
-    ErrorModel(ErrorTerm betweenRest, ErrorTerm within) : rest_(betweenRest), within_(within) {}
-
-    ErrorTerm between(const std::vector<AnovaRow>& rows) const {
-        CompensatedSum s;
-        s.add(rest_.s);
-        int df = rest_.df;
-        for (const AnovaRow& r : rows)
-            if (r.pooled) s.add(r.s), df += r.df;
-        return {s.value(), df};
-    }
-    ErrorTerm total(const std::vector<AnovaRow>& rows) const {
-        const ErrorTerm b = between(rows);
-        return {b.s + within_.s, b.df + within_.df};
-    }
-    const ErrorTerm& within() const { return within_; }
-
-private:
-    ErrorTerm rest_, within_;
-};
-
-// The weakest unpooled term (smallest V), or -1.
-int weakest(const std::vector<AnovaRow>& rows) {
-    int k = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].pooled && (k < 0 || rows[i].v < rows[static_cast<std::size_t>(k)].v)) k = static_cast<int>(i);
-    return k;
-}
-
-int unpooledCount(const std::vector<AnovaRow>& rows) {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const AnovaRow& r) { return !r.pooled; }));
 }
 
 // The variation between runs that no column of the array carries (L18_3_7, L32_4_9 and
@@ -140,82 +101,6 @@ double beyondColumns(const std::vector<double>& y, const std::vector<int>& matri
         s.add(residual * residual);
     }
     return s.value();
-}
-
-void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
-    Pooling& p = t.pooling;
-    std::vector<AnovaRow>& rows = t.rows;
-    auto step = [&](const AnovaRow& r) {
-        PoolingStep s;
-        s.term = r.source;
-        s.df = r.df;
-        s.v = r.v;
-        const ErrorTerm e = em.total(rows);
-        s.errorDf = e.df;
-        s.errorS = e.s;
-        s.errorV = e.df > 0 ? e.s / e.df : 0.0;
-        return s;
-    };
-    if (p.rule == PoolRule::Half) {
-        int termDf = 0, pooledDf = 0;
-        for (const AnovaRow& r : rows) {
-            termDf += r.df;
-            if (r.pooled) pooledDf += r.df;
-        }
-        const double half = termDf / 2.0;
-        while (unpooledCount(rows) > 1) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            s.pooledDf = pooledDf + r.df;
-            s.termDf = termDf;
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (pooledDf + r.df > half) {
-                s.reason = fmt::format("pooling it would take {} of the terms' {} df, more than half", pooledDf + r.df,
-                                       termDf);
-                p.steps.push_back(std::move(s));
-                break;
-            }
-            pooledDf += r.df;
-            r.pooled = s.pooled = true;
-            s.reason = fmt::format("weakest term; {} of the terms' {} df now pooled", pooledDf, termDf);
-            p.steps.push_back(std::move(s));
-        }
-    } else if (p.rule == PoolRule::PoolUp) {
-        while (unpooledCount(rows) > 1) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (s.errorDf == 0) {
-                r.pooled = s.pooled = true;
-                s.reason = "no error df yet: the weakest term starts the error";
-            } else if (em.total(rows).s <= zeroError) {
-                s.reason = "the error variance is zero, so no F ratio can be formed; stop";
-                p.steps.push_back(std::move(s));
-                break;
-            } else {
-                s.f = r.v / s.errorV;
-                s.pooled = *s.f < p.threshold;
-                if (!s.pooled) {
-                    s.reason = fmt::format("F is not below {}; stop", p.threshold);
-                    p.steps.push_back(std::move(s));
-                    break;
-                }
-                r.pooled = true;
-                s.reason = fmt::format("F below {}", p.threshold);
-            }
-            p.steps.push_back(std::move(s));
-        }
-        // Everything pooled but one term: that one is kept, with nothing left to test it
-        // against once it were pooled too. The step says so, with its F against the error.
-        if (unpooledCount(rows) == 1 && (p.steps.empty() || p.steps.back().pooled)) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (s.errorDf > 0 && em.total(rows).s > zeroError) s.f = s.v / s.errorV;
-            s.reason = "the last term: pooling it too would leave nothing to test";
-            p.steps.push_back(std::move(s));
-        }
-    }
 }
 
 // Every value analysed with the error from the replicates needs each run to have them all.
@@ -547,7 +432,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
 
     t.pooling.rule = options.poolRule;
     t.pooling.threshold = options.poolThreshold;
-    applyRule(t, em, zero);
+    applyPoolingRule(t, em, zero);
 
     for (AnovaRow& row : t.rows) row.contribution = t.totalS > 0.0 ? 100.0 * row.s / t.totalS : 0.0;
     for (const AnovaRow& row : t.rows)
