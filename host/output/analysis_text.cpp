@@ -98,6 +98,18 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     return out;
 }
 
+std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses) {
+    std::string out;
+    for (std::size_t k = 1; k < responses.size(); ++k) {
+        const ResponseAnalysis& r = responses[k];
+        const std::string heading =
+            fmt::format("Response {} of {}: {}", k + 1, responses.size(), responseName(r.experiment.response));
+        out += fmt::format("\n{}\n{}\n", heading, std::string(heading.size(), '='));
+        out += analysisText(r.experiment, r.results, r.analysis);
+    }
+    return out;
+}
+
 std::string studyText(const Study& study, const StudyAnalysis& a) {
     const Experiment& e = study.experiment;
     std::string out;

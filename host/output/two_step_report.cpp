@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "output/analysis_json.h"
-#include "output/analysis_text.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 
@@ -87,18 +86,6 @@ nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& response
 }
 
 }  // namespace
-
-std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses) {
-    std::string out;
-    for (std::size_t k = 1; k < responses.size(); ++k) {
-        const ResponseAnalysis& r = responses[k];
-        const std::string heading =
-            fmt::format("Response {} of {}: {}", k + 1, responses.size(), responseName(r.experiment.response));
-        out += fmt::format("\n{}\n{}\n", heading, std::string(heading.size(), '='));
-        out += analysisText(r.experiment, r.results, r.analysis);
-    }
-    return out;
-}
 
 nlohmann::ordered_json responsesJson(const std::vector<ResponseAnalysis>& responses,
                                      const std::optional<TwoStep>& twoStep) {

@@ -1,5 +1,5 @@
-// The further responses of a file that lists several, and the two-step recommendation, as
-// text and JSON.
+// The further responses of a file that lists several (as JSON; as text in analysis_text.h) and
+// the two-step recommendation, as text and JSON.
 #pragma once
 
 #include <optional>
@@ -11,10 +11,6 @@
 #include "analysis/two_step.h"
 
 namespace oa {
-
-// The analyses of the responses after the first, each under its heading. Empty for a file with
-// one response.
-std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses);
 
 // The two-step recommendation: each of its blocks under its heading.
 std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts);
