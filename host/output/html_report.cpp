@@ -18,9 +18,9 @@
 #include <fmt/format.h>
 
 #include "output/analysis_sections.h"
-#include "output/study_sections.h"
 #include "output/analysis_tables.h"
 #include "output/plots.h"
+#include "output/study_sections.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -671,7 +671,8 @@ ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
                        const ReportSources& sources, const std::vector<StudySection>& parts,
-                       const std::vector<ReportSection>& more, const std::optional<TwoStep>& twoStep, const std::vector<ResponseAnalysis>& responses) {
+                       const std::vector<ReportSection>& more, const std::optional<TwoStep>& twoStep,
+                       const std::vector<ResponseAnalysis>& responses) {
     const std::vector<Plot> plots = plotList(e, a);
     const std::string heading = e.title.empty() ? "Experiment " + sources.experiment : e.title;
     Html o;

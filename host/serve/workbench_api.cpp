@@ -606,7 +606,8 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
     for (const Plot& plot : studyPlots(p.study, a))
         j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
     // The further responses and the two-step recommendation (or a dynamic characteristic's),
-    // then the noise factors: the report's own sections. Their plots besides those above.
+    // then the noise factors: the report's own sections, where studySections puts them. Their
+    // plots besides those above.
     j["sections"] = json::array();
     for (const ReportSection& s : studyReportSections(p.study, a)) {
         json blocks = json::array();
