@@ -1,4 +1,5 @@
-// The analysis of variance, the error term and the pooling rules.
+// The analysis of variance: the totals and the nil bound, the terms' rows, the error between runs
+// from its sources, then (after the pooling rule, pooling.cpp) the error row and the F tests.
 
 #include "analysis/anova.h"
 #include "analysis/uneven_levels.h"
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "analysis/numeric.h"
+#include "analysis/pooling.h"
 #include "library_calls.h"
 #include "plan/layout.h"
 
@@ -39,47 +41,6 @@ namespace {
 
 void addOnce(std::vector<std::string>& list, std::string item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
-}
-
-struct ErrorTerm {
-    double s = 0.0;
-    int df = 0;
-};
-
-class ErrorModel {
-public:
-    // `base` holds what no term claims: free columns, the array's own residual and, with
-    // replicates, the variation within runs.
-    ErrorModel(ErrorTerm betweenRest, ErrorTerm within) : rest_(betweenRest), within_(within) {}
-
-    ErrorTerm between(const std::vector<AnovaRow>& rows) const {
-        CompensatedSum s;
-        s.add(rest_.s);
-        int df = rest_.df;
-        for (const AnovaRow& r : rows)
-            if (r.pooled) s.add(r.s), df += r.df;
-        return {s.value(), df};
-    }
-    ErrorTerm total(const std::vector<AnovaRow>& rows) const {
-        const ErrorTerm b = between(rows);
-        return {b.s + within_.s, b.df + within_.df};
-    }
-    const ErrorTerm& within() const { return within_; }
-
-private:
-    ErrorTerm rest_, within_;
-};
-
-// The weakest unpooled term (smallest V), or -1.
-int weakest(const std::vector<AnovaRow>& rows) {
-    int k = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].pooled && (k < 0 || rows[i].v < rows[static_cast<std::size_t>(k)].v)) k = static_cast<int>(i);
-    return k;
-}
-
-int unpooledCount(const std::vector<AnovaRow>& rows) {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const AnovaRow& r) { return !r.pooled; }));
 }
 
 // The variation between runs that no column of the array carries (L18_3_7, L32_4_9 and
@@ -142,188 +103,138 @@ double beyondColumns(const std::vector<double>& y, const std::vector<int>& matri
     return s.value();
 }
 
-void applyRule(AnovaTable& t, const ErrorModel& em, double zeroError) {
-    Pooling& p = t.pooling;
-    std::vector<AnovaRow>& rows = t.rows;
-    auto step = [&](const AnovaRow& r) {
-        PoolingStep s;
-        s.term = r.source;
-        s.df = r.df;
-        s.v = r.v;
-        const ErrorTerm e = em.total(rows);
-        s.errorDf = e.df;
-        s.errorS = e.s;
-        s.errorV = e.df > 0 ? e.s / e.df : 0.0;
-        return s;
-    };
-    if (p.rule == PoolRule::Half) {
-        int termDf = 0, pooledDf = 0;
-        for (const AnovaRow& r : rows) {
-            termDf += r.df;
-            if (r.pooled) pooledDf += r.df;
+// Every value analysed with the error from the replicates needs each run to have them all.
+void requireEveryValue(const Results& results) {
+    for (std::size_t j = 0; j < results.present.size(); ++j)
+        for (std::size_t k = 0; k < results.present[j].size(); ++k)
+            if (!results.present[j][k])
+                fail({results.fileName, j < results.lines.size() ? results.lines[j] : 0},
+                     fmt::format("run {} has no value under {}: analysing every value with the error from the "
+                                 "replicates needs the same number of values in every run; add --per-run to "
+                                 "analyse each run's mean from the values it has, or fill the value in",
+                                 j + 1, results.replicates[k]));
+}
+
+// What reading the values as doubles can move an S by: each value moves by at most half a unit
+// in its last place, so a sum of squares that is nil for the values as written is at most the
+// sum of those moves squared. A signal-to-noise ratio moves by its own rounding and about
+// 8.7 dB times the relative rounding of the mean it is the logarithm of.
+constexpr double eps = std::numeric_limits<double>::epsilon();
+
+// The totals over every value, with the error from the replicates: the total S and df and the
+// variation within runs, and the sum of the squared moves reading can make. The total is
+// sumOfSquares over every shifted value, taken in two passes over the runs rather than from a
+// copy of them all (a simulation study's file holds millions).
+ErrorTerm totalsOverValues(AnovaTable& t, const Results& results, const ShiftedResponse& y, int runs, int replicates,
+                           CompensatedSum& reading) {
+    CompensatedSum w, grand;
+    std::size_t count = 0;
+    std::vector<double> shifted;
+    for (const auto& vals : results.values) {
+        shifted.clear();
+        for (double v : vals) {
+            shifted.push_back(v - y.shift);
+            grand.add(v - y.shift);
+            ++count;
+            reading.add((eps * v) * (eps * v));
         }
-        const double half = termDf / 2.0;
-        while (unpooledCount(rows) > 1) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            s.pooledDf = pooledDf + r.df;
-            s.termDf = termDf;
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (pooledDf + r.df > half) {
-                s.reason = fmt::format("pooling it would take {} of the terms' {} df, more than half", pooledDf + r.df,
-                                       termDf);
-                p.steps.push_back(std::move(s));
-                break;
-            }
-            pooledDf += r.df;
-            r.pooled = s.pooled = true;
-            s.reason = fmt::format("weakest term; {} of the terms' {} df now pooled", pooledDf, termDf);
-            p.steps.push_back(std::move(s));
+        w.add(sumOfSquares(shifted));
+    }
+    const double grandMean = grand.value() / static_cast<double>(count);
+    CompensatedSum total;
+    for (const auto& vals : results.values)
+        for (double v : vals) {
+            const double d = (v - y.shift) - grandMean;
+            total.add(d * d);
         }
-    } else if (p.rule == PoolRule::PoolUp) {
-        while (unpooledCount(rows) > 1) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (s.errorDf == 0) {
-                r.pooled = s.pooled = true;
-                s.reason = "no error df yet: the weakest term starts the error";
-            } else if (em.total(rows).s <= zeroError) {
-                s.reason = "the error variance is zero, so no F ratio can be formed; stop";
-                p.steps.push_back(std::move(s));
-                break;
-            } else {
-                s.f = r.v / s.errorV;
-                s.pooled = *s.f < p.threshold;
-                if (!s.pooled) {
-                    s.reason = fmt::format("F is not below {}; stop", p.threshold);
-                    p.steps.push_back(std::move(s));
-                    break;
-                }
-                r.pooled = true;
-                s.reason = fmt::format("F below {}", p.threshold);
-            }
-            p.steps.push_back(std::move(s));
+    t.totalS = total.value();
+    t.totalDf = runs * replicates - 1;
+    t.dataPoints = runs * replicates;
+    return {w.value(), runs * (replicates - 1)};
+}
+
+// The squared moves reading can make in each run's response, analysed alone.
+void readingOfRuns(const Experiment& e, const Results& results, const ShiftedResponse& y, CompensatedSum& reading) {
+    for (std::size_t j = 0; j < y.values.size(); ++j) {
+        double size = std::abs(y.values[j] + y.shift);
+        if (!results.values.empty() && !results.values[j].empty()) {
+            const auto& vals = results.values[j];
+            if (e.response == Response::Mean)
+                for (double v : vals) size = std::max(size, std::abs(v));
+            else
+                size += 10.0 * (static_cast<double>(vals.size()) + 3.0);
         }
-        // Everything pooled but one term: that one is kept, with nothing left to test it
-        // against once it were pooled too. The step says so, with its F against the error.
-        if (unpooledCount(rows) == 1 && (p.steps.empty() || p.steps.back().pooled)) {
-            AnovaRow& r = rows[static_cast<std::size_t>(weakest(rows))];
-            PoolingStep s = step(r);
-            r.poolingStep = static_cast<int>(p.steps.size()) + 1;
-            if (s.errorDf > 0 && em.total(rows).s > zeroError) s.f = s.v / s.errorV;
-            s.reason = "the last term: pooling it too would leave nothing to test";
-            p.steps.push_back(std::move(s));
-        }
+        reading.add((eps * size) * (eps * size));
     }
 }
 
-}  // namespace
+// Below this an S is nil: four times the moves reading can make (a margin for the arithmetic on
+// the values as read), and the arithmetic's own rounding, a few eps^2 of the total per value.
+double nilBoundOf(double reading, int dataPoints, double totalS) {
+    const double points = dataPoints;
+    return 16.0 * reading + 64.0 * points * points * points * eps * eps * totalS;
+}
 
-AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
-                              const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
-    AnovaTable t;
-    const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
+// The total S and df, the variation within runs (with the error from the replicates) and the
+// bound below which an S is nil.
+ErrorTerm addTotals(AnovaTable& t, const Experiment& e, const ArrayShape& shape, const Results& results,
+                    const ShiftedResponse& y, double r) {
     const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
-    t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
-    // Every value analysed with the error from the replicates needs each run to have them all.
-    if (t.replicateError && !results.present.empty())
-        for (std::size_t j = 0; j < results.present.size(); ++j)
-            for (std::size_t k = 0; k < results.present[j].size(); ++k)
-                if (!results.present[j][k])
-                    fail({results.fileName, j < results.lines.size() ? results.lines[j] : 0},
-                         fmt::format("run {} has no value under {}: analysing every value with the error from the "
-                                     "replicates needs the same number of values in every run; add --per-run to "
-                                     "analyse each run's mean from the values it has, or fill the value in",
-                                     j + 1, results.replicates[k]));
-    const double r = t.replicateError ? replicates : 1.0;
-
     // Totals of the host's own, on the shifted values: two passes, compensated.
-    double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
+    const double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
     ErrorTerm within;
-    // What reading the values as doubles can move an S by: each value moves by at most half a
-    // unit in its last place, so a sum of squares that is nil for the values as written is at
-    // most the sum of those moves squared. A signal-to-noise ratio moves by its own rounding and
-    // about 8.7 dB times the relative rounding of the mean it is the logarithm of.
-    constexpr double eps = std::numeric_limits<double>::epsilon();
     CompensatedSum reading;
     if (t.replicateError) {
-        // The total is sumOfSquares over every shifted value, taken in two passes over the
-        // runs rather than from a copy of them all (a simulation study's file holds millions).
-        CompensatedSum w, grand;
-        std::size_t count = 0;
-        std::vector<double> shifted;
-        for (const auto& vals : results.values) {
-            shifted.clear();
-            for (double v : vals) {
-                shifted.push_back(v - y.shift);
-                grand.add(v - y.shift);
-                ++count;
-                reading.add((eps * v) * (eps * v));
-            }
-            w.add(sumOfSquares(shifted));
-        }
-        within = {w.value(), runs * (replicates - 1)};
-        const double grandMean = grand.value() / static_cast<double>(count);
-        CompensatedSum total;
-        for (const auto& vals : results.values)
-            for (double v : vals) {
-                const double d = (v - y.shift) - grandMean;
-                total.add(d * d);
-            }
-        t.totalS = total.value();
-        t.totalDf = runs * replicates - 1;
-        t.dataPoints = runs * replicates;
+        within = totalsOverValues(t, results, y, shape.runs, replicates, reading);
     } else {
-        for (std::size_t j = 0; j < y.values.size(); ++j) {
-            double size = std::abs(y.values[j] + y.shift);
-            if (!results.values.empty() && !results.values[j].empty()) {
-                const auto& vals = results.values[j];
-                if (e.response == Response::Mean)
-                    for (double v : vals) size = std::max(size, std::abs(v));
-                else
-                    size += 10.0 * (static_cast<double>(vals.size()) + 3.0);
-            }
-            reading.add((eps * size) * (eps * size));
-        }
+        readingOfRuns(e, results, y, reading);
         t.totalS = betweenRuns;
-        t.totalDf = runs - 1;
-        t.dataPoints = runs;
+        t.totalDf = shape.runs - 1;
+        t.dataPoints = shape.runs;
     }
-    // Below this an S is nil: four times the moves reading can make (a margin for the
-    // arithmetic on the values as read), and the arithmetic's own rounding, a few eps^2 of
-    // the total per value.
-    const double points = t.dataPoints;
-    const double zero = 16.0 * reading.value() + 64.0 * points * points * points * eps * eps * t.totalS;
-    t.nilBound = zero;
-    auto clean = [&](double v) { return std::abs(v) <= zero ? 0.0 : v; };
+    t.nilBound = nilBoundOf(reading.value(), t.dataPoints, t.totalS);
+    return within;
+}
 
-    std::vector<double> s(static_cast<std::size_t>(columns), 0.0);
-    std::vector<double> shifted = y.values;
-    if (!libs.getSValue(mutableText(e.array), shifted.data(), s.data())) libraryFailed("getSValue", e.array);
-    for (double& v : s) v *= r;
+double nilOr(double v, double zero) { return std::abs(v) <= zero ? 0.0 : v; }
 
-    std::vector<bool> used(static_cast<std::size_t>(columns), false);
-    bool halvesUsed = false, halvesInteractionUsed = false;  // column H and Hx1 (plan/interactions.h)
+// The columns the terms take: the array's own, and column H and Hx1 (plan/interactions.h).
+struct ColumnUse {
+    std::vector<bool> used;
+    bool halves = false, halvesInteraction = false;
+};
+
+// Each factor's row (dummy levels and merged columns through factorTerm); what dummy levels
+// leave of their columns' S, factor by factor, for the error.
+std::vector<double> addFactorRows(AnovaTable& t, ColumnUse& use, const Libraries& libs, const Experiment& e,
+                                  const ArrayShape& shape, const std::vector<double>& s, const std::vector<double>& y,
+                                  double r, double zero) {
     std::vector<double> dummyRest;
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         const Factor& f = e.factors[i];
         for (int c : f.merged.empty() ? std::vector<int>{f.column} : f.merged) {
-            if (c == kHalvesColumn) halvesUsed = true;
-            else if (c == kHalvesInteraction) halvesInteractionUsed = true;
-            else used[static_cast<std::size_t>(c - 1)] = true;
+            if (c == kHalvesColumn) use.halves = true;
+            else if (c == kHalvesInteraction) use.halvesInteraction = true;
+            else use.used[static_cast<std::size_t>(c - 1)] = true;
         }
         AnovaRow row;
         row.source = f.name;
         row.term = {false, static_cast<int>(i)};
-        const TermSize size = factorTerm(libs, e, shape, f, s, y.values, r);  // dummy levels, merged columns
+        const TermSize size = factorTerm(libs, e, shape, f, s, y, r);
         row.df = size.df;
-        row.s = clean(size.s);
+        row.s = nilOr(size.s, zero);
         dummyRest.push_back(size.rest);
         row.pooled = std::find(e.pool.begin(), e.pool.end(), f.name) != e.pool.end();
         if (row.pooled) t.pooling.named.push_back(f.name);
         t.rows.push_back(std::move(row));
     }
+    return dummyRest;
+}
+
+// Each interaction that has columns: the sum of its columns' S (Hx1's formed apart).
+void addInteractionRows(AnovaTable& t, ColumnUse& use, const Libraries& libs, const Experiment& e,
+                        const ArrayShape& shape, const std::vector<double>& s, const std::vector<double>& y, double r,
+                        double zero) {
     std::vector<int> haveMatrix;
     for (std::size_t k = 0; k < e.interactions.size(); ++k) {
         const Interaction& in = e.interactions[k];
@@ -333,38 +244,38 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         row.term = {true, static_cast<int>(k)};
         CompensatedSum sum;
         for (int c : in.columns) {
-            row.df += levels - 1;
+            row.df += shape.levels - 1;
             if (c == kHalvesInteraction) {
-                halvesInteractionUsed = true;
+                use.halvesInteraction = true;
                 if (haveMatrix.empty()) haveMatrix = levelMatrix(libs, e.array, shape);
-                sum.add(halvesInteractionS(shape, haveMatrix, y.values, r));
+                sum.add(halvesInteractionS(shape, haveMatrix, y, r));
                 continue;
             }
-            used[static_cast<std::size_t>(c - 1)] = true;
+            use.used[static_cast<std::size_t>(c - 1)] = true;
             sum.add(s[static_cast<std::size_t>(c - 1)]);
         }
-        row.s = clean(sum.value());
+        row.s = nilOr(sum.value(), zero);
         row.pooled = std::find(e.pool.begin(), e.pool.end(), row.source) != e.pool.end();
         if (row.pooled) t.pooling.named.push_back(row.source);
         t.rows.push_back(std::move(row));
     }
-    for (AnovaRow& row : t.rows) row.v = row.s / row.df;
-    for (int c = 0; c < columns; ++c)
-        if (!used[static_cast<std::size_t>(c)]) t.freeColumns.push_back(c + 1);
+}
 
-    // The error between runs from its own sources, each formed so that it keeps its digits
-    // however small it is next to the total: the free columns, what dummy levels leave of their
-    // columns, and the variation no column carries.
+// The error between runs that no term claims, from its own sources (listed in `sources`), each
+// formed so that it keeps its digits however small it is next to the total: the free columns,
+// what dummy levels leave of their columns, and the variation no column carries.
+ErrorTerm unclaimedBetweenRuns(const AnovaTable& t, std::vector<ErrorSource>& sources, const Libraries& libs,
+                               const Experiment& e, const ArrayShape& shape, const std::vector<double>& y, double r,
+                               const ColumnUse& use, const std::vector<double>& dummyRest) {
+    const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
     const std::vector<int> matrix = levelMatrix(libs, e.array, shape);
     CompensatedSum restS;
-    std::vector<ErrorSource> sources;
     if (!t.freeColumns.empty()) {
         CompensatedSum free;
         for (int c : t.freeColumns) {
             std::vector<int> level;
-            for (int j = 0; j < runs; ++j)
-                level.push_back(matrix[static_cast<std::size_t>(j * columns + c - 1)] - 1);
-            const double cs = r * betweenGroups(y.values, level, levels);
+            for (int j = 0; j < runs; ++j) level.push_back(matrix[static_cast<std::size_t>(j * columns + c - 1)] - 1);
+            const double cs = r * betweenGroups(y, level, levels);
             restS.add(cs);
             free.add(cs);
         }
@@ -380,21 +291,148 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
                            f.name, cells - 1 - t.rows[i].df, dummyRest[i]});
     }
     // What no column carries, less column H and Hx1 where a term holds them.
-    const int beyondDf = runs - 1 - columns * (levels - 1) - (halvesUsed ? 1 : 0) -
-                         (halvesInteractionUsed ? levels - 1 : 0);
+    const int beyondDf = runs - 1 - columns * (levels - 1) - (use.halves ? 1 : 0) -
+                         (use.halvesInteraction ? levels - 1 : 0);
     if (beyondDf > 0) {
-        const double beyond = r * beyondColumns(y.values, matrix, shape, halvesUsed, halvesInteractionUsed);
+        const double beyond = r * beyondColumns(y, matrix, shape, use.halves, use.halvesInteraction);
         restS.add(beyond);
         sources.push_back({ErrorSourceKind::NoColumn, {}, "", beyondDf, beyond});
     }
     int claimedDf = 0;
     for (const AnovaRow& row : t.rows) claimedDf += row.df;
-    ErrorTerm rest{restS.value(), runs - 1 - claimedDf};
+    return {restS.value(), runs - 1 - claimedDf};
+}
+
+// The terms' rows: the columns' S from the design library, then the factors and the
+// interactions, their V, and the columns no term uses.
+ColumnUse addTermRows(AnovaTable& t, const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                      const ShiftedResponse& y, double r, std::vector<double>& dummyRest) {
+    const int columns = shape.columns;
+    std::vector<double> s(static_cast<std::size_t>(columns), 0.0);
+    std::vector<double> shifted = y.values;
+    if (!libs.getSValue(mutableText(e.array), shifted.data(), s.data())) libraryFailed("getSValue", e.array);
+    for (double& v : s) v *= r;
+
+    ColumnUse use{std::vector<bool>(static_cast<std::size_t>(columns), false)};
+    dummyRest = addFactorRows(t, use, libs, e, shape, s, y.values, r, t.nilBound);
+    addInteractionRows(t, use, libs, e, shape, s, y.values, r, t.nilBound);
+    for (AnovaRow& row : t.rows) row.v = row.s / row.df;
+    for (int c = 0; c < columns; ++c)
+        if (!use.used[static_cast<std::size_t>(c)]) t.freeColumns.push_back(c + 1);
+    return use;
+}
+
+// With no error df: what the half rule would pool, the weakest terms (smallest V) while the
+// pooled df stay within half of the terms' df, for the advice.
+void suggestPooling(AnovaTable& t) {
+    std::vector<const AnovaRow*> order;
+    int termDf = 0;
+    for (const AnovaRow& row : t.rows)
+        if (!row.pooled) order.push_back(&row), termDf += row.df;
+    std::stable_sort(order.begin(), order.end(), [](const AnovaRow* a, const AnovaRow* b) { return a->v < b->v; });
+    int pooledDf = 0;
+    for (const AnovaRow* row : order) {
+        if (order.size() - t.suggestedPool.size() <= 1 || 2 * (pooledDf + row->df) > termDf) break;
+        pooledDf += row->df;
+        t.suggestedPool.push_back(row->source);
+    }
+    if (t.suggestedPool.empty() && order.size() > 1) t.suggestedPool.push_back(order.front()->source);
+}
+
+// With the error from the replicates, its two parts: e1 between runs and e2 within them, and
+// e1's F against e2, its grade and p-value. The degrees of freedom beyond the tables, noted
+// after the terms'.
+std::vector<std::string> compareE1WithE2(AnovaTable& t, const Libraries& libs, const ErrorTerm& e1,
+                                         const ErrorTerm& within, double zero) {
+    std::vector<std::string> e1Beyond;
+    t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
+    t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
+    if (e1.df > 0 && within.df > 0 && within.s > zero) {
+        t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
+        const Grading g = gradeRatio(libs, e1.df, within.df, *t.e1OverE2);
+        t.e1Grade = g.grade;
+        t.e1P = fUpperTail(e1.df, within.df, *t.e1OverE2);
+        for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+            t.e1Critical[k] = g.readings[k].value;
+            t.e1CriticalAt[k] = g.readings[k].at;
+        }
+        for (std::string& part : beyondTables(g.readings, e1.df, within.df, fmt::format("e1 df {}", e1.df),
+                                              fmt::format("e2 df {}", within.df)))
+            e1Beyond.push_back("for e1 against e2, " + part);
+    }
+    return e1Beyond;
+}
+
+// Each unpooled term against the error: its F, the mark and the critical values (a degree of
+// freedom beyond the tables read in their infinite row or column; the two-step rule and the
+// model's significance rule read the mark), the p-value, and the pure S and rho' of the terms
+// and the error.
+void testTerms(AnovaTable& t, AnovaRow& error, const Libraries& libs) {
+    const int errorDf = error.df;
+    CompensatedSum pureTerms;
+    for (AnovaRow& row : t.rows) {
+        if (row.pooled) continue;
+        row.f = row.v / error.v;
+        const Grading g = gradeRatio(libs, row.df, errorDf, *row.f);
+        row.grade = g.grade;
+        row.p = fUpperTail(row.df, errorDf, *row.f);
+        row.pGrade = gradeOfP(*row.p);
+        for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
+            row.critical[k] = g.readings[k].value;
+            row.criticalAt[k] = g.readings[k].at;
+        }
+        for (std::string& part : beyondTables(g.readings, row.df, errorDf, fmt::format("{}'s {} df", row.source, row.df),
+                                              fmt::format("error df {}", errorDf)))
+            addOnce(t.beyondTables, part + " for the marks and the critical F");
+        row.pureS = row.s - row.df * error.v;
+        pureTerms.add(row.df * error.v);
+        row.pureContribution = 100.0 * *row.pureS / t.totalS;
+    }
+    error.pureS = error.s + pureTerms.value();
+    error.pureContribution = 100.0 * *error.pureS / t.totalS;
+}
+
+// The error's row, and the tests of the terms against it.
+void addErrorRow(AnovaTable& t, const Libraries& libs, const ErrorModel& em, const ErrorTerm& err, double zero) {
+    AnovaRow error;
+    error.source = "Error";
+    error.df = err.df;
+    error.s = err.s;
+    error.v = error.s / err.df;
+    error.contribution = t.totalS > 0.0 ? 100.0 * error.s / t.totalS : 0.0;
+    t.errorNil = err.s <= zero;
+    std::vector<std::string> e1Beyond;
+    if (t.replicateError) e1Beyond = compareE1WithE2(t, libs, em.between(t.rows), em.within(), zero);
+    if (!t.errorNil)
+        testTerms(t, error, libs);
+    else
+        t.note = "the error variance is zero (the factors explain every run exactly, up to the rounding of the "
+                 "values as read), so no F ratios are formed";
+    for (std::string& part : e1Beyond) addOnce(t.beyondTables, std::move(part));
+    t.error = error;
+}
+
+}  // namespace
+
+AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
+                              const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
+    AnovaTable t;
+    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
+    t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
+    if (t.replicateError && !results.present.empty()) requireEveryValue(results);
+    const double r = t.replicateError ? replicates : 1.0;
+
+    const ErrorTerm within = addTotals(t, e, shape, results, y, r);
+    const double zero = t.nilBound;
+    std::vector<double> dummyRest;
+    const ColumnUse use = addTermRows(t, libs, e, shape, y, r, dummyRest);
+    std::vector<ErrorSource> sources;
+    const ErrorTerm rest = unclaimedBetweenRuns(t, sources, libs, e, shape, y.values, r, use, dummyRest);
     const ErrorModel em(rest, within);
 
     t.pooling.rule = options.poolRule;
     t.pooling.threshold = options.poolThreshold;
-    applyRule(t, em, zero);
+    applyPoolingRule(t, em, zero);
 
     for (AnovaRow& row : t.rows) row.contribution = t.totalS > 0.0 ? 100.0 * row.s / t.totalS : 0.0;
     for (const AnovaRow& row : t.rows)
@@ -404,81 +442,12 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     const ErrorTerm err = em.total(t.rows);
     if (err.df <= 0) {
         t.untestedErrorS = err.s;
-        // What the half rule would pool: the weakest terms (smallest V) while the pooled df stay
-        // within half of the terms' df.
-        std::vector<const AnovaRow*> order;
-        int termDf = 0;
-        for (const AnovaRow& row : t.rows)
-            if (!row.pooled) order.push_back(&row), termDf += row.df;
-        std::stable_sort(order.begin(), order.end(), [](const AnovaRow* a, const AnovaRow* b) { return a->v < b->v; });
-        int pooledDf = 0;
-        for (const AnovaRow* row : order) {
-            if (order.size() - t.suggestedPool.size() <= 1 || 2 * (pooledDf + row->df) > termDf) break;
-            pooledDf += row->df;
-            t.suggestedPool.push_back(row->source);
-        }
-        if (t.suggestedPool.empty() && order.size() > 1) t.suggestedPool.push_back(order.front()->source);
+        suggestPooling(t);
         t.note = "no degrees of freedom are left for the error term, so nothing can be tested: no F ratio, mark or "
                  "p-value is formed";
         return t;
     }
-    AnovaRow error;
-    error.source = "Error";
-    error.df = err.df;
-    error.s = err.s;
-    error.v = error.s / err.df;
-    error.contribution = t.totalS > 0.0 ? 100.0 * error.s / t.totalS : 0.0;
-    t.errorNil = err.s <= zero;
-    std::vector<std::string> e1Beyond;  // noted after the terms'
-    if (t.replicateError) {
-        const ErrorTerm e1 = em.between(t.rows);
-        t.errorParts.push_back({"e1", e1.df, e1.s, e1.df > 0 ? e1.s / e1.df : 0.0});
-        t.errorParts.push_back({"e2", within.df, within.s, within.df > 0 ? within.s / within.df : 0.0});
-        if (e1.df > 0 && within.df > 0 && within.s > zero) {
-            t.e1OverE2 = (e1.s / e1.df) / (within.s / within.df);
-            const Grading g = gradeRatio(libs, e1.df, within.df, *t.e1OverE2);
-            t.e1Grade = g.grade;
-            t.e1P = fUpperTail(e1.df, within.df, *t.e1OverE2);
-            for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
-                t.e1Critical[k] = g.readings[k].value;
-                t.e1CriticalAt[k] = g.readings[k].at;
-            }
-            for (std::string& part : beyondTables(g.readings, e1.df, within.df, fmt::format("e1 df {}", e1.df),
-                                                  fmt::format("e2 df {}", within.df)))
-                e1Beyond.push_back("for e1 against e2, " + part);
-        }
-    }
-    if (!t.errorNil) {
-        CompensatedSum pureTerms;
-        for (AnovaRow& row : t.rows) {
-            if (row.pooled) continue;
-            row.f = row.v / error.v;
-            // The mark and the critical values, a degree of freedom beyond the tables read in
-            // their infinite row or column (the two-step rule and the model's significance
-            // rule read the mark).
-            const Grading g = gradeRatio(libs, row.df, err.df, *row.f);
-            row.grade = g.grade;
-            row.p = fUpperTail(row.df, err.df, *row.f);
-            row.pGrade = gradeOfP(*row.p);
-            for (std::size_t k = 0; k < kSignificanceLevels.size(); ++k) {
-                row.critical[k] = g.readings[k].value;
-                row.criticalAt[k] = g.readings[k].at;
-            }
-            for (std::string& part : beyondTables(g.readings, row.df, err.df, fmt::format("{}'s {} df", row.source, row.df),
-                                                  fmt::format("error df {}", err.df)))
-                addOnce(t.beyondTables, part + " for the marks and the critical F");
-            row.pureS = row.s - row.df * error.v;
-            pureTerms.add(row.df * error.v);
-            row.pureContribution = 100.0 * *row.pureS / t.totalS;
-        }
-        error.pureS = error.s + pureTerms.value();
-        error.pureContribution = 100.0 * *error.pureS / t.totalS;
-    } else {
-        t.note = "the error variance is zero (the factors explain every run exactly, up to the rounding of the "
-                 "values as read), so no F ratios are formed";
-    }
-    for (std::string& part : e1Beyond) addOnce(t.beyondTables, std::move(part));
-    t.error = error;
+    addErrorRow(t, libs, em, err, zero);
     return t;
 }
 

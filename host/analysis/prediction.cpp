@@ -25,14 +25,25 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
                                  const std::vector<AnovaRow>& rows, bool maximise, int dataPoints,
                                  const std::vector<std::vector<int>>& runLevels)
     : grand_(tables.grandMean), levels_(levels), dataPoints_(dataPoints) {
-    const std::size_t nf = e.factors.size();
     const std::size_t runs = runLevels.empty() ? 0 : runLevels[0].size();
     const int perRun = runs > 0 ? dataPoints / static_cast<int>(runs) : 0;
-    for (std::size_t f = 0; f < nf; ++f) {
+    for (std::size_t f = 0; f < e.factors.size(); ++f) {
         std::vector<int> count(tables.effects[f].means.size(), 0);
         for (int l : runLevels[f]) count[static_cast<std::size_t>(l)] += perRun;
         counts_.push_back(std::move(count));
     }
+    takeTerms(e, tables, rows, runLevels, perRun);
+    searchBestSettings(tables, maximise);
+    bestValue_ = predict(best_);
+    setEffectsAtBest(e);
+}
+
+// The model's terms: every unpooled term, and a factor that an unpooled interaction holds while
+// its own row is pooled (by hierarchy); each interaction's cell effects and counts.
+void PredictionModel::takeTerms(const Experiment& e, const ResponseTables& tables, const std::vector<AnovaRow>& rows,
+                                const std::vector<std::vector<int>>& runLevels, int perRun) {
+    const std::size_t nf = e.factors.size();
+    const std::size_t runs = runLevels.empty() ? 0 : runLevels[0].size();
     inModel_.assign(nf, false);
     std::vector<bool> hierarchy(nf, false);
     for (const AnovaRow& row : rows) {
@@ -68,9 +79,12 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
     }
     for (const AnovaRow& row : rows)
         if (row.term.interaction && !row.pooled) terms_.push_back({row.term, row.source, row.df, false, 0.0});
+}
 
-    // Best settings: a factor no interaction links by its own means; a group that
-    // interactions connect by trying every combination of its levels.
+// Best settings: a factor no interaction links by its own means; a group that interactions
+// connect by trying every combination of its levels.
+void PredictionModel::searchBestSettings(const ResponseTables& tables, bool maximise) {
+    const std::size_t nf = inModel_.size();
     best_.assign(nf, 0);
     for (const FactorEffect& fe : tables.effects) best_[static_cast<std::size_t>(fe.factor)] = fe.best;
     std::vector<std::size_t> group(nf);
@@ -88,32 +102,40 @@ PredictionModel::PredictionModel(const Experiment& e, int levels, const Response
         std::vector<std::size_t> members;
         for (std::size_t g = 0; g < nf; ++g)
             if (linked[g] && root(g) == root(f)) members.push_back(g), done[g] = true;
-        // Each member over its own levels (two for a factor in column H).
-        double combinations = 1.0;
-        for (std::size_t m : members) combinations *= static_cast<double>(factorEffects_[m].size());
-        if (combinations > 1e7) throw std::runtime_error("too many interacting factors to search their best settings");
-        std::vector<int> trial = best_;
-        for (std::size_t m : members) trial[m] = 0;
-        bool have = false;
-        double bestValue = 0.0;
-        std::vector<int> bestTrial = trial;
-        for (;;) {
-            const double v = centred(trial);
-            if (!have || (maximise ? v > bestValue : v < bestValue)) {
-                have = true;
-                bestValue = v;
-                bestTrial = trial;
-            }
-            std::size_t k = 0;
-            for (; k < members.size(); ++k) {
-                if (++trial[members[k]] < static_cast<int>(factorEffects_[members[k]].size())) break;
-                trial[members[k]] = 0;
-            }
-            if (k == members.size()) break;
-        }
-        for (std::size_t m : members) best_[m] = bestTrial[m];
+        bestOfGroup(members, maximise);
     }
-    bestValue_ = predict(best_);
+}
+
+// The best combination of the levels of factors that interactions link, every one tried (each
+// member over its own levels: two for a factor in column H).
+void PredictionModel::bestOfGroup(const std::vector<std::size_t>& members, bool maximise) {
+    double combinations = 1.0;
+    for (std::size_t m : members) combinations *= static_cast<double>(factorEffects_[m].size());
+    if (combinations > 1e7) throw std::runtime_error("too many interacting factors to search their best settings");
+    std::vector<int> trial = best_;
+    for (std::size_t m : members) trial[m] = 0;
+    bool have = false;
+    double bestValue = 0.0;
+    std::vector<int> bestTrial = trial;
+    for (;;) {
+        const double v = centred(trial);
+        if (!have || (maximise ? v > bestValue : v < bestValue)) {
+            have = true;
+            bestValue = v;
+            bestTrial = trial;
+        }
+        std::size_t k = 0;
+        for (; k < members.size(); ++k) {
+            if (++trial[members[k]] < static_cast<int>(factorEffects_[members[k]].size())) break;
+            trial[members[k]] = 0;
+        }
+        if (k == members.size()) break;
+    }
+    for (std::size_t m : members) best_[m] = bestTrial[m];
+}
+
+// Each term's effect at the best settings; an interaction's beyond its factors' own.
+void PredictionModel::setEffectsAtBest(const Experiment& e) {
     for (ModelTerm& t : terms_) {
         if (!t.term.interaction) {
             const auto f = static_cast<std::size_t>(t.term.index);

@@ -99,6 +99,11 @@ public:
 
 private:
     double centred(const std::vector<int>& levels) const;  // prediction minus grand mean
+    void takeTerms(const Experiment& e, const ResponseTables& tables, const std::vector<AnovaRow>& rows,
+                   const std::vector<std::vector<int>>& runLevels, int perRun);
+    void searchBestSettings(const ResponseTables& tables, bool maximise);
+    void bestOfGroup(const std::vector<std::size_t>& members, bool maximise);
+    void setEffectsAtBest(const Experiment& e);
 
     std::vector<ModelTerm> terms_;
     std::vector<bool> inModel_;

@@ -62,26 +62,12 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     return out;
 }
 
-std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
-    TwoStep ts;
-    int sn = -1, mean = -1;
-    for (std::size_t k = 0; k < responses.size(); ++k) {
-        const Response r = responses[k].experiment.response;
-        if (isSignalToNoise(r) && sn < 0) sn = static_cast<int>(k);
-        // A dynamic study's sensitivity plays the mean's part: the adjustment sets the slope.
-        if ((r == Response::Mean || r == Response::Sensitivity) && mean < 0) mean = static_cast<int>(k);
-    }
-    if (sn < 0 || mean < 0) return std::nullopt;
-    ts.snResponse = sn;
-    ts.meanResponse = mean;
-    const ResponseAnalysis& s = responses[static_cast<std::size_t>(sn)];
-    const ResponseAnalysis& m = responses[static_cast<std::size_t>(mean)];
-    const Experiment& e = s.experiment;
-    ts.target = e.target;
+namespace {
+
+// Step 1: every factor at its best S/N level; the factors that matter for the S/N stay there.
+void holdSignalToNoiseFactors(TwoStep& ts, const Experiment& e, const ResponseAnalysis& s, const ResponseAnalysis& m) {
     const auto& snRows = s.analysis.anova.rows;
     const auto& meanRows = m.analysis.anova.rows;
-
-    // Step 1: every factor at its best S/N level; the factors that matter for the S/N stay there.
     for (std::size_t i = 0; i < e.factors.size(); ++i) {
         TwoStepFactor f;
         f.factor = static_cast<int>(i);
@@ -99,52 +85,87 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
         ts.settings.push_back(f.level);
         ts.factors.push_back(f);
     }
+}
 
-    // Step 2: the adjustment factor, the candidate that moves the mean most.
+// Step 2's candidates: the factors that move the mean and not the S/N, in no interaction, the
+// one that moves the mean most first; the engineer's adjustment factor, when the file names
+// one, first whatever it does to the S/N, the candidates found then offered beside it.
+std::vector<int> adjustmentCandidates(TwoStep& ts, const Experiment& e) {
     std::vector<int> candidates;
     for (const TwoStepFactor& f : ts.factors)
         if (!f.snMatters && f.meanMatters && !f.inInteraction) candidates.push_back(f.factor);
     std::stable_sort(candidates.begin(), candidates.end(), [&](int p, int q) {
         return ts.factors[static_cast<std::size_t>(p)].meanRho > ts.factors[static_cast<std::size_t>(q)].meanRho;
     });
-    // The engineer's adjustment factor, when the file names one, whatever it does to the S/N;
-    // the candidates found are then offered beside it.
     if (!e.adjustment.empty()) {
         const int named = e.factorIndex(e.adjustment);
         ts.adjustmentNamed = true;
         candidates.erase(std::remove(candidates.begin(), candidates.end(), named), candidates.end());
         candidates.insert(candidates.begin(), named);
     }
-    if (!candidates.empty()) {
-        ts.adjustment = candidates.front();
-        ts.otherCandidates.assign(candidates.begin() + 1, candidates.end());
-        const auto adj = static_cast<std::size_t>(*ts.adjustment);
-        ts.factors[adj].role = TwoStepRole::Adjustment;
-        std::vector<int> at = ts.settings;
-        const std::size_t levels = s.analysis.effects[adj].means.size();
-        for (std::size_t l = 0; l < levels; ++l) {
-            at[adj] = static_cast<int>(l);
-            ts.meanAtLevel.push_back(predictAt(m.analysis, at));
-            ts.snAtLevel.push_back(predictAt(s.analysis, at));
+    return candidates;
+}
+
+// With a target: the adjustment factor's level whose predicted mean is nearest it, whether the
+// target is within reach, and between which two levels it lies.
+void aimAtTarget(TwoStep& ts, std::size_t adj, std::size_t levels) {
+    const double t = *ts.target;
+    std::size_t best = 0;
+    for (std::size_t l = 1; l < levels; ++l)
+        if (std::abs(ts.meanAtLevel[l] - t) < std::abs(ts.meanAtLevel[best] - t)) best = l;
+    ts.settings[adj] = ts.factors[adj].level = static_cast<int>(best);
+    const auto [lo, hi] = std::minmax_element(ts.meanAtLevel.begin(), ts.meanAtLevel.end());
+    ts.targetOutOfReach = t < *lo || t > *hi;
+    if (!ts.targetOutOfReach && ts.meanAtLevel[best] != t)
+        for (std::size_t l = 0; l + 1 < levels; ++l) {
+            const double a = ts.meanAtLevel[l], b = ts.meanAtLevel[l + 1];
+            if (a != b && (t - a) * (t - b) <= 0.0) {
+                ts.between = TwoStep::Between{static_cast<int>(l), (t - a) / (b - a)};
+                break;
+            }
         }
-        if (ts.target) {
-            const double t = *ts.target;
-            std::size_t best = 0;
-            for (std::size_t l = 1; l < levels; ++l)
-                if (std::abs(ts.meanAtLevel[l] - t) < std::abs(ts.meanAtLevel[best] - t)) best = l;
-            ts.settings[adj] = ts.factors[adj].level = static_cast<int>(best);
-            const auto [lo, hi] = std::minmax_element(ts.meanAtLevel.begin(), ts.meanAtLevel.end());
-            ts.targetOutOfReach = t < *lo || t > *hi;
-            if (!ts.targetOutOfReach && ts.meanAtLevel[best] != t)
-                for (std::size_t l = 0; l + 1 < levels; ++l) {
-                    const double a = ts.meanAtLevel[l], b = ts.meanAtLevel[l + 1];
-                    if (a != b && (t - a) * (t - b) <= 0.0) {
-                        ts.between = TwoStep::Between{static_cast<int>(l), (t - a) / (b - a)};
-                        break;
-                    }
-                }
-        }
+}
+
+// Step 2: the adjustment factor, the first candidate: the predicted mean and S/N at each of its
+// levels, the others as set.
+void chooseAdjustment(TwoStep& ts, const std::vector<int>& candidates, const ResponseAnalysis& s,
+                      const ResponseAnalysis& m) {
+    ts.adjustment = candidates.front();
+    ts.otherCandidates.assign(candidates.begin() + 1, candidates.end());
+    const auto adj = static_cast<std::size_t>(*ts.adjustment);
+    ts.factors[adj].role = TwoStepRole::Adjustment;
+    std::vector<int> at = ts.settings;
+    const std::size_t levels = s.analysis.effects[adj].means.size();
+    for (std::size_t l = 0; l < levels; ++l) {
+        at[adj] = static_cast<int>(l);
+        ts.meanAtLevel.push_back(predictAt(m.analysis, at));
+        ts.snAtLevel.push_back(predictAt(s.analysis, at));
     }
+    if (ts.target) aimAtTarget(ts, adj, levels);
+}
+
+}  // namespace
+
+std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
+    TwoStep ts;
+    int sn = -1, mean = -1;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        const Response r = responses[k].experiment.response;
+        if (isSignalToNoise(r) && sn < 0) sn = static_cast<int>(k);
+        // A dynamic study's sensitivity plays the mean's part: the adjustment sets the slope.
+        if ((r == Response::Mean || r == Response::Sensitivity) && mean < 0) mean = static_cast<int>(k);
+    }
+    if (sn < 0 || mean < 0) return std::nullopt;
+    ts.snResponse = sn;
+    ts.meanResponse = mean;
+    const ResponseAnalysis& s = responses[static_cast<std::size_t>(sn)];
+    const ResponseAnalysis& m = responses[static_cast<std::size_t>(mean)];
+    const Experiment& e = s.experiment;
+    ts.target = e.target;
+
+    holdSignalToNoiseFactors(ts, e, s, m);
+    const std::vector<int> candidates = adjustmentCandidates(ts, e);
+    if (!candidates.empty()) chooseAdjustment(ts, candidates, s, m);
     ts.predictedSn = predictAt(s.analysis, ts.settings);
     ts.predictedMean = predictAt(m.analysis, ts.settings);
     if (ts.target) ts.gap = ts.predictedMean - *ts.target;

@@ -13,26 +13,16 @@
 #include "io/output_files.h"
 #include "output/analysis_json.h"
 #include "output/analysis_text.h"
-#include "output/dynamic_report.h"
 #include "output/html_report.h"
-#include "output/noise_report.h"
 #include "output/study_report.h"
-#include "output/two_step_report.h"
 
 namespace oa {
 
 namespace {
 
 std::string printed(const Study& study, const StudyAnalysis& a, Format format) {
-    const Experiment& e = study.experiment;
-    if (format == Format::Json) return studyAnalysisJson(e, a);
-    // A dynamic characteristic: the runs' figures, the analysis of eta (the main response) and
-    // of S, then the two-step recommendation for the slope.
-    if (a.dynamic)
-        return dynamicRunsText(e, a) + "\n" + analysisText(e, a.results, a.main) +
-               responsesText(a.responses, std::nullopt) + dynamicTwoStepText(e, a);
-    return analysisText(e, a.results, a.main) + (a.noise ? noiseText(e, *a.noise) : "") +
-           responsesText(a.responses, a.twoStep);
+    if (format == Format::Json) return studyAnalysisJson(study.experiment, a);
+    return studyText(study, a);
 }
 
 }  // namespace

@@ -151,55 +151,60 @@ std::string errorSources(const AnovaTable& t) {
     return joinNames(parts);
 }
 
-AnovaModel anovaModel(const Analysis& a) {
-    const AnovaTable& t = a.anova;
-    AnovaModel m;
-    const Pooling& p = t.pooling;
-    m.rule = p.rule;
-    m.threshold = num(p.threshold, 2);
-    if (p.rule != PoolRule::None) {
-        TableModel s{{{"Step", "", true}, {"Term"}, {"df", "", true}, {"V", "", true}, {"Error V", "", true},
-                      {"Error df", "", true}, {"F", "", true}, {"Decision"}},
-                     {}};
-        std::vector<double> vs, errorVs;
-        for (const PoolingStep& step : p.steps) {
-            vs.push_back(step.v);
-            if (step.errorDf > 0) errorVs.push_back(step.errorV);
-        }
-        const int vd = decimalsFor(vs), ed = decimalsFor(errorVs);
-        int k = 0;
-        for (const PoolingStep& step : p.steps)
-            s.rows.push_back({{count(++k), cell(step.term), count(step.df), cell(num(step.v, vd)),
-                               cell(step.errorDf > 0 ? num(step.errorV, ed) : ""), count(step.errorDf),
-                               cell(step.f ? num(*step.f, 2) : ""),
-                               cell((step.pooled ? "pooled; " : "kept; ") + step.reason)}});
-        m.pooling = std::move(s);
-    }
-    m.errorSources = errorSources(t);
-    if (t.replicateError)
-        m.replicates = prose(fmt::format("All {} values analysed, not only the run means: e1 is the variation between "
-                                         "runs that no term claims, e2 the variation within runs (--per-run analyses "
-                                         "the run means alone)",
-                                         t.dataPoints),
-                             fmt::format("All {} values are analysed, not only the run means: e1 is the variation "
-                                         "between runs that no term claims, e2 the variation within runs.",
-                                         t.dataPoints));
+namespace {
 
-    // The critical values' columns come and go together in the report.
-    TableModel& v = m.table;
-    v.columns = {{"Source"},
-                 {"df", "", true},
-                 {"S", "", true},
-                 {"V", "", true},
-                 {"F", "", true},
-                 {"Sig"},
-                 {"p", "", true, true},
-                 {"rho %", "&rho; %", true},
-                 {"rho' %", "&rho;&prime; %", true, true}};
+// The steps of the pooling rule: each term weighed, against which error, and the decision.
+TableModel poolingTable(const Pooling& p) {
+    TableModel s{{{"Step", "", true}, {"Term"}, {"df", "", true}, {"V", "", true}, {"Error V", "", true},
+                  {"Error df", "", true}, {"F", "", true}, {"Decision"}},
+                 {}};
+    std::vector<double> vs, errorVs;
+    for (const PoolingStep& step : p.steps) {
+        vs.push_back(step.v);
+        if (step.errorDf > 0) errorVs.push_back(step.errorV);
+    }
+    const int vd = decimalsFor(vs), ed = decimalsFor(errorVs);
+    int k = 0;
+    for (const PoolingStep& step : p.steps)
+        s.rows.push_back({{count(++k), cell(step.term), count(step.df), cell(num(step.v, vd)),
+                           cell(step.errorDf > 0 ? num(step.errorV, ed) : ""), count(step.errorDf),
+                           cell(step.f ? num(*step.f, 2) : ""),
+                           cell((step.pooled ? "pooled; " : "kept; ") + step.reason)}});
+    return s;
+}
+
+Prose replicatesNote(const AnovaTable& t) {
+    return prose(fmt::format("All {} values analysed, not only the run means: e1 is the variation between "
+                             "runs that no term claims, e2 the variation within runs (--per-run analyses "
+                             "the run means alone)",
+                             t.dataPoints),
+                 fmt::format("All {} values are analysed, not only the run means: e1 is the variation "
+                             "between runs that no term claims, e2 the variation within runs.",
+                             t.dataPoints));
+}
+
+// The critical values' columns come and go together in the report.
+std::vector<Column> anovaColumns() {
+    std::vector<Column> columns = {{"Source"},
+                                   {"df", "", true},
+                                   {"S", "", true},
+                                   {"V", "", true},
+                                   {"F", "", true},
+                                   {"Sig"},
+                                   {"p", "", true, true},
+                                   {"rho %", "&rho; %", true},
+                                   {"rho' %", "&rho;&prime; %", true, true}};
     for (const SignificanceLevel& l : kSignificanceLevels)
-        v.columns.push_back({fmt::format("F {}", l.percent), "", true, true});
-    const std::size_t levels = kSignificanceLevels.size();
-    // The S and V columns' decimals, each from its own figures.
+        columns.push_back({fmt::format("F {}", l.percent), "", true, true});
+    return columns;
+}
+
+// The S and V columns' decimals, each from its own figures.
+struct AnovaDecimals {
+    int s = 0, v = 0;
+};
+
+AnovaDecimals anovaDecimals(const AnovaTable& t) {
     std::vector<double> ss{t.totalS}, vs;
     for (const AnovaRow& row : t.rows) ss.push_back(row.s), vs.push_back(row.v);
     if (t.error) ss.push_back(t.error->s), vs.push_back(t.error->v);
@@ -207,18 +212,13 @@ AnovaModel anovaModel(const Analysis& a) {
         ss.push_back(part.s);
         if (part.df > 0) vs.push_back(part.v);
     }
-    const int sd = decimalsFor(ss), vd = decimalsFor(vs);
-    // A last column of notes beside the terms, when any term has one.
-    std::vector<Prose> rowNotes;
-    bool anyNote = false;
+    return {decimalsFor(ss), decimalsFor(vs)};
+}
+
+void addTermRows(TableModel& v, const AnovaTable& t, AnovaDecimals d) {
     for (const AnovaRow& row : t.rows) {
-        rowNotes.push_back(rowNote(row));
-        anyNote = anyNote || !rowNotes.back().plain.empty();
-    }
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        const AnovaRow& row = t.rows[i];
-        Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s, sd)),
-               cell(num(row.v, vd)),
+        Row r{{cell(row.source + (row.pooled ? " (pooled)" : "")), count(row.df), cell(num(row.s, d.s)),
+               cell(num(row.v, d.v)),
                cell(row.f ? num(*row.f, 2) : ""), cell(gradeMark(row.grade)), cell(row.p ? pText(*row.p) : ""),
                cell(row.pooled ? "(" + num(row.contribution, 1) + ")" : num(row.contribution, 1)),
                cell(row.pureContribution ? num(*row.pureContribution, 1) : "")},
@@ -226,95 +226,137 @@ AnovaModel anovaModel(const Analysis& a) {
         for (const auto& c : row.critical) r.cells.push_back(cell(critical(c)));
         v.rows.push_back(std::move(r));
     }
-    const std::size_t trailing = levels;
+}
+
+// The error's row (with no error df, its 0 df and nothing tested against it), its parts e1 and
+// e2, and the total; none of them has critical values.
+void addErrorAndTotalRows(TableModel& v, const AnovaTable& t, AnovaDecimals d) {
+    const std::size_t trailing = kSignificanceLevels.size();
     if (!t.error) {
-        // No error df: the error row stands with its 0 df, and nothing is tested against it.
-        Row r{{cell("Error"), count(0), cell(num(t.untestedErrorS, sd)), none(), none(), none(), none(), none(),
+        Row r{{cell("Error"), count(0), cell(num(t.untestedErrorS, d.s)), none(), none(), none(), none(), none(),
                none()}};
         r.cells.resize(r.cells.size() + trailing, none());
         v.rows.push_back(std::move(r));
     }
     if (t.error) {
-        Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s, sd)), cell(num(t.error->v, vd)), none(), none(),
-               none(), cell(num(t.error->contribution, 1)),
+        Row r{{cell("Error"), count(t.error->df), cell(num(t.error->s, d.s)), cell(num(t.error->v, d.v)), none(),
+               none(), none(), cell(num(t.error->contribution, 1)),
                cell(t.error->pureContribution ? num(*t.error->pureContribution, 1) : "")}};
         r.cells.resize(r.cells.size() + trailing, none());
         v.rows.push_back(std::move(r));
         for (const ErrorPart& part : t.errorParts) {
             const bool e1 = part.name == "e1";
-            Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df), cell(num(part.s, sd)),
-                    cell(part.df > 0 ? num(part.v, vd) : ""), cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(),
-                    cell(e1 && t.e1P ? pText(*t.e1P) : ""), none(), none()},
+            Row pr{{cell(part.name + (e1 ? " (between runs)" : " (within runs)")), count(part.df),
+                    cell(num(part.s, d.s)), cell(part.df > 0 ? num(part.v, d.v) : ""),
+                    cell(e1 && t.e1OverE2 ? num(*t.e1OverE2, 2) : ""), none(), cell(e1 && t.e1P ? pText(*t.e1P) : ""),
+                    none(), none()},
                    RowKind::Part};
             pr.cells.resize(pr.cells.size() + trailing, none());
             v.rows.push_back(std::move(pr));
         }
     }
-    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS, sd)), none(), none(), none(), none(),
+    Row total{{cell("Total"), count(t.totalDf), cell(num(t.totalS, d.s)), none(), none(), none(), none(),
                cell(t.totalS > 0 ? "100.0" : ""), cell(t.error && t.error->pureContribution ? "100.0" : "")},
               RowKind::Total};
     total.cells.resize(total.cells.size() + trailing, none());
     v.rows.push_back(std::move(total));
+}
 
-    // The notes stand beside rho', before the critical values.
-    if (anyNote) {
-        const auto at = static_cast<std::ptrdiff_t>(v.columns.size() - levels);
-        v.columns.insert(v.columns.begin() + at, Column{"Note"});
-        for (std::size_t i = 0; i < v.rows.size(); ++i) {
-            Cell note = none();
-            if (i < t.rows.size()) {
-                note = cell(rowNotes[i].plain);
-                note.html = rowNotes[i].html;
-            }
-            v.rows[i].cells.insert(v.rows[i].cells.begin() + at, std::move(note));
-        }
+// A last column of notes beside the terms, when any term has one; it stands beside rho',
+// before the critical values.
+void addNoteColumn(TableModel& v, const AnovaTable& t) {
+    std::vector<Prose> rowNotes;
+    bool anyNote = false;
+    for (const AnovaRow& row : t.rows) {
+        rowNotes.push_back(rowNote(row));
+        anyNote = anyNote || !rowNotes.back().plain.empty();
     }
+    if (!anyNote) return;
+    const auto at = static_cast<std::ptrdiff_t>(v.columns.size() - kSignificanceLevels.size());
+    v.columns.insert(v.columns.begin() + at, Column{"Note"});
+    for (std::size_t i = 0; i < v.rows.size(); ++i) {
+        Cell note = none();
+        if (i < t.rows.size()) {
+            note = cell(rowNotes[i].plain);
+            note.html = rowNotes[i].html;
+        }
+        v.rows[i].cells.insert(v.rows[i].cells.begin() + at, std::move(note));
+    }
+}
+
+// Why nothing is tested and, with no error df, the terms to pool to test the others.
+std::vector<Prose> untestedNotes(const AnovaTable& t) {
+    std::vector<Prose> notes{prose("Note: " + t.note + ".")};
+    if (!t.error && !t.suggestedPool.empty()) {
+        std::vector<std::string> quoted;
+        std::string options;
+        for (const std::string& name : t.suggestedPool) {
+            quoted.push_back(name);
+            options += (options.empty() ? "" : " ") + ("--pool \"" + name + "\"");
+        }
+        const std::string words = fmt::format(
+            "To test the others, pool the weakest term{} (smallest V, within half of the terms' df): {} ({}, "
+            "or --pool-rule half).",
+            quoted.size() == 1 ? "" : "s", joinNames(quoted), options);
+        notes.push_back(prose(words));
+    }
+    return notes;
+}
+
+// What the marks, p, rho and rho' mean.
+Prose legendNote(const AnovaTable& t) {
     bool pure = false, anyCritical = false;
     for (const AnovaRow& row : t.rows) {
         pure = pure || row.pureContribution.has_value();
         for (const auto& c : row.critical) anyCritical = anyCritical || c.has_value();
     }
     pure = pure || (t.error && t.error->pureContribution.has_value());
-    if (!t.note.empty()) {
-        m.notes.push_back(prose("Note: " + t.note + "."));
-        if (!t.error && !t.suggestedPool.empty()) {
-            std::vector<std::string> quoted;
-            std::string options;
-            for (const std::string& name : t.suggestedPool) {
-                quoted.push_back(name);
-                options += (options.empty() ? "" : " ") + ("--pool \"" + name + "\"");
-            }
-            const std::string words = fmt::format(
-                "To test the others, pool the weakest term{} (smallest V, within half of the terms' df): {} ({}, "
-                "or --pool-rule half).",
-                quoted.size() == 1 ? "" : "s", joinNames(quoted), options);
-            m.notes.push_back(prose(words));
-        }
-    } else {
-        std::string html = marksSentence(true);
-        html += anyCritical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
-                              "columns)."
-                            : ".";
-        html += " &rho;: share of the total S; a pooled term's (in parentheses) is part of the error's.";
-        if (pure)
-            html += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error "
-                    "taking back df &times; V<sub>e</sub> of each term.";
-        html += " p: the exact probability of an F at least this large by chance, from the F distribution; the marks "
-                "are the tables'.";
-        m.notes.push_back(prose(marksSentence(false) +
-                                    " (the critical F of each term at its df and the error df in the last columns).\n"
-                                    "  p: the exact probability of an F at least this large by chance, from the F "
-                                    "distribution; the marks are the tables'.\n"
-                                    "  rho: share of the total S; a pooled term's (in parentheses) is part of the "
-                                    "error's. rho': pure contribution, (S - df x V_e) / total S, the error taking back "
-                                    "df x V_e of each term.",
-                                html));
-    }
-    if (t.e1OverE2) m.notes.push_back(prose("e1 against e2: the F of e1 in the F column."));
+    std::string html = marksSentence(true);
+    html += anyCritical ? " (the critical F of each term at its df and the error df, from the tables, in the last "
+                          "columns)."
+                        : ".";
+    html += " &rho;: share of the total S; a pooled term's (in parentheses) is part of the error's.";
+    if (pure)
+        html += " &rho;&prime;: pure contribution, (S &minus; df &times; V<sub>e</sub>) / total S, the error "
+                "taking back df &times; V<sub>e</sub> of each term.";
+    html += " p: the exact probability of an F at least this large by chance, from the F distribution; the marks "
+            "are the tables'.";
+    return prose(marksSentence(false) +
+                     " (the critical F of each term at its df and the error df in the last columns).\n"
+                     "  p: the exact probability of an F at least this large by chance, from the F "
+                     "distribution; the marks are the tables'.\n"
+                     "  rho: share of the total S; a pooled term's (in parentheses) is part of the "
+                     "error's. rho': pure contribution, (S - df x V_e) / total S, the error taking back "
+                     "df x V_e of each term.",
+                 html);
+}
+
+std::vector<Prose> anovaNotes(const AnovaTable& t) {
+    std::vector<Prose> notes = t.note.empty() ? std::vector<Prose>{legendNote(t)} : untestedNotes(t);
+    if (t.e1OverE2) notes.push_back(prose("e1 against e2: the F of e1 in the F column."));
     for (std::string words : t.beyondTables) {
         words.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(words.front())));
-        m.notes.push_back(prose(words + "."));
+        notes.push_back(prose(words + "."));
     }
+    return notes;
+}
+
+}  // namespace
+
+AnovaModel anovaModel(const Analysis& a) {
+    const AnovaTable& t = a.anova;
+    AnovaModel m;
+    m.rule = t.pooling.rule;
+    m.threshold = num(t.pooling.threshold, 2);
+    if (t.pooling.rule != PoolRule::None) m.pooling = poolingTable(t.pooling);
+    m.errorSources = errorSources(t);
+    if (t.replicateError) m.replicates = replicatesNote(t);
+    m.table.columns = anovaColumns();
+    const AnovaDecimals d = anovaDecimals(t);
+    addTermRows(m.table, t, d);
+    addErrorAndTotalRows(m.table, t, d);
+    addNoteColumn(m.table, t);
+    m.notes = anovaNotes(t);
     return m;
 }
 

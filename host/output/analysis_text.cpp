@@ -1,5 +1,6 @@
-// The analysis as text: the response table, the interaction tables, the analysis of
-// variance and the best settings with the prediction.
+// The analysis as text: of one response, the response table, the interaction tables, the
+// analysis of variance and the best settings with the prediction; of a study, its sections in
+// the order studySections gives.
 
 #include "output/analysis_text.h"
 
@@ -7,7 +8,12 @@
 
 #include "output/analysis_sections.h"
 #include "output/analysis_tables.h"
+#include "output/confirmation_report.h"
+#include "output/dynamic_report.h"
+#include "output/noise_report.h"
+#include "output/study_sections.h"
 #include "output/text_util.h"
+#include "output/two_step_report.h"
 
 namespace oa {
 
@@ -32,9 +38,8 @@ std::string responseDescription(const Experiment& e, const Results& r) {
     return {};
 }
 
-}  // namespace
-
-std::string analysisText(const Experiment& e, const Results& r, const Analysis& a) {
+// The response and its response table (with the notes on dummy levels).
+std::string responseTableText(const Experiment& e, const Results& r, const Analysis& a) {
     std::string out;
     out += fmt::format("Experiment  {}{}\n", e.fileName, e.title.empty() ? "" : ": " + e.title);
     out += fmt::format("Array       {}: {} runs, {} levels, {} columns\n", e.array, a.shape.runs, a.shape.levels,
@@ -49,12 +54,15 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
     else
         out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
 
-    // Response table.
     out += "\nResponse table (" + words.atLevel + " at each level)\n";
     out += render(plainTable(responseTableModel(e, a)), Format::Text, "  ");
     for (const Prose& note : dummyLevelNotes(e, a)) out += "  " + note.plain + "\n";
+    return out;
+}
 
-    // Interaction tables.
+std::string interactionsText(const Experiment& e, const Analysis& a) {
+    const ResponseWords words = responseWords(e);
+    std::string out;
     for (const InteractionTable& it : a.interactions) {
         const Interaction& in = e.interactions[static_cast<std::size_t>(it.interaction)];
         out += fmt::format("\nInteraction {} ({}; rows {}, columns {})\n", e.interactionName(in), words.atLevel,
@@ -62,15 +70,62 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
                            e.factors[static_cast<std::size_t>(in.second)].name);
         out += render(plainTable(interactionModel(e, it)), Format::Text, "  ");
     }
+    return out;
+}
 
-    // Analysis of variance.
-    out += anovaText(e, a);
-
-    // Best settings and prediction.
+std::string bestSettingsText(const Experiment& e, const Analysis& a) {
     const bool maximise = maximised(e);
-    out += fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
-                       isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response");
-    out += predictionText(e, a);
+    return fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
+                       isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response") +
+           predictionText(e, a);
+}
+
+std::string responsePartText(StudySection part, const Experiment& e, const Results& r, const Analysis& a) {
+    switch (part) {
+        case StudySection::ResponseTable: return responseTableText(e, r, a);
+        case StudySection::Interactions: return interactionsText(e, a);
+        case StudySection::Anova: return anovaText(e, a);
+        case StudySection::Prediction: return bestSettingsText(e, a);
+        default: return {};
+    }
+}
+
+}  // namespace
+
+std::string analysisText(const Experiment& e, const Results& r, const Analysis& a) {
+    std::string out;
+    for (StudySection part : responseSections(a)) out += responsePartText(part, e, r, a);
+    return out;
+}
+
+std::string furtherResponsesText(const std::vector<ResponseAnalysis>& responses) {
+    std::string out;
+    for (std::size_t k = 1; k < responses.size(); ++k) {
+        const ResponseAnalysis& r = responses[k];
+        const std::string heading =
+            fmt::format("Response {} of {}: {}", k + 1, responses.size(), responseName(r.experiment.response));
+        out += fmt::format("\n{}\n{}\n", heading, std::string(heading.size(), '='));
+        out += analysisText(r.experiment, r.results, r.analysis);
+    }
+    return out;
+}
+
+std::string studyText(const Study& study, const StudyAnalysis& a) {
+    const Experiment& e = study.experiment;
+    std::string out;
+    for (StudySection part : studySections(study, a)) {
+        switch (part) {
+            case StudySection::DynamicRuns: out += dynamicRunsText(e, a) + "\n"; break;
+            case StudySection::FurtherResponses: out += furtherResponsesText(a.responses); break;
+            case StudySection::TwoStep: out += twoStepText(a.responses, *a.twoStep); break;
+            case StudySection::DynamicTwoStep: out += dynamicTwoStepText(e, a); break;
+            case StudySection::Noise: out += noiseText(e, *a.noise); break;
+            case StudySection::Confirmation:
+                out += confirmationText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck);
+                break;
+            default: out += responsePartText(part, e, a.results, a.main);
+        }
+    }
     return out;
 }
 

@@ -20,6 +20,7 @@
 #include "output/analysis_sections.h"
 #include "output/analysis_tables.h"
 #include "output/plots.h"
+#include "output/study_sections.h"
 #include "output/text_util.h"
 
 namespace oa {
@@ -612,6 +613,17 @@ void predictionSection(Html& o, const Experiment& e, const Analysis& a) {
     o += "</div>\n</section>\n";
 }
 
+// The contents' line of a part of the main response's analysis.
+std::string contentsEntry(StudySection part) {
+    switch (part) {
+        case StudySection::ResponseTable: return "<li><a href=\"#effects\">Main effects</a></li>\n";
+        case StudySection::Interactions: return "<li><a href=\"#interactions\">Interactions</a></li>\n";
+        case StudySection::Anova: return "<li><a href=\"#anova\">Analysis of variance</a></li>\n";
+        case StudySection::Prediction: return "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n";
+        default: return {};
+    }
+}
+
 std::string blocksHtml(const std::vector<Block>& blocks) {
     std::string o;
     for (const Block& b : blocks) {
@@ -658,8 +670,9 @@ ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise
 }
 
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources, const std::vector<ReportSection>& more,
-                       const std::optional<TwoStep>& twoStep, const std::vector<ResponseAnalysis>& responses) {
+                       const ReportSources& sources, const std::vector<StudySection>& parts,
+                       const std::vector<ReportSection>& more, const std::optional<TwoStep>& twoStep,
+                       const std::vector<ResponseAnalysis>& responses) {
     const std::vector<Plot> plots = plotList(e, a);
     const std::string heading = e.title.empty() ? "Experiment " + sources.experiment : e.title;
     Html o;
@@ -673,21 +686,23 @@ std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results
                      "oa {}.</p>\n</header>\n",
                      h(sources.experiment), h(sources.results), h(oaVersion()));
     o += "<nav>\n<ul>\n<li><a href=\"#glance\">At a glance</a></li>\n<li><a href=\"#experiment\">The experiment</a></li>\n"
-         "<li><a href=\"#plan\">The plan</a></li>\n<li><a href=\"#results\">The results</a></li>\n"
-         "<li><a href=\"#effects\">Main effects</a></li>\n";
-    if (!a.interactions.empty()) o += "<li><a href=\"#interactions\">Interactions</a></li>\n";
-    o += "<li><a href=\"#anova\">Analysis of variance</a></li>\n"
-         "<li><a href=\"#prediction\">Best settings and prediction</a></li>\n";
+         "<li><a href=\"#plan\">The plan</a></li>\n<li><a href=\"#results\">The results</a></li>\n";
+    for (StudySection part : parts) o += contentsEntry(part);
     for (const ReportSection& s : more) o += "<li><a href=\"#" + h(s.id) + "\">" + h(s.heading) + "</a></li>\n";
     o += "</ul>\n</nav>\n<main>\n";
     glance(o, e, a, twoStep, responses);
     experimentSection(o, e, r, a);
     planSection(o, e, plan);
     resultsSection(o, e, r, a);
-    effectsSection(o, e, a, plots);
-    interactionsSection(o, e, a, plots);
-    anovaSection(o, a);
-    predictionSection(o, e, a);
+    for (StudySection part : parts) {
+        switch (part) {
+            case StudySection::ResponseTable: effectsSection(o, e, a, plots); break;
+            case StudySection::Interactions: interactionsSection(o, e, a, plots); break;
+            case StudySection::Anova: anovaSection(o, a); break;
+            case StudySection::Prediction: predictionSection(o, e, a); break;
+            default: break;  // the further parts are the sections after these
+        }
+    }
     std::size_t figure = plots.size() + 1;
     for (const ReportSection& s : more) {
         o += "<section id=\"" + h(s.id) + "\">\n<h2>" + h(s.heading) + "</h2>\n";

@@ -11,6 +11,7 @@
 #include "analysis/two_step.h"
 #include "output/analysis_tables.h"
 #include "output/plots.h"
+#include "output/study_sections.h"
 #include "plan/layout.h"
 #include "results.h"
 
@@ -40,10 +41,13 @@ ReportSection noiseReportSection(const Experiment& e, const NoiseAnalysis& noise
 // The version of oa that writes the report.
 const char* oaVersion();
 
-// With a two-step recommendation, the summary at the top gives it (its settings and
-// predictions), as the section on the responses does.
+// The main response's parts (ResponseTable, Interactions, Anova, Prediction, in the order
+// given; studySections decides them) follow the experiment, the plan and the results; then the
+// sections `more`. With a two-step recommendation, the summary at the top gives it (its settings
+// and predictions), as the section on the responses does.
 std::string htmlReport(const Experiment& e, const PlanTable& plan, const Results& r, const Analysis& a,
-                       const ReportSources& sources, const std::vector<ReportSection>& more = {},
+                       const ReportSources& sources, const std::vector<StudySection>& parts,
+                       const std::vector<ReportSection>& more = {},
                        const std::optional<TwoStep>& twoStep = std::nullopt,
                        const std::vector<ResponseAnalysis>& responses = {});
 

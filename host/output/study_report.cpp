@@ -1,10 +1,32 @@
 #include "output/study_report.h"
 
+#include <algorithm>
+
 #include "output/dynamic_report.h"
 #include "output/noise_report.h"
 #include "output/two_step_report.h"
 
 namespace oa {
+
+namespace {
+
+// The report's section that holds a part after the main response's: a dynamic
+// characteristic's runs, S and recommendation are one section, the further responses and the
+// two-step recommendation another; the confirmation runs have none.
+enum class ReportPart { None, Dynamic, Responses, Noise };
+
+ReportPart reportPartOf(StudySection part, bool dynamic) {
+    switch (part) {
+        case StudySection::DynamicRuns:
+        case StudySection::DynamicTwoStep: return ReportPart::Dynamic;
+        case StudySection::FurtherResponses: return dynamic ? ReportPart::Dynamic : ReportPart::Responses;
+        case StudySection::TwoStep: return ReportPart::Responses;
+        case StudySection::Noise: return ReportPart::Noise;
+        default: return ReportPart::None;
+    }
+}
+
+}  // namespace
 
 std::vector<Plot> studyPlots(const Study& study, const StudyAnalysis& a) {
     const Experiment& e = study.experiment;
@@ -15,15 +37,31 @@ std::vector<Plot> studyPlots(const Study& study, const StudyAnalysis& a) {
     return all;
 }
 
+std::vector<ReportSection> studyReportSections(const Study& study, const StudyAnalysis& a) {
+    const Experiment& e = study.experiment;
+    std::vector<ReportSection> out;
+    std::vector<ReportPart> made;
+    // Each section where the first of its parts stands in the list.
+    for (StudySection part : studySections(study, a)) {
+        const ReportPart p = reportPartOf(part, a.dynamic.has_value());
+        if (p == ReportPart::None || std::find(made.begin(), made.end(), p) != made.end()) continue;
+        made.push_back(p);
+        if (p == ReportPart::Dynamic) out.push_back(dynamicReportSection(e, a));
+        else if (p == ReportPart::Responses) out.push_back(responsesReportSection(a.responses, a.twoStep));
+        else out.push_back(noiseReportSection(e, *a.noise));
+    }
+    return out;
+}
+
 std::string studyReport(const Study& study, const StudyAnalysis& a, const ReportSources& sources) {
-    std::vector<ReportSection> more;
-    if (a.dynamic) more.push_back(dynamicReportSection(study.experiment, a));
-    else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
-    if (a.noise) more.push_back(noiseReportSection(study.experiment, *a.noise));
+    std::vector<StudySection> parts = studySections(study, a);
+    std::erase_if(parts, [](StudySection s) { return !isResponsePart(s); });
+    const std::vector<ReportSection> more = studyReportSections(study, a);
     // A dynamic characteristic's recommendation is for the slope, in its own section; the
     // summary gives the dynamic S/N's prediction.
-    if (a.dynamic) return htmlReport(study.experiment, study.plan, a.results, a.main, sources, more);
-    return htmlReport(study.experiment, study.plan, a.results, a.main, sources, more, a.twoStep, a.responses);
+    if (a.dynamic) return htmlReport(study.experiment, study.plan, a.results, a.main, sources, parts, more);
+    return htmlReport(study.experiment, study.plan, a.results, a.main, sources, parts, more, a.twoStep,
+                      a.responses);
 }
 
 }  // namespace oa

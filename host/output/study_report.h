@@ -8,6 +8,7 @@
 #include "analysis/study_analysis.h"
 #include "output/html_report.h"
 #include "output/plots.h"
+#include "output/study_sections.h"
 #include "plan/study.h"
 
 namespace oa {
@@ -16,8 +17,13 @@ namespace oa {
 // characteristic) and the control x noise plots (a noise study), in the order they are written.
 std::vector<Plot> studyPlots(const Study& study, const StudyAnalysis& a);
 
-// The report: the main response, then the further responses and the two-step recommendation
-// (or the dynamic characteristic's), then the noise factors.
+// The report's sections after the main response's parts, from studySections: each where the
+// first of its parts stands (a dynamic characteristic's runs, S and recommendation gathered in
+// one, the further responses with the two-step recommendation in another, the noise factors);
+// the workbench shows the same. The confirmation runs are not in the report.
+std::vector<ReportSection> studyReportSections(const Study& study, const StudyAnalysis& a);
+
+// The report: the main response's parts, then the sections above.
 std::string studyReport(const Study& study, const StudyAnalysis& a, const ReportSources& sources);
 
 }  // namespace oa

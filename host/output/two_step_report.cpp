@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "output/analysis_json.h"
-#include "output/analysis_text.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 
@@ -22,6 +21,8 @@ std::string label(const Experiment& e, int factor, int level) {
                                                               : fmt::format("level {}", level + 1);
 }
 
+}  // namespace
+
 // Each block under its heading: its lead, its table indented, its notes.
 std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
     std::string out;
@@ -33,6 +34,8 @@ std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const Tw
     }
     return out;
 }
+
+namespace {
 
 nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
     using json = nlohmann::ordered_json;
@@ -83,19 +86,6 @@ nlohmann::ordered_json twoStepJson(const std::vector<ResponseAnalysis>& response
 }
 
 }  // namespace
-
-std::string responsesText(const std::vector<ResponseAnalysis>& responses, const std::optional<TwoStep>& twoStep) {
-    std::string out;
-    for (std::size_t k = 1; k < responses.size(); ++k) {
-        const ResponseAnalysis& r = responses[k];
-        const std::string heading =
-            fmt::format("Response {} of {}: {}", k + 1, responses.size(), responseName(r.experiment.response));
-        out += fmt::format("\n{}\n{}\n", heading, std::string(heading.size(), '='));
-        out += analysisText(r.experiment, r.results, r.analysis);
-    }
-    if (twoStep) out += twoStepText(responses, *twoStep);
-    return out;
-}
 
 nlohmann::ordered_json responsesJson(const std::vector<ResponseAnalysis>& responses,
                                      const std::optional<TwoStep>& twoStep) {

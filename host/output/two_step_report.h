@@ -1,5 +1,5 @@
-// The further responses of a file that lists several, and the two-step recommendation, as
-// text and JSON.
+// The further responses of a file that lists several (as JSON; as text in analysis_text.h) and
+// the two-step recommendation, as text and JSON.
 #pragma once
 
 #include <optional>
@@ -12,9 +12,8 @@
 
 namespace oa {
 
-// The analyses of the responses after the first, each under its heading, then the two-step
-// recommendation. Empty for a file with one response.
-std::string responsesText(const std::vector<ResponseAnalysis>& responses, const std::optional<TwoStep>& twoStep);
+// The two-step recommendation: each of its blocks under its heading.
+std::string twoStepText(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts);
 
 // {"responses": [{response, analysis}, ...], "twoStep": {...} or null}, to merge into the
 // analysis JSON; the first response's analysis is the document itself and is not repeated.

@@ -29,6 +29,7 @@
 #include "output/plan_report.h"
 #include "output/plots.h"
 #include "output/study_report.h"
+#include "output/study_sections.h"
 #include "plan/layout.h"
 #include "plan/study.h"
 #include "plan/suggest.h"
@@ -598,13 +599,10 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
     for (const Plot& plot : studyPlots(p.study, a))
         j["plots"].push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
     // The further responses and the two-step recommendation (or a dynamic characteristic's),
-    // then the noise factors: the report's own sections. Their plots besides those above.
-    std::vector<ReportSection> more;
-    if (a.dynamic) more.push_back(dynamicReportSection(e, a));
-    else if (a.responses.size() > 1) more.push_back(responsesReportSection(a.responses, a.twoStep));
-    if (a.noise) more.push_back(noiseReportSection(e, *a.noise));
+    // then the noise factors: the report's own sections, where studySections puts them. Their
+    // plots besides those above.
     j["sections"] = json::array();
-    for (const ReportSection& s : more) {
+    for (const ReportSection& s : studyReportSections(p.study, a)) {
         json blocks = json::array();
         for (const Block& b : s.blocks)
             blocks.push_back({{"heading", b.heading.plain}, {"minor", b.minor}, {"lead", prosePlain(b.lead)},
@@ -615,7 +613,7 @@ json analysisAnswer(const Prepared& p, const StudyAnalysis& a) {
                 plots.push_back({{"file", plot.file}, {"caption", plot.caption}, {"svg", plot.svg}});
         j["sections"].push_back({{"heading", s.heading}, {"text", s.text}, {"blocks", blocks}, {"plots", plots}});
     }
-    if (a.confirmation && a.confirmationCheck)
+    if (hasSection(studySections(p.study, a), StudySection::Confirmation))
         j["confirmation"] = confirmationText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck);
     return j;
 }

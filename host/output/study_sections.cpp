@@ -1,0 +1,54 @@
+#include "output/study_sections.h"
+
+#include <algorithm>
+
+namespace oa {
+
+std::vector<StudySection> responseSections(const Analysis& a) {
+    std::vector<StudySection> out{StudySection::ResponseTable};
+    if (!a.interactions.empty()) out.push_back(StudySection::Interactions);
+    out.push_back(StudySection::Anova);
+    out.push_back(StudySection::Prediction);
+    return out;
+}
+
+bool isResponsePart(StudySection s) {
+    return s == StudySection::ResponseTable || s == StudySection::Interactions || s == StudySection::Anova ||
+           s == StudySection::Prediction;
+}
+
+std::vector<StudySection> studySections(const Study& study, const StudyAnalysis& a) {
+    const bool dynamic = study.experiment.signal && a.dynamic;
+    std::vector<StudySection> out;
+    // eta, the main response of a dynamic characteristic, is each run's figure: the runs first.
+    if (dynamic) out.push_back(StudySection::DynamicRuns);
+    for (StudySection s : responseSections(a.main)) out.push_back(s);
+    if (a.responses.size() > 1) out.push_back(StudySection::FurtherResponses);
+    if (dynamic) out.push_back(StudySection::DynamicTwoStep);
+    else if (a.twoStep) out.push_back(StudySection::TwoStep);
+    if (a.noise) out.push_back(StudySection::Noise);
+    if (a.confirmation && a.confirmationCheck) out.push_back(StudySection::Confirmation);
+    return out;
+}
+
+bool hasSection(const std::vector<StudySection>& parts, StudySection s) {
+    return std::find(parts.begin(), parts.end(), s) != parts.end();
+}
+
+std::string_view sectionName(StudySection s) {
+    switch (s) {
+        case StudySection::DynamicRuns: return "dynamic runs";
+        case StudySection::ResponseTable: return "response table";
+        case StudySection::Interactions: return "interactions";
+        case StudySection::Anova: return "analysis of variance";
+        case StudySection::Prediction: return "prediction";
+        case StudySection::FurtherResponses: return "further responses";
+        case StudySection::TwoStep: return "two-step";
+        case StudySection::DynamicTwoStep: return "dynamic two-step";
+        case StudySection::Noise: return "noise";
+        case StudySection::Confirmation: return "confirmation";
+    }
+    return "?";
+}
+
+}  // namespace oa
