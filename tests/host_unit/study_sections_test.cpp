@@ -97,7 +97,8 @@ Analysed analysed(const Case& c) {
     oa::Study study = oa::prepareStudy(libs(), c.experiment, "study.toml");
     oa::Results results = oa::parseResults(c.results, "results.csv", study.experiment, study.plan);
     std::optional<oa::Confirmation> confirmation;
-    if (c.confirm) confirmation = oa::parseConfirmation(confirmationSheet(), "confirmation.csv", study.experiment);
+    if (c.confirm)
+        confirmation = oa::parseConfirmation(confirmationSheet(), "confirmation.csv", study.experiment, results.replicates);
     oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {}, std::move(confirmation));
     return {std::move(study), std::move(a)};
 }
