@@ -792,25 +792,231 @@ Response Workbench::handle(const Request& request) const {
     return r;
 }
 
-Response Workbench::route(const Request& request) const {
-    // The headers the checks read, once each: with two, a check could read one while
-    // something else on the way reads the other (two Host lines are a bad request in HTTP/1.1).
+namespace {
+
+// What a handler of one endpoint is given: the libraries, the folder, the path asked for and
+// the request's body (null for a GET).
+struct Call {
+    const Libraries& libs;
+    const fs::path& folder;
+    const std::string& path;
+    const json& body;
+};
+using Handler = Response (*)(const Call&);
+using Endpoint = std::pair<std::string_view, Handler>;
+
+// ---- the pages (GET) ---------------------------------------------------------------------------
+
+Response pageIndex(const Call&) { return {200, "text/html; charset=utf-8", {}, std::string(page::indexHtml)}; }
+Response pageScript(const Call&) { return {200, "text/javascript; charset=utf-8", {}, std::string(page::appJs)}; }
+Response pageStyle(const Call&) { return {200, "text/css; charset=utf-8", {}, std::string(page::appCss)}; }
+
+// The folder's files, with a note naming those whose names are not UTF-8 text.
+Response fileList(const Call& c) {
+    const Listing l = listFiles(c.folder);
+    std::string names;
+    for (const std::string& n : l.unnamed) names += (names.empty() ? "" : ", ") + n;
+    const std::string note =
+        l.unnamed.empty() ? ""
+        : l.unnamed.size() == 1
+            ? fmt::format("oa: {}: not listed: its name is not UTF-8 text; rename the file to open it here", names)
+            : fmt::format("oa: {}: not listed: their names are not UTF-8 text; rename the files to open them "
+                          "here", names);
+    return jsonAnswer({{"folder", shownBytes(c.folder.string())}, {"files", l.files}, {"unnamed", l.unnamed},
+                       {"note", note}});
+}
+
+// The arrays the design library knows.
+Response arrayList(const Call& c) {
+    json arrays = json::array();
+    for (const std::string& t : c.libs.titles()) arrays.push_back(t);
+    return jsonAnswer({{"arrays", arrays}});
+}
+
+const Endpoint pages[] = {
+    {"/", pageIndex},      {"/index.html", pageIndex}, {"/app.js", pageScript},
+    {"/app.css", pageStyle}, {"/api/files", fileList},   {"/api/arrays", arrayList},
+};
+
+// ---- the requests (POST) -----------------------------------------------------------------------
+
+// The experiment's text read into the form.
+Response experimentForm(const Call& c) {
+    const Source s = experimentOf(c.body);
+    const Experiment e = parseExperiment(s.text, s.name);
+    return jsonAnswer({{"text", s.text}, {"form", formOf(e)}});
+}
+
+// The arrays that fit the experiment, as oa suggest lists them.
+Response suggestion(const Call& c) {
+    const Source s = experimentOf(c.body);
+    const Experiment e = parseExperiment(s.text, s.name);
+    const AssignmentRequest want = requestOf(e);
+    const auto suggestions = suggestArrays(c.libs, want);
+    if (suggestions.empty())
+        throw InputError(Location::file(s.name), fmt::format("no array fits these {} and {}: {}", counted(e.factors.size(), "factor"),
+                                     counted(e.interactions.size(), "interaction"), whyNoArrayFits(c.libs, e, want)));
+    json names = json::array();
+    for (const Suggestion& g : suggestions) names.push_back(g.array);
+    return jsonAnswer({{"arrays", names}, {"text", suggestReport(e, suggestions, std::nullopt, Format::Text)}});
+}
+
+// Which column carries the interaction of which two in the named array.
+Response arrayInteractions(const Call& c) {
+    const std::string array = stringField(c.body, "array");
+    const ArrayShape shape = arrayShapeNamed(c.libs, array, Location::input("the array"));
+    return jsonAnswer(
+        {{"text", interactionsReport(array, columnInteractions(shape, levelMatrix(c.libs, array, shape)), Format::Text)}});
+}
+
+Response planned(const Call& c) { return jsonAnswer(planAnswer(c.libs, prepare(c.libs, c.body))); }
+
+// The one analysis, as the page's tables (/api/analyse, /api/confirm with the confirmation
+// runs) or as the HTML report (/api/report).
+Response analysed(const Call& c) {
+    const Prepared p = prepare(c.libs, c.body);
+    Results results = resultsOf(p, c.body);
+    std::optional<Confirmation> confirmation;
+    if (c.path == "/api/confirm") confirmation = confirmationOf(p, c.body, results);
+    const StudyAnalysis a = analyseStudy(c.libs, p.study, std::move(results), optionsOf(c.body, p.study.experiment),
+                                         std::move(confirmation));
+    if (c.path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
+    return jsonAnswer(analysisAnswer(p, a));
+}
+
+// A results sheet's values, each cell in its own column: `values[run]` holds only the values
+// present, so an empty cell is put back where the mask says it stood.
+json sheetValues(const Results& r) {
+    json values = json::array();
+    for (std::size_t run = 0; run < r.values.size(); ++run) {
+        json row = json::array();
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < r.replicates.size(); ++k) {
+            const bool present = r.present.empty() || r.present[run][k];
+            row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
+                                                                  : std::string());
+        }
+        values.push_back(row);
+    }
+    return values;
+}
+
+// A file of the folder. What is read is checked by the reader of its kind, as at the command
+// line; the text itself goes to the page only as UTF-8.
+Response opened(const Call& c) {
+    const std::string name = stringField(c.body, "path");
+    const std::string text = readWithin(c.folder, name);
+    json j{{"path", name}, {"text", nullptr}};
+    if (lower(fs::path(name).extension().string()) == ".toml") {
+        const Experiment e = parseExperiment(text, name);
+        j["text"] = utf8Text(text, name);
+        j["form"] = formOf(e);
+        j["analysis"] = analysisControls(e);
+    } else if (c.body.contains("experiment")) {
+        // A results sheet read against the study: the values as the reader took them, and its
+        // text as UTF-8 (from whatever encoding the reader takes).
+        const Prepared p = prepare(c.libs, c.body);
+        const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
+        j["text"] = sheetText(text, name);
+        j["values"] = sheetValues(r);
+        j["columns"] = r.replicates;
+    } else {
+        // A sheet on its own: its text as the sheet readers take it (Windows-1252 or UTF-16
+        // as UTF-8), so that what the page shows is what an analysis reads.
+        j["text"] = sheetText(text, name);
+    }
+    return jsonAnswer(j);
+}
+
+// What a save of this kind writes, checked to read back where it can.
+std::string savedContent(const Call& c, const std::string& kind, const std::string& name) {
+    if (kind == "experiment") {
+        const Source s = experimentOf(c.body);
+        parseExperiment(s.text, name);  // what is saved must read back
+        return s.text;
+    }
+    if (kind == "sheet") {
+        const Prepared p = prepare(c.libs, c.body);
+        const int replicates = wholeNumber<int>(stringField(c.body, "replicates", "1"), "the replicates");
+        if (replicates < 1 || replicates > 1000)
+            throw InputError(Location::input("the replicates"), "give between 1 and 1000 result columns");
+        return resultsTemplate(p.study.experiment, p.study.plan, p.study.experiment.resultColumns.empty() ? replicates : 1);
+    }
+    if (kind == "results") {
+        const Prepared p = prepare(c.libs, c.body);
+        std::string content = sheetOf(p.study, c.body.contains("values") ? c.body["values"] : json::array());
+        parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
+        return content;
+    }
+    if (kind == "report") {
+        const Prepared p = prepare(c.libs, c.body);
+        const StudyAnalysis a = analyseStudy(c.libs, p.study, resultsOf(p, c.body), optionsOf(c.body, p.study.experiment));
+        return reportOf(p, a);
+    }
+    throw InputError(Location::input("kind"), fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
+}
+
+// A file written into the folder; one that exists is replaced only when the page says so.
+Response saved(const Call& c) {
+    const std::string name = stringField(c.body, "path");
+    const std::string kind = stringField(c.body, "kind");
+    const fs::path target = insideFolder(c.folder, name);
+    const std::string content = savedContent(c, kind, name);
+    const bool replace = boolField(c.body, "replace");
+    std::error_code ec;
+    if (!replace && fs::exists(fs::symlink_status(target, ec)))
+        throw Conflict{fmt::format("{}: exists and may hold what you typed into it; replace it only if you mean to",
+                                   name)};
+    OutputSet files;
+    files.add({target.string(), "the file", Existing::Refuse, replace, {}, "", "",
+               "exists and may hold what you typed into it; replace it only if you mean to"});
+    files.write({content});
+    return jsonAnswer({{"saved", name}});
+}
+
+const Endpoint requests[] = {
+    {"/api/experiment", experimentForm}, {"/api/suggest", suggestion}, {"/api/interactions", arrayInteractions},
+    {"/api/plan", planned},              {"/api/analyse", analysed},   {"/api/report", analysed},
+    {"/api/confirm", analysed},          {"/api/open", opened},        {"/api/save", saved},
+};
+
+// The handler of the path in the table, or a 404 naming what was asked for.
+template <std::size_t N>
+Response answer(const Endpoint (&table)[N], const Call& c, const char* missing) {
+    for (const auto& [path, handler] : table)
+        if (path == c.path) return handler(c);
+    return text(404, fmt::format("{}: {}", c.path, missing));
+}
+
+// The request's path, query and Host. The headers the checks read, once each: with two, a
+// check could read one while something else on the way reads the other (two Host lines are a
+// bad request in HTTP/1.1). Only this machine's own name for the server: a page of another site
+// that rebinds its name to 127.0.0.1 still sends its own name.
+struct Addressed {
+    std::string host, path, query;
+};
+
+Addressed addressed(const Request& request, unsigned short port) {
     for (const char* name : {"Host", "Origin", "Cookie"})
         if (const std::size_t n = request.headerCount(name); n > 1)
             throw InputError(Location::input("the request"),
                              fmt::format("has {} {} headers; send one, as the workbench's page does", n, name));
-    // Only this machine's own name for the server: a page of another site that rebinds its
-    // name to 127.0.0.1 still sends its own name.
-    const std::string host = lower(request.header("Host"));
-    const std::string port = std::to_string(setup_.port);
-    if (host != "127.0.0.1:" + port && host != "localhost:" + port)
+    Addressed a{lower(request.header("Host")), request.target, ""};
+    const std::string shown = std::to_string(port);
+    if (a.host != "127.0.0.1:" + shown && a.host != "localhost:" + shown)
         throw Forbidden{"the request names another host; open the address oa serve printed"};
-
-    std::string path = request.target, query;
-    if (const auto q = path.find('?'); q != std::string::npos) {
-        query = path.substr(q + 1);
-        path.resize(q);
+    if (const auto q = a.path.find('?'); q != std::string::npos) {
+        a.query = a.path.substr(q + 1);
+        a.path.resize(q);
     }
+    return a;
+}
+
+}  // namespace
+
+// Who may ask, then the handler of the endpoint: the pages by GET, the requests by POST.
+Response Workbench::route(const Request& request) const {
+    const Addressed a = addressed(request, setup_.port);
     const std::vector<std::string> cookie = cookieValues(request.header("Cookie"), cookieName());
     if (cookie.size() > 1)
         throw InputError(Location::input("the request"),
@@ -820,8 +1026,8 @@ Response Workbench::route(const Request& request) const {
     const bool hasSecret = cookie.size() == 1 && equalInConstantTime(cookie.front(), setup_.secret);
 
     // The printed address: its key sets the cookie, then the page is loaded without it.
-    if (request.method == "GET" && path == "/" && query.rfind("key=", 0) == 0) {
-        if (!equalInConstantTime(query.substr(4), setup_.secret))
+    if (request.method == "GET" && a.path == "/" && a.query.rfind("key=", 0) == 0) {
+        if (!equalInConstantTime(a.query.substr(4), setup_.secret))
             throw Forbidden{"the key in the address is not this workbench's; open the address oa serve printed"};
         Response r{303, "text/plain; charset=utf-8", {}, "opening the workbench\n"};
         r.headers.push_back({"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", cookieName(),
@@ -831,153 +1037,14 @@ Response Workbench::route(const Request& request) const {
     }
     if (!hasSecret)
         throw Forbidden{"this workbench's secret is missing; open the address oa serve printed (with ?key=...)"};
-
     const bool changes = request.method != "GET" && request.method != "HEAD";
-    if (changes) {
-        const std::string origin = lower(request.header("Origin"));
-        if (origin != "http://" + host)
-            throw Forbidden{"the request comes from another page; use the workbench's own page"};
-    }
+    if (changes && lower(request.header("Origin")) != "http://" + a.host)
+        throw Forbidden{"the request comes from another page; use the workbench's own page"};
 
-    if (request.method == "GET") {
-        if (path == "/" || path == "/index.html") return {200, "text/html; charset=utf-8", {}, std::string(page::indexHtml)};
-        if (path == "/app.js") return {200, "text/javascript; charset=utf-8", {}, std::string(page::appJs)};
-        if (path == "/app.css") return {200, "text/css; charset=utf-8", {}, std::string(page::appCss)};
-        if (path == "/api/files") {
-            const Listing l = listFiles(folder_);
-            std::string names;
-            for (const std::string& n : l.unnamed) names += (names.empty() ? "" : ", ") + n;
-            const std::string note =
-                l.unnamed.empty() ? ""
-                : l.unnamed.size() == 1
-                    ? fmt::format("oa: {}: not listed: its name is not UTF-8 text; rename the file to open it here", names)
-                    : fmt::format("oa: {}: not listed: their names are not UTF-8 text; rename the files to open them "
-                                  "here", names);
-            return jsonAnswer({{"folder", shownBytes(folder_.string())}, {"files", l.files}, {"unnamed", l.unnamed},
-                               {"note", note}});
-        }
-        if (path == "/api/arrays") {
-            json arrays = json::array();
-            for (const std::string& t : libs_.titles()) arrays.push_back(t);
-            return jsonAnswer({{"arrays", arrays}});
-        }
-        return text(404, fmt::format("{}: no such page of the workbench", path));
-    }
+    if (request.method == "GET") return answer(pages, {libs_, folder_, a.path, json()}, "no such page of the workbench");
     if (request.method != "POST") return text(405, fmt::format("{}: not a method the workbench takes", request.method));
-
     const json body = parseBody(request.body);
-    if (path == "/api/experiment") {
-        const Source s = experimentOf(body);
-        const Experiment e = parseExperiment(s.text, s.name);
-        return jsonAnswer({{"text", s.text}, {"form", formOf(e)}});
-    }
-    if (path == "/api/suggest") {
-        const Source s = experimentOf(body);
-        const Experiment e = parseExperiment(s.text, s.name);
-        const AssignmentRequest want = requestOf(e);
-        const auto suggestions = suggestArrays(libs_, want);
-        if (suggestions.empty())
-            throw InputError(Location::file(s.name), fmt::format("no array fits these {} and {}: {}", counted(e.factors.size(), "factor"),
-                                         counted(e.interactions.size(), "interaction"), whyNoArrayFits(libs_, e, want)));
-        json names = json::array();
-        for (const Suggestion& g : suggestions) names.push_back(g.array);
-        return jsonAnswer({{"arrays", names}, {"text", suggestReport(e, suggestions, std::nullopt, Format::Text)}});
-    }
-    if (path == "/api/interactions") {
-        const std::string array = stringField(body, "array");
-        const ArrayShape shape = arrayShapeNamed(libs_, array, Location::input("the array"));
-        return jsonAnswer(
-            {{"text", interactionsReport(array, columnInteractions(shape, levelMatrix(libs_, array, shape)), Format::Text)}});
-    }
-    if (path == "/api/plan") return jsonAnswer(planAnswer(libs_, prepare(libs_, body)));
-    if (path == "/api/analyse" || path == "/api/report" || path == "/api/confirm") {
-        const Prepared p = prepare(libs_, body);
-        Results results = resultsOf(p, body);
-        std::optional<Confirmation> c;
-        if (path == "/api/confirm") c = confirmationOf(p, body, results);
-        const StudyAnalysis a =
-            analyseStudy(libs_, p.study, std::move(results), optionsOf(body, p.study.experiment), std::move(c));
-        if (path == "/api/report") return {200, "text/html; charset=utf-8", {}, reportOf(p, a)};
-        return jsonAnswer(analysisAnswer(p, a));
-    }
-    if (path == "/api/open") {
-        // What is read is checked by the reader of its kind, as at the command line; the text
-        // itself goes to the page only as UTF-8.
-        const std::string name = stringField(body, "path");
-        const std::string text = readWithin(folder_, name);
-        json j{{"path", name}, {"text", nullptr}};
-        if (lower(fs::path(name).extension().string()) == ".toml") {
-            const Experiment e = parseExperiment(text, name);
-            j["text"] = utf8Text(text, name);
-            j["form"] = formOf(e);
-            j["analysis"] = analysisControls(e);
-        } else if (body.contains("experiment")) {
-            // A results sheet read against the study: the values as the reader took them, and its
-            // text as UTF-8 (from whatever encoding the reader takes).
-            const Prepared p = prepare(libs_, body);
-            const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
-            j["text"] = sheetText(text, name);
-            // Each cell in its own column: `values[run]` holds only the values present, so an
-            // empty cell is put back where the mask says it stood.
-            json values = json::array();
-            for (std::size_t run = 0; run < r.values.size(); ++run) {
-                json row = json::array();
-                std::size_t next = 0;
-                for (std::size_t k = 0; k < r.replicates.size(); ++k) {
-                    const bool present = r.present.empty() || r.present[run][k];
-                    row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
-                                                                          : std::string());
-                }
-                values.push_back(row);
-            }
-            j["values"] = values;
-            j["columns"] = r.replicates;
-        } else {
-            // A sheet on its own: its text as the sheet readers take it (Windows-1252 or UTF-16
-            // as UTF-8), so that what the page shows is what an analysis reads.
-            j["text"] = sheetText(text, name);
-        }
-        return jsonAnswer(j);
-    }
-    if (path == "/api/save") {
-        const std::string name = stringField(body, "path");
-        const std::string kind = stringField(body, "kind");
-        const fs::path target = insideFolder(folder_, name);
-        std::string content;
-        if (kind == "experiment") {
-            const Source s = experimentOf(body);
-            parseExperiment(s.text, name);  // what is saved must read back
-            content = s.text;
-        } else if (kind == "sheet") {
-            const Prepared p = prepare(libs_, body);
-            const int replicates = wholeNumber<int>(stringField(body, "replicates", "1"), "the replicates");
-            if (replicates < 1 || replicates > 1000)
-                throw InputError(Location::input("the replicates"), "give between 1 and 1000 result columns");
-            content = resultsTemplate(p.study.experiment, p.study.plan, p.study.experiment.resultColumns.empty() ? replicates : 1);
-        } else if (kind == "results") {
-            const Prepared p = prepare(libs_, body);
-            content = sheetOf(p.study, body.contains("values") ? body["values"] : json::array());
-            parseResults(content, name, p.study.experiment, p.study.plan);  // what is saved must read back
-        } else if (kind == "report") {
-            const Prepared p = prepare(libs_, body);
-            const StudyAnalysis a =
-                analyseStudy(libs_, p.study, resultsOf(p, body), optionsOf(body, p.study.experiment));
-            content = reportOf(p, a);
-        } else {
-            throw InputError(Location::input("kind"), fmt::format("\"{}\" is not a kind of file the workbench saves", kind));
-        }
-        const bool replace = boolField(body, "replace");
-        std::error_code ec;
-        if (!replace && fs::exists(fs::symlink_status(target, ec)))
-            throw Conflict{fmt::format("{}: exists and may hold what you typed into it; replace it only if you mean to",
-                                       name)};
-        OutputSet files;
-        files.add({target.string(), "the file", Existing::Refuse, replace, {}, "", "",
-                   "exists and may hold what you typed into it; replace it only if you mean to"});
-        files.write({content});
-        return jsonAnswer({{"saved", name}});
-    }
-    return text(404, fmt::format("{}: no such request of the workbench", path));
+    return answer(requests, {libs_, folder_, a.path, body}, "no such request of the workbench");
 }
 
 }  // namespace oa::serve
