@@ -224,18 +224,18 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
                               const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
     AnovaTable t;
     const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
-    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
+    const int replicates = results.cells.empty() ? 1 : static_cast<int>(results.headings.size());
     t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
     // Every value analysed with the error from the replicates needs each run to have them all.
-    if (t.replicateError && !results.present.empty())
-        for (std::size_t j = 0; j < results.present.size(); ++j)
-            for (std::size_t k = 0; k < results.present[j].size(); ++k)
-                if (!results.present[j][k])
+    if (t.replicateError)
+        for (std::size_t j = 0; j < results.cells.size(); ++j)
+            for (std::size_t k = 0; k < results.cells[j].size(); ++k)
+                if (!results.cells[j][k])
                     fail({results.fileName, j < results.lines.size() ? results.lines[j] : 0},
                          fmt::format("run {} has no value under {}: analysing every value with the error from the "
                                      "replicates needs the same number of values in every run; add --per-run to "
                                      "analyse each run's mean from the values it has, or fill the value in",
-                                     j + 1, results.replicates[k]));
+                                     j + 1, results.headings[k]));
     const double r = t.replicateError ? replicates : 1.0;
 
     // Totals of the host's own, on the shifted values: two passes, compensated.
@@ -253,9 +253,10 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         CompensatedSum w, grand;
         std::size_t count = 0;
         std::vector<double> shifted;
-        for (const auto& vals : results.values) {
+        for (const auto& run : results.cells) {
             shifted.clear();
-            for (double v : vals) {
+            for (const ResultCell& cell : run) {
+                const double v = *cell;
                 shifted.push_back(v - y.shift);
                 grand.add(v - y.shift);
                 ++count;
@@ -266,9 +267,9 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
         within = {w.value(), runs * (replicates - 1)};
         const double grandMean = grand.value() / static_cast<double>(count);
         CompensatedSum total;
-        for (const auto& vals : results.values)
-            for (double v : vals) {
-                const double d = (v - y.shift) - grandMean;
+        for (const auto& run : results.cells)
+            for (const ResultCell& cell : run) {
+                const double d = (*cell - y.shift) - grandMean;
                 total.add(d * d);
             }
         t.totalS = total.value();
@@ -277,8 +278,8 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     } else {
         for (std::size_t j = 0; j < y.values.size(); ++j) {
             double size = std::abs(y.values[j] + y.shift);
-            if (!results.values.empty() && !results.values[j].empty()) {
-                const auto& vals = results.values[j];
+            if (!results.cells.empty() && !results.cells[j].empty()) {
+                const std::vector<double> vals = presentValues(results.cells[j]);
                 if (e.response == Response::Mean)
                     for (double v : vals) size = std::max(size, std::abs(v));
                 else

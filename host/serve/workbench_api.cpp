@@ -647,7 +647,7 @@ Confirmation confirmationOf(const Prepared& p, const json& body, const Results& 
         for (const std::string& s : settings) sheet += s + "\t";
         sheet += v + "\n";
     }
-    return parseConfirmation(sheet, "confirmation runs", e, results.replicates);
+    return parseConfirmation(sheet, "confirmation runs", e, results.headings);
 }
 
 }  // namespace
@@ -919,21 +919,15 @@ Response Workbench::route(const Request& request) const {
             const Prepared p = prepare(libs_, body);
             const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
             j["text"] = sheetText(text, name);
-            // Each cell in its own column: `values[run]` holds only the values present, so an
-            // empty cell is put back where the mask says it stood.
+            // Each cell in its own column, an empty one as "".
             json values = json::array();
-            for (std::size_t run = 0; run < r.values.size(); ++run) {
+            for (const auto& run : r.cells) {
                 json row = json::array();
-                std::size_t next = 0;
-                for (std::size_t k = 0; k < r.replicates.size(); ++k) {
-                    const bool present = r.present.empty() || r.present[run][k];
-                    row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
-                                                                          : std::string());
-                }
+                for (const ResultCell& cell : run) row.push_back(cell ? fmt::format("{}", *cell) : std::string());
                 values.push_back(row);
             }
             j["values"] = values;
-            j["columns"] = r.replicates;
+            j["columns"] = r.headings;
         } else {
             // A sheet on its own: its text as the sheet readers take it (Windows-1252 or UTF-16
             // as UTF-8), so that what the page shows is what an analysis reads.
