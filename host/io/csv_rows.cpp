@@ -17,8 +17,6 @@ namespace oa {
 
 namespace {
 
-constexpr std::size_t pieceSize = 1 << 20;
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view v) {
@@ -37,7 +35,7 @@ public:
         start();
     }
     CsvRows(std::FILE* file, std::string fileName) : fileName_(std::move(fileName)), file_(file), eof_(false) {
-        buffer_.resize(pieceSize);
+        buffer_.resize(csvPieceSize);
         refill();
         start();
     }
@@ -169,7 +167,7 @@ private:
             // The unread rest of the converted text stays; the next piece is converted after it.
             converted_.erase(0, pos_);
             pos_ = 0;
-            buffer_.resize(pieceSize);
+            buffer_.resize(csvPieceSize);
             const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), file_);
             if (got == 0) {
                 if (std::ferror(file_)) fail({fileName_, line_}, "reading the file failed; check the disk and try again");

@@ -12,6 +12,10 @@
 
 namespace oa {
 
+// The size of the pieces a file is read in: a row cut off at a piece's end is read again once
+// the next piece is in (a row longer than a piece grows it).
+inline constexpr std::size_t csvPieceSize = std::size_t{1} << 20;
+
 // The rows of CSV text held in memory (`text` must outlive the source); complaints name fileName.
 std::unique_ptr<RowSource> csvRows(std::string_view text, std::string fileName);
 
