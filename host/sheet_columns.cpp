@@ -72,8 +72,91 @@ void checkPlan(const std::string& fileName, const Experiment& experiment, const 
     }
 }
 
+namespace {
+
+// Refuses a heading that is neither run, a factor nor a result column, naming those expected.
+[[noreturn]] void unknownColumn(const std::string& name, const Experiment& experiment, const Location& where) {
+    const bool listed = !experiment.resultColumns.empty();
+    std::vector<std::string> names{"run"};
+    for (const Factor& f : experiment.factors) names.push_back(f.name);
+    std::string expected;
+    for (const auto& n : names) expected += n + ", ";
+    expected += experiment.outer ? std::string("and one column per outer run, headed as oa plan --template "
+                                               "heads them: ") + experiment.resultColumns.front() + ", ..."
+                : experiment.signal ? std::string("and one column per signal level and noise condition, headed "
+                                                  "as oa plan --template heads them: ") +
+                                          experiment.resultColumns.front() + ", ..."
+                : listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
+                         : "and the result columns y1, y2, ...";
+    std::vector<std::string> candidates = names;
+    candidates.insert(candidates.end(), experiment.resultColumns.begin(), experiment.resultColumns.end());
+    const std::string near = nearest(name, candidates);
+    fail(where, fmt::format("column \"{}\" is neither run, a factor nor a result column{}; the headings expected "
+                            "are {}{}",
+                            shown(name), near.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", near), expected,
+                            listed ? "" : " (or list the result columns' headings in the experiment file: "
+                                          "results = [\"...\"])"));
+}
+
+// Every result column the experiment lists (results = [...], the outer runs' or the signal
+// combinations' columns) is in the header.
+template <typename Seen>
+void checkListedColumns(const Experiment& experiment, const Seen& seen, const Location& where) {
+    for (const std::string& r : experiment.resultColumns)
+        if (seen.count(r) == 0)
+            fail(where,
+                 experiment.outer
+                     ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
+                                   "column, headed as oa plan --template heads it", r)
+                 : experiment.signal
+                     ? fmt::format("the header has no column \"{}\"; every signal level needs its column under "
+                                   "each noise condition, headed as oa plan --template heads it", r)
+                     : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
+                                   "column; add it or remove it from the list", experiment.fileName, r));
+}
+
+// The outer runs' columns in the outer runs' order, whatever their order in the sheet: the
+// noise analysis takes result column k as outer run k (and a dynamic characteristic's
+// figures column k as its k-th signal x noise combination).
+void inListedOrder(const Experiment& experiment, Columns& c, std::vector<std::string>& headings) {
+    std::vector<int> byRun;
+    std::vector<std::string> names;
+    for (const std::string& r : experiment.resultColumns)
+        for (std::size_t k = 0; k < headings.size(); ++k)
+            if (NoCaseEqual{}(headings[k], r)) {
+                byRun.push_back(c.replicate[k]);
+                names.push_back(headings[k]);
+            }
+    c.replicate = std::move(byRun);
+    headings = std::move(names);
+}
+
+// The sheet is in one layout: the long form's value (with its run), or result columns.
+void checkLayout(const Experiment& experiment, const Columns& c, const std::vector<std::string>& headings,
+                 const Location& where) {
+    if (c.value >= 0 || c.replicateOf >= 0) {
+        if (c.value < 0)
+            fail(where, "a replicate column without a value column: a sheet in long form has one measured value per "
+                        "row, under value; add the value column");
+        if (!c.replicate.empty())
+            fail(where, fmt::format("the header has both a value column (one value per row) and result columns ({}); "
+                                    "keep one layout: the values under value, or one column per replicate",
+                                    headings.front()));
+        if (c.run < 0)
+            fail(where, "a sheet in long form (one value per row) needs a run column naming each value's run; add it");
+        return;
+    }
+    if (c.replicate.empty())
+        fail(where, "no result columns: every header is run or a factor; add a column such as y1 with the results");
+    if (experiment.response == Response::NominalTheBest && c.replicate.size() < 2)
+        fail(where, "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
+}
+
+}  // namespace
+
 Columns readHeader(const Row& header, const std::string& fileName, const Experiment& experiment,
                    std::vector<std::string>& headings) {
+    const Location where{fileName, header.line};
     Columns c;
     c.line = header.line;
     c.count = header.cells.size();
@@ -97,7 +180,7 @@ Columns readHeader(const Row& header, const std::string& fileName, const Experim
         }
         const std::string key = lower(name);
         if (!seen.insert(header.cells[k]).second)
-            fail({fileName, header.line}, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
+            fail(where, fmt::format("column \"{}\" appears twice in the header; rename one", shown(name)));
         if (key == "run") {
             c.run = column;
             continue;
@@ -120,79 +203,13 @@ Columns readHeader(const Row& header, const std::string& fileName, const Experim
             c.replicateOf = column;
             continue;
         }
-        const bool isResult = listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name);
-        if (!isResult) {
-            std::vector<std::string> names{"run"};
-            for (const Factor& f : experiment.factors) names.push_back(f.name);
-            std::string expected;
-            for (const auto& n : names) expected += n + ", ";
-            expected += experiment.outer ? std::string("and one column per outer run, headed as oa plan --template "
-                                                       "heads them: ") + experiment.resultColumns.front() + ", ..."
-                        : experiment.signal ? std::string("and one column per signal level and noise condition, headed "
-                                                          "as oa plan --template heads them: ") +
-                                                  experiment.resultColumns.front() + ", ..."
-                        : listed ? fmt::format("and the result columns {} lists in results = [...]", experiment.fileName)
-                                 : "and the result columns y1, y2, ...";
-            std::vector<std::string> candidates = names;
-            candidates.insert(candidates.end(), experiment.resultColumns.begin(), experiment.resultColumns.end());
-            const std::string near = nearest(name, candidates);
-            fail({fileName, header.line},
-                 fmt::format("column \"{}\" is neither run, a factor nor a result column{}; the headings expected "
-                             "are {}{}",
-                             shown(name), near.empty() ? "" : fmt::format(" (did you mean \"{}\"?)", near), expected,
-                             listed ? "" : " (or list the result columns' headings in the experiment file: "
-                                           "results = [\"...\"])"));
-        }
+        if (!(listed ? resultKeys.count(key) != 0 : isSheetResultHeading(name))) unknownColumn(name, experiment, where);
         c.replicate.push_back(column);
         headings.push_back(name);
     }
-    if (listed)
-        for (const std::string& r : experiment.resultColumns)
-            if (seen.count(r) == 0)
-                fail({fileName, header.line},
-                     experiment.outer
-                         ? fmt::format("the header has no column \"{}\" for this outer run; every outer run needs its "
-                                       "column, headed as oa plan --template heads it", r)
-                     : experiment.signal
-                         ? fmt::format("the header has no column \"{}\"; every signal level needs its column under "
-                                       "each noise condition, headed as oa plan --template heads it", r)
-                         : fmt::format("{} lists the result column \"{}\" (results = [...]), but the header has no such "
-                                       "column; add it or remove it from the list", experiment.fileName, r));
-    // The outer runs' columns in the outer runs' order, whatever their order in the sheet: the
-    // noise analysis takes result column k as outer run k (and a dynamic characteristic's
-    // figures column k as its k-th signal x noise combination).
-    if (experiment.outer || experiment.signal) {
-        std::vector<int> byRun;
-        std::vector<std::string> names;
-        for (const std::string& r : experiment.resultColumns)
-            for (std::size_t k = 0; k < headings.size(); ++k)
-                if (NoCaseEqual{}(headings[k], r)) {
-                    byRun.push_back(c.replicate[k]);
-                    names.push_back(headings[k]);
-                }
-        c.replicate = std::move(byRun);
-        headings = std::move(names);
-    }
-    if (c.value >= 0 || c.replicateOf >= 0) {
-        if (c.value < 0)
-            fail({fileName, header.line}, "a replicate column without a value column: a sheet in long form has one "
-                                        "measured value per row, under value; add the value column");
-        if (!c.replicate.empty())
-            fail({fileName, header.line},
-                 fmt::format("the header has both a value column (one value per row) and result columns ({}); keep "
-                             "one layout: the values under value, or one column per replicate",
-                             headings.front()));
-        if (c.run < 0)
-            fail({fileName, header.line}, "a sheet in long form (one value per row) needs a run column naming each "
-                                        "value's run; add it");
-        return c;
-    }
-    if (c.replicate.empty())
-        fail({fileName, header.line},
-             "no result columns: every header is run or a factor; add a column such as y1 with the results");
-    if (experiment.response == Response::NominalTheBest && c.replicate.size() < 2)
-        fail({fileName, header.line},
-             "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
+    if (listed) checkListedColumns(experiment, seen, where);
+    if (experiment.outer || experiment.signal) inListedOrder(experiment, c, headings);
+    checkLayout(experiment, c, headings, where);
     return c;
 }
 

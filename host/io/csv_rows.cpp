@@ -192,6 +192,50 @@ private:
 
     bool blank(char c) const { return c == ' ' || (c == '\t' && sep_ != '\t'); }
 
+    // The quoted cell whose opening quote is at k, appended to r's cells, and i set after it (to
+    // the separator or line break); false (nothing consumed) when the input ends inside it and
+    // more may follow.
+    bool quotedCell(std::size_t k, std::size_t& i, long& line, Row& r) {
+        const std::size_t n = data_.size();
+        const long quoteLine = line;
+        std::string* unescaped = nullptr;
+        std::size_t q = k + 1, piece = q;
+        for (;;) {
+            if (q >= n) {
+                if (!eof_) return false;
+                fail({fileName_, quoteLine}, "a quoted cell is never closed; add the closing quote");
+            }
+            const char c = data_[q];
+            if (c == '"') {
+                if (q + 1 >= n && !eof_) return false;
+                if (q + 1 < n && data_[q + 1] == '"') {
+                    if (unescaped == nullptr) unescaped = &owned_.emplace_back();
+                    unescaped->append(data_.substr(piece, q + 1 - piece));
+                    q += 2;
+                    piece = q;
+                    continue;
+                }
+                break;
+            }
+            if (c == '\n') ++line;
+            ++q;
+        }
+        std::string_view cell = data_.substr(k + 1, q - k - 1);
+        if (unescaped != nullptr) {
+            unescaped->append(data_.substr(piece, q - piece));
+            cell = *unescaped;
+        }
+        // Only blanks may follow the closing quote before the separator.
+        std::size_t t = q + 1;
+        while (t < n && blank(data_[t])) ++t;
+        if (t >= n && !eof_) return false;
+        if (t < n && data_[t] != sep_ && data_[t] != '\n' && data_[t] != '\r')
+            fail({fileName_, line}, "text follows a closing quote; put the whole cell in quotes");
+        r.cells.push_back(cell);
+        i = t;
+        return true;
+    }
+
     // One record from pos_; NeedMore (nothing consumed) when the input ends inside it and
     // more may follow.
     Step parse(Row& r) {
@@ -206,42 +250,7 @@ private:
             std::size_t k = i;
             while (k < n && blank(data_[k])) ++k;
             if (k < n && data_[k] == '"') {
-                const long quoteLine = line;
-                std::string* unescaped = nullptr;
-                std::size_t q = k + 1, piece = q;
-                for (;;) {
-                    if (q >= n) {
-                        if (!eof_) return Step::NeedMore;
-                        fail({fileName_, quoteLine}, "a quoted cell is never closed; add the closing quote");
-                    }
-                    const char c = data_[q];
-                    if (c == '"') {
-                        if (q + 1 >= n && !eof_) return Step::NeedMore;
-                        if (q + 1 < n && data_[q + 1] == '"') {
-                            if (unescaped == nullptr) unescaped = &owned_.emplace_back();
-                            unescaped->append(data_.substr(piece, q + 1 - piece));
-                            q += 2;
-                            piece = q;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (c == '\n') ++line;
-                    ++q;
-                }
-                std::string_view cell = data_.substr(k + 1, q - k - 1);
-                if (unescaped != nullptr) {
-                    unescaped->append(data_.substr(piece, q - piece));
-                    cell = *unescaped;
-                }
-                // Only blanks may follow the closing quote before the separator.
-                std::size_t t = q + 1;
-                while (t < n && blank(data_[t])) ++t;
-                if (t >= n && !eof_) return Step::NeedMore;
-                if (t < n && data_[t] != sep_ && data_[t] != '\n' && data_[t] != '\r')
-                    fail({fileName_, line}, "text follows a closing quote; put the whole cell in quotes");
-                r.cells.push_back(cell);
-                i = t;
+                if (!quotedCell(k, i, line, r)) return Step::NeedMore;
             } else {
                 std::size_t t = k;
                 const char* text = data_.data();
