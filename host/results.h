@@ -37,7 +37,6 @@ public:
     bool has_value() const { return !std::isnan(value_); }
     explicit operator bool() const { return has_value(); }
     double operator*() const { return value_; }
-    double value_or(double otherwise) const { return has_value() ? value_ : otherwise; }
 
 private:
     double value_ = std::numeric_limits<double>::quiet_NaN();
