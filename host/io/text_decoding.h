@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 
-#include <fmt/format.h>
-
-#include "input_error.h"
 
 namespace oa {
 
@@ -20,13 +18,6 @@ void appendUtf8(std::string& out, std::uint32_t cp);
 // UTF-16 text (little- or big-endian, as the byte-order mark says) as UTF-8; throws
 // InputError naming the file when the text is not valid UTF-16.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName);
-
-// Windows-1252 from 0x80 to 0x9F (0xA0 to 0xFF are U+00A0 to U+00FF); 0: a byte it leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
-inline constexpr std::uint16_t windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Whether a sheet's bytes are UTF-8 or Windows-1252 ("CSV" as a spreadsheet on Windows saves
 // it: 120 °C, y2 µm), decided as they are read. The sheet is UTF-8 until a byte is not; when
@@ -93,64 +84,15 @@ public:
     // The byte on `line` is not UTF-8: refused when the sheet holds UTF-8 characters before it,
     // else the sheet is Windows-1252 from `from` (its reader's unread part) on, through
     // windows1252().
-    void notUtf8(long line, long from) {
-        if (marked_)
-            fail({fileName_, line},
-                 "the file starts with the UTF-8 byte-order mark, but this line is not UTF-8 text; save the sheet "
-                 "again as \"CSV UTF-8\"");
-        if (utf8Line_ != 0)
-            fail({fileName_, line},
-                 fmt::format("this line is not UTF-8 text, though line {} is: the file mixes two encodings; save "
-                             "the sheet again as \"CSV UTF-8\"", utf8Line_));
-        badLine_ = line;
-        line_ = from;
-        need_ = 0;
-        cr_ = false;
-    }
+    void notUtf8(long line, long from);
 
     // Appends the bytes, read as Windows-1252, to `out` as UTF-8.
-    void windows1252(std::string_view bytes, std::string& out) {
-        out.reserve(out.size() + bytes.size() + bytes.size() / 8);
-        for (const char ch : bytes) {
-            const auto b = static_cast<unsigned char>(ch);
-            if (b < 0x80) {
-                need_ = 0;
-                if (b == '\n') {
-                    if (!cr_) ++line_;
-                    cr_ = false;
-                } else {
-                    if (b == '\r') ++line_;
-                    cr_ = b == '\r';
-                }
-                out += ch;
-                continue;
-            }
-            cr_ = false;
-            utf8Among(b);
-            const std::uint32_t cp = b >= 0xA0 ? b : windows1252High[b - 0x80];
-            if (cp == 0)
-                fail({fileName_, line_},
-                     fmt::format("the byte 0x{:02X} is neither UTF-8 nor Windows-1252 (Western European) text; save "
-                                 "the sheet again as \"CSV UTF-8\"", b));
-            appendUtf8(out, cp);
-        }
-    }
+    void windows1252(std::string_view bytes, std::string& out);
 
 private:
     // A UTF-8 character among Windows-1252 text (whose letters and signs above 0x7F seldom
     // follow one another as UTF-8's do) means the file mixes two encodings.
-    void utf8Among(unsigned char b) {
-        if (need_ > 0 && b >= lo_ && b <= hi_) {
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            if (--need_ == 0)
-                fail({fileName_, line_},
-                     fmt::format("this line holds UTF-8 text, though line {} is Windows-1252 (Western European): the "
-                                 "file mixes two encodings; save the sheet again as \"CSV UTF-8\"", badLine_));
-            return;
-        }
-        begin(b);
-    }
+    void utf8Among(unsigned char b);
 
     // A character's first byte: how many follow it and the range of the next (no overlong
     // forms, no surrogates, nothing past U+10FFFF); false for a byte that starts none.
