@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const oa::Results results = oa::parseResults(text, "fuzz.csv", study->experiment, plan);
         FUZZ_CHECK(static_cast<int>(results.response.size()) == plan.runs);
-        FUZZ_CHECK(static_cast<int>(results.values.size()) == plan.runs);
-        for (const auto& run : results.values) FUZZ_CHECK(run.size() == results.replicates.size());
+        FUZZ_CHECK(static_cast<int>(results.cells.size()) == plan.runs);
+        for (const auto& run : results.cells) FUZZ_CHECK(run.size() == results.headings.size());
     } catch (const oa::InputError&) {
     }
     return 0;

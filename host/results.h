@@ -11,6 +11,8 @@
 // The per-run response is the mean of the replicates or a signal-to-noise ratio.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +27,35 @@ struct Plan {
     std::vector<std::vector<int>> levels;
 };
 
+// One cell under a result column: the value measured, or none where the sheet's cell is empty.
+// It reads as std::optional<double> does, in the room of one double (a simulation study's sheet
+// holds millions of cells): a result is always finite, so NaN stands for the empty cell.
+class ResultCell {
+public:
+    ResultCell() = default;
+    ResultCell(double value) : value_(value) {}  // NOLINT: a value is a cell holding it
+    bool has_value() const { return !std::isnan(value_); }
+    explicit operator bool() const { return has_value(); }
+    double operator*() const { return value_; }
+
+private:
+    double value_ = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct Results {
     std::string fileName;
-    std::vector<std::string> replicates;      // the result columns' headers
-    std::vector<std::vector<double>> values;  // [run][replicate]
-    std::vector<double> response;             // per run: mean or S/N ratio, from the values it has
-    // Where cells are empty: [run][replicate], whether the cell holds a value; `values[run]`
-    // then holds the run's values alone, in column order. Empty when every cell holds one.
-    std::vector<std::vector<bool>> present;
-    long headerLine = 0;                      // the header row's line in the file
-    std::vector<long> lines;                  // per run: its row's line in the file (0: none)
+    std::vector<std::string> headings;              // the result columns' headings
+    std::vector<std::vector<ResultCell>> cells;     // [run][heading]: every cell, empty ones as none
+    std::vector<double> response;                   // per run: mean or S/N ratio, from the values it has
+    long headerLine = 0;                            // the header row's line in the file
+    std::vector<long> lines;                        // per run: its row's line in the file (0: none)
 };
+
+// The values a run has, in column order (its empty cells left out).
+std::vector<double> presentValues(const std::vector<ResultCell>& run);
+
+// Whether any cell of the results is empty.
+bool anyMissing(const Results& results);
 
 // The results in `text` (the whole file), named fileName in complaints.
 // The confirmation runs: one row per run at the settings used (every factor's column, its
@@ -50,7 +70,7 @@ struct Confirmation {
 };
 
 // Its result columns are matched by heading to the results sheet's (`resultColumns`, as
-// Results::replicates lists them): Confirmation::values[row] lists the values in that order,
+// Results::headings lists them): Confirmation::values[row] lists the values in that order,
 // then those under any heading the results sheet lacks.
 Confirmation parseConfirmation(const std::string& text, const std::string& fileName, const Experiment& experiment,
                                const std::vector<std::string>& resultColumns);
@@ -72,9 +92,5 @@ std::string sheetText(std::string_view bytes, const std::string& fileName);
 
 // CSV cells: quoted when they hold a comma, a quote or a line break.
 std::string csvCell(const std::string& text);
-
-// UTF-16 text (little- or big-endian, as the byte-order mark says) as UTF-8; throws
-// InputError naming the file when the text is not valid UTF-16.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName);
 
 }  // namespace oa

@@ -55,17 +55,17 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
                                       options.confirmationRuns, a.model.bestSettings());
     // Beside an S/N prediction, the measured quantity at the same settings; a dynamic S/N's
     // counterpart is the slope, which its own recommendation predicts.
-    if (isSignalToNoise(e.response) && e.response != Response::DynamicSn && !results.values.empty()) {
+    if (isSignalToNoise(e.response) && e.response != Response::DynamicSn && !results.cells.empty()) {
         Experiment me = e;
         me.response = Response::Mean;
         me.pool = pooledFor(e, Response::Mean);
         Results mr = results;
-        for (std::size_t j = 0; j < mr.values.size(); ++j)
-            mr.response[j] = runResponse(Response::Mean, mr.values[j], results.fileName,
+        for (std::size_t j = 0; j < mr.cells.size(); ++j)
+            mr.response[j] = runResponse(Response::Mean, presentValues(mr.cells[j]), results.fileName,
                                          j < results.lines.size() ? results.lines[j] : 0, "run " + std::to_string(j + 1));
         // With missing values every value cannot be analysed together: the run means are.
         AnalysisOptions mo = options;
-        if (!results.present.empty()) mo.perRun = true;
+        if (anyMissing(results)) mo.perRun = true;
         const Analysis ma = analyse(libs, me, shape, mr, mo);
         UnitPrediction u;
         u.predicted = ma.model.predict(a.model.bestSettings());

@@ -105,14 +105,14 @@ double beyondColumns(const std::vector<double>& y, const std::vector<int>& matri
 
 // Every value analysed with the error from the replicates needs each run to have them all.
 void requireEveryValue(const Results& results) {
-    for (std::size_t j = 0; j < results.present.size(); ++j)
-        for (std::size_t k = 0; k < results.present[j].size(); ++k)
-            if (!results.present[j][k])
+    for (std::size_t j = 0; j < results.cells.size(); ++j)
+        for (std::size_t k = 0; k < results.cells[j].size(); ++k)
+            if (!results.cells[j][k])
                 fail({results.fileName, j < results.lines.size() ? results.lines[j] : 0},
                      fmt::format("run {} has no value under {}: analysing every value with the error from the "
                                  "replicates needs the same number of values in every run; add --per-run to "
                                  "analyse each run's mean from the values it has, or fill the value in",
-                                 j + 1, results.replicates[k]));
+                                 j + 1, results.headings[k]));
 }
 
 // What reading the values as doubles can move an S by: each value moves by at most half a unit
@@ -130,9 +130,10 @@ ErrorTerm totalsOverValues(AnovaTable& t, const Results& results, const ShiftedR
     CompensatedSum w, grand;
     std::size_t count = 0;
     std::vector<double> shifted;
-    for (const auto& vals : results.values) {
+    for (const auto& run : results.cells) {
         shifted.clear();
-        for (double v : vals) {
+        for (const ResultCell& cell : run) {
+            const double v = *cell;
             shifted.push_back(v - y.shift);
             grand.add(v - y.shift);
             ++count;
@@ -142,9 +143,9 @@ ErrorTerm totalsOverValues(AnovaTable& t, const Results& results, const ShiftedR
     }
     const double grandMean = grand.value() / static_cast<double>(count);
     CompensatedSum total;
-    for (const auto& vals : results.values)
-        for (double v : vals) {
-            const double d = (v - y.shift) - grandMean;
+    for (const auto& run : results.cells)
+        for (const ResultCell& cell : run) {
+            const double d = (*cell - y.shift) - grandMean;
             total.add(d * d);
         }
     t.totalS = total.value();
@@ -157,8 +158,9 @@ ErrorTerm totalsOverValues(AnovaTable& t, const Results& results, const ShiftedR
 void readingOfRuns(const Experiment& e, const Results& results, const ShiftedResponse& y, CompensatedSum& reading) {
     for (std::size_t j = 0; j < y.values.size(); ++j) {
         double size = std::abs(y.values[j] + y.shift);
-        if (!results.values.empty() && !results.values[j].empty()) {
-            const auto& vals = results.values[j];
+        const std::vector<double> vals =
+            results.cells.empty() ? std::vector<double>{} : presentValues(results.cells[j]);
+        if (!vals.empty()) {
             if (e.response == Response::Mean)
                 for (double v : vals) size = std::max(size, std::abs(v));
             else
@@ -179,7 +181,7 @@ double nilBoundOf(double reading, int dataPoints, double totalS) {
 // bound below which an S is nil.
 ErrorTerm addTotals(AnovaTable& t, const Experiment& e, const ArrayShape& shape, const Results& results,
                     const ShiftedResponse& y, double r) {
-    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
+    const int replicates = results.cells.empty() ? 1 : static_cast<int>(results.headings.size());
     // Totals of the host's own, on the shifted values: two passes, compensated.
     const double betweenRuns = sumOfSquares(y.values) * r;  // the run means' variation, per value
     ErrorTerm within;
@@ -417,9 +419,9 @@ void addErrorRow(AnovaTable& t, const Libraries& libs, const ErrorModel& em, con
 AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const ArrayShape& shape,
                               const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
     AnovaTable t;
-    const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
+    const int replicates = results.cells.empty() ? 1 : static_cast<int>(results.headings.size());
     t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
-    if (t.replicateError && !results.present.empty()) requireEveryValue(results);
+    if (t.replicateError) requireEveryValue(results);
     const double r = t.replicateError ? replicates : 1.0;
 
     const ErrorTerm within = addTotals(t, e, shape, results, y, r);

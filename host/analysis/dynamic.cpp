@@ -98,8 +98,8 @@ DynamicFigures dynamicFigures(const Signal& s, const Results& results) {
     f.dfNBeta = s.noise.empty() ? 0 : f.n - 1;
     f.dfE = kn - (s.noise.empty() ? 1 : f.n) - s.origin();
     f.dfN = kn - 1 - s.origin();
-    for (std::size_t j = 0; j < results.values.size(); ++j) {
-        const std::vector<double>& values = results.values[j];
+    for (std::size_t j = 0; j < results.cells.size(); ++j) {
+        const std::vector<double> values = presentValues(results.cells[j]);
         DynamicRun run = dynamicRun(s, values);
         const long line = j < results.lines.size() ? results.lines[j] : 0;
         if (!(run.sBeta - run.vE > 0.0))
@@ -127,10 +127,10 @@ std::vector<ResponseAnalysis> dynamicResponses(const Libraries& libs, const Expe
     std::optional<double> target;
     if (e.signal->target) target = 20.0 * std::log10(*e.signal->target);
     std::vector<ResponseAnalysis> out;
-    Results own{results.fileName, results.replicates, {}, results.response, {}, results.headerLine, results.lines};
+    Results own{results.fileName, results.headings, {}, results.response, results.headerLine, results.lines};
     out.push_back({e, std::move(own), first});
     out.back().experiment.target = target;
-    ResponseAnalysis sensitivity{e, {results.fileName, results.replicates, {}, {}, {}, results.headerLine, results.lines}, {}};
+    ResponseAnalysis sensitivity{e, {results.fileName, results.headings, {}, {}, results.headerLine, results.lines}, {}};
     sensitivity.experiment.response = Response::Sensitivity;
     sensitivity.experiment.pool = pooledFor(e, Response::Sensitivity);
     sensitivity.experiment.target = target;

@@ -20,11 +20,16 @@ ShiftedResponse shiftedResponse(const Experiment& e, const Results& results) {
     y.shift = mean(results.response);
     y.values.reserve(results.response.size());
     for (std::size_t j = 0; j < results.response.size(); ++j) {
-        if (e.response == Response::Mean && !results.values[j].empty()) {
+        if (e.response == Response::Mean && !results.cells[j].empty()) {
             // Each replicate less the shift is exact when they share magnitude and sign.
             CompensatedSum s;
-            for (double v : results.values[j]) s.add(v - y.shift);
-            y.values.push_back(s.value() / static_cast<double>(results.values[j].size()));
+            std::size_t count = 0;
+            for (const ResultCell& cell : results.cells[j])
+                if (cell) {
+                    s.add(*cell - y.shift);
+                    ++count;
+                }
+            y.values.push_back(s.value() / static_cast<double>(count));
         } else {
             y.values.push_back(results.response[j] - y.shift);
         }

@@ -18,7 +18,7 @@ namespace {
 std::vector<ControlNoiseTable> controlNoiseTables(const Experiment& e, const Analysis& noise, const Results& results,
                                                   const std::vector<std::vector<int>>& controlLevels) {
     std::vector<ControlNoiseTable> out;
-    const std::size_t runs = results.values.size();
+    const std::size_t runs = results.cells.size();
     for (std::size_t n = 0; n < noise.runLevels.size(); ++n) {
         const std::vector<int>& noiseLevel = noise.runLevels[n];
         const std::size_t noiseLevels = noise.effects[n].means.size();
@@ -32,10 +32,10 @@ std::vector<ControlNoiseTable> controlNoiseTables(const Experiment& e, const Ana
             std::vector<std::vector<CompensatedSum>> sum(levels, std::vector<CompensatedSum>(noiseLevels));
             std::vector<std::vector<double>> count(levels, std::vector<double>(noiseLevels, 0.0));
             for (std::size_t j = 0; j < runs; ++j)
-                for (std::size_t k = 0; k < noiseLevel.size() && k < results.values[j].size(); ++k) {
+                for (std::size_t k = 0; k < noiseLevel.size() && k < results.cells[j].size(); ++k) {
                     const auto a = static_cast<std::size_t>(controlLevels[c][j]);
                     const auto b = static_cast<std::size_t>(noiseLevel[k]);
-                    sum[a][b].add(results.values[j][k]);
+                    sum[a][b].add(*results.cells[j][k]);
                     count[a][b] += 1.0;
                 }
             for (std::size_t a = 0; a < levels; ++a) {
@@ -77,15 +77,15 @@ std::optional<NoiseAnalysis> analyseNoise(const Libraries& libs, const Experimen
     outer.response = Response::Mean;
     outer.goal = Goal::Maximize;
     outer.pool.clear();
-    const std::size_t runs = results.values.size(), outerRuns = results.replicates.size();
+    const std::size_t runs = results.cells.size(), outerRuns = results.headings.size();
 
     Results byOuterRun;
     byOuterRun.fileName = results.fileName;
-    byOuterRun.replicates.resize(runs);
+    byOuterRun.headings.resize(runs);
     NoiseAnalysis noise;
     for (std::size_t k = 0; k < outerRuns; ++k) {
         std::vector<double> column;
-        for (std::size_t j = 0; j < runs; ++j) column.push_back(results.values[j][k]);
+        for (std::size_t j = 0; j < runs; ++j) column.push_back(*results.cells[j][k]);
         // A two-pass mean: the results may share a large offset.
         double first = 0.0;
         for (double v : column) first += v;
@@ -93,7 +93,7 @@ std::optional<NoiseAnalysis> analyseNoise(const Libraries& libs, const Experimen
         double correction = 0.0;
         for (double v : column) correction += v - first;
         const double mean = first + correction / static_cast<double>(runs);
-        byOuterRun.values.push_back(std::move(column));
+        byOuterRun.cells.emplace_back(column.begin(), column.end());
         byOuterRun.response.push_back(mean);
         noise.outerMeans.push_back(mean);
     }

@@ -39,8 +39,7 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
     std::vector<ResponseAnalysis> out;
     // The first response's values are the caller's: its entry carries the rest of the results
     // but not a second copy of every value.
-    Results own{results.fileName, results.replicates, {}, results.response, results.present,
-                results.headerLine, results.lines};
+    Results own{results.fileName, results.headings, {}, results.response, results.headerLine, results.lines};
     out.push_back({e, std::move(own), first});
     for (std::size_t k = 1; k < e.responses.size(); ++k) {
         ResponseAnalysis ra{e, results, {}};
@@ -48,11 +47,11 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
         // Pooling by name is each response's own: what the main response pools stays in this one's
         // model unless the file pools it here too. A pooling rule applies to each analysis.
         ra.experiment.pool = pooledFor(e, ra.experiment.response);
-        if (ra.experiment.response == Response::NominalTheBest && results.replicates.size() < 2)
+        if (ra.experiment.response == Response::NominalTheBest && results.headings.size() < 2)
             fail({results.fileName, results.headerLine}, "nominal-the-best needs at least two replicates per run; add a second result "
                                       "column (y2)");
-        for (std::size_t j = 0; j < results.values.size(); ++j)
-            ra.results.response[j] = runResponse(ra.experiment.response, results.values[j], results.fileName,
+        for (std::size_t j = 0; j < results.cells.size(); ++j)
+            ra.results.response[j] = runResponse(ra.experiment.response, presentValues(results.cells[j]), results.fileName,
                                                  j < results.lines.size() ? results.lines[j] : 0,
                                                  fmt::format("run {} ({} response)", j + 1,
                                                              responseName(ra.experiment.response)));

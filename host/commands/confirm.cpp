@@ -53,13 +53,13 @@ std::vector<int> sheetSettings(const Experiment& e, const Analysis& a, const std
 std::string confirmationSheet(const Experiment& e, const Results& r, const std::vector<int>& settings, int runs) {
     std::string out = "run";
     for (const Factor& f : e.factors) out += "," + csvCell(f.name);
-    for (const std::string& heading : r.replicates) out += "," + csvCell(heading);
+    for (const std::string& heading : r.headings) out += "," + csvCell(heading);
     out += "\n";
     for (int run = 1; run <= runs; ++run) {
         out += std::to_string(run);
         for (std::size_t i = 0; i < e.factors.size(); ++i)
             out += "," + csvCell(e.factors[i].labels[static_cast<std::size_t>(settings[i])]);
-        out += std::string(r.replicates.size(), ',') + "\n";
+        out += std::string(r.headings.size(), ',') + "\n";
     }
     return out;
 }
@@ -80,7 +80,7 @@ int writeSheet(const ConfirmCommand& command, const Study& study, const StudyAna
         "Confirmation sheet {}: {} run{} at {} ({}).\nFill in {} and check them with\n  oa confirm {} {} {}\n",
         command.sheet, command.sheetRuns, command.sheetRuns == 1 ? "" : "s",
         command.at.empty() ? "the best settings" : "the settings given", joinNames(chosen),
-        joinNames(a.results.replicates), command.experiment, command.results, command.sheet));
+        joinNames(a.results.headings), command.experiment, command.results, command.sheet));
     return 0;
 }
 
@@ -98,7 +98,7 @@ int run(const ConfirmCommand& command, const Libraries& libs) {
         const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options);
         return writeSheet(command, study, a);
     }
-    Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e, results.replicates);
+    Confirmation c = parseConfirmation(readFile(command.confirmation), command.confirmation, e, results.headings);
     const StudyAnalysis a = analyseStudy(libs, study, std::move(results), command.options, std::move(c));
     if (command.format == Format::Json)
         writeStandardOutput(confirmationJsonText(e, a.results, a.main, *a.confirmation, *a.confirmationCheck));

@@ -20,17 +20,15 @@ nlohmann::ordered_json analysisJson(const Experiment& e, const Results& r, const
     j["array"] = {{"title", e.array}, {"runs", a.shape.runs}, {"levels", a.shape.levels}, {"columns", a.shape.columns}};
     j["response"] = responseName(e.response);
     j["goal"] = goalName(maximised(e) ? Goal::Maximize : Goal::Minimize);
-    j["replicates"] = r.replicates;
+    j["replicates"] = r.headings;
     json runs = json::array();
-    for (std::size_t k = 0; k < r.values.size(); ++k) {
-        json run = {{"run", k + 1}, {"values", r.values[k]}, {"response", a.response[k]}};
+    for (std::size_t k = 0; k < r.cells.size(); ++k) {
+        json run = {{"run", k + 1}, {"values", presentValues(r.cells[k])}, {"response", a.response[k]}};
         // The headings of the run's empty cells; `values` holds the others in column order.
-        if (!r.present.empty()) {
-            json missing = json::array();
-            for (std::size_t c = 0; c < r.present[k].size(); ++c)
-                if (!r.present[k][c]) missing.push_back(r.replicates[c]);
-            if (!missing.empty()) run["missing"] = missing;
-        }
+        json missing = json::array();
+        for (std::size_t c = 0; c < r.cells[k].size(); ++c)
+            if (!r.cells[k][c]) missing.push_back(r.headings[c]);
+        if (!missing.empty()) run["missing"] = missing;
         addRunLevels(run, e, a, k);
         runs.push_back(std::move(run));
     }

@@ -505,19 +505,19 @@ TableModel responseTableModel(const Experiment& e, const Analysis& a) {
 }
 
 std::string runValues(const Experiment& e, const Results& r) {
-    const std::size_t n = r.replicates.size();
+    const std::size_t n = r.headings.size();
     const char* what = e.signal ? (n == 1 ? "value" : "values")
                        : e.outer ? (n == 1 ? "noise condition" : "noise conditions")
                                  : (n == 1 ? "replicate" : "replicates");
-    return fmt::format("{} {} ({})", n, what, joinNames(r.replicates));
+    return fmt::format("{} {} ({})", n, what, joinNames(r.headings));
 }
 
 std::string missingValues(const Results& r) {
     std::vector<std::string> runs;
-    for (std::size_t j = 0; j < r.present.size(); ++j) {
+    for (std::size_t j = 0; j < r.cells.size(); ++j) {
         std::vector<std::string> heads;
-        for (std::size_t k = 0; k < r.present[j].size(); ++k)
-            if (!r.present[j][k]) heads.push_back(r.replicates[k]);
+        for (std::size_t k = 0; k < r.cells[j].size(); ++k)
+            if (!r.cells[j][k]) heads.push_back(r.headings[k]);
         if (!heads.empty()) runs.push_back(fmt::format("run {} ({})", j + 1, joinNames(heads)));
     }
     return joinNames(runs);

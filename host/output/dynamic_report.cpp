@@ -276,7 +276,7 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
         ylo = std::min(ylo, v), yhi = std::max(yhi, v);
     };
     for (std::size_t j = 0; j < runs; ++j) {
-        for (double v : a.results.values[j]) take(v);
+        for (const ResultCell& cell : a.results.cells[j]) take(*cell);
         for (double b : f.runs[j].slopes) take(fitted(f.runs[j], b, xlo)), take(fitted(f.runs[j], b, xhi));
     }
     if (s.function == IdealFunction::ZeroPoint) take(0.0);
@@ -350,7 +350,7 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
                            X(xl), Y(fitted(r, r.beta, xl)), X(xh), Y(fitted(r, r.beta, xh)), kInk);
         for (std::size_t i = 0; i < k; ++i)
             for (std::size_t c = 0; c < n; ++c)
-                svg += marker(s.noise.empty() ? 0 : c, X(s.levels[i]), Y(a.results.values[j][i * n + c])) + "\n";
+                svg += marker(s.noise.empty() ? 0 : c, X(s.levels[i]), Y(*a.results.cells[j][i * n + c])) + "\n";
         svg += "</g>\n";
     }
     const double axisY = top + static_cast<double>(rows) * (ph + gap + 16) + 22;

@@ -335,7 +335,7 @@ void planSection(Html& o, const Experiment& e, const PlanTable& plan) {
 }
 
 void resultsSection(Html& o, const Experiment& e, const Results& r, const Analysis& a) {
-    const bool shortTable = r.values.size() <= 30;
+    const bool shortTable = r.cells.size() <= 30;
     o += std::string("<section id=\"results\">\n<div") + (shortTable ? " class=\"keep\"" : "") +
          ">\n<h2>The results</h2>\n";
     o += fmt::format("<p>From <code>{}</code>: {} per run.</p>\n", h(r.fileName),
@@ -348,30 +348,27 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
         o += fmt::format("<p>Missing: {}. Each run's {} is formed from the values it has.</p>\n", h(missing),
                          isSignalToNoise(e.response) ? "S/N ratio" : "mean");
     TableModel t{{{"Run", "", true}}, {}};
-    for (const auto& rep : r.replicates) t.columns.push_back({rep, "", true});
+    for (const auto& rep : r.headings) t.columns.push_back({rep, "", true});
     t.columns.push_back({isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", "", true});
     // The values as typed, as far as a number keeps that: every value with the decimals of
     // the longest (17.0 beside 15.1, not 17).
     int decimals = 0;
-    for (const auto& run : r.values)
-        for (double v : run) {
-            const std::string s = fmt::format("{}", v);
+    for (const auto& run : r.cells)
+        for (const ResultCell& cell : run) {
+            if (!cell) continue;
+            const std::string s = fmt::format("{}", *cell);
             const auto point = s.find('.');
             if (point != std::string::npos && s.find_first_of("eE") == std::string::npos)
                 decimals = std::max(decimals, static_cast<int>(s.size() - point - 1));
         }
     decimals = std::min(decimals, 6);
     const int rd = decimalsFor(a.response);
-    for (std::size_t j = 0; j < r.values.size(); ++j) {
+    for (std::size_t j = 0; j < r.cells.size(); ++j) {
         Row row{{Cell{std::to_string(j + 1), false, "", false, ""}}};
-        // An empty cell of the sheet stays empty; the run's values fill the others in order.
-        std::size_t next = 0;
-        for (std::size_t k = 0; k < r.replicates.size(); ++k) {
-            if (!r.present.empty() && !r.present[j][k])
-                row.cells.push_back(Cell{"missing", false, "", false, "<em>missing</em>"});
-            else if (next < r.values[j].size())
-                row.cells.push_back(Cell{num(r.values[j][next++], decimals), false, "", false, ""});
-        }
+        // An empty cell of the sheet stays empty.
+        for (const ResultCell& cell : r.cells[j])
+            row.cells.push_back(cell ? Cell{num(*cell, decimals), false, "", false, ""}
+                                     : Cell{"missing", false, "", false, "<em>missing</em>"});
         row.cells.push_back(Cell{j < a.response.size() ? num(a.response[j], rd) : "", false, "", false, ""});
         t.rows.push_back(std::move(row));
     }

@@ -645,7 +645,7 @@ Confirmation confirmationOf(const Prepared& p, const json& body, const Results& 
         for (const std::string& s : settings) sheet += s + "\t";
         sheet += v + "\n";
     }
-    return parseConfirmation(sheet, "confirmation runs", e, results.replicates);
+    return parseConfirmation(sheet, "confirmation runs", e, results.headings);
 }
 
 }  // namespace
@@ -884,18 +884,12 @@ Response analysed(const Call& c) {
     return jsonAnswer(analysisAnswer(p, a));
 }
 
-// A results sheet's values, each cell in its own column: `values[run]` holds only the values
-// present, so an empty cell is put back where the mask says it stood.
+// A results sheet's values, each cell in its own column, an empty one as "".
 json sheetValues(const Results& r) {
     json values = json::array();
-    for (std::size_t run = 0; run < r.values.size(); ++run) {
+    for (const auto& run : r.cells) {
         json row = json::array();
-        std::size_t next = 0;
-        for (std::size_t k = 0; k < r.replicates.size(); ++k) {
-            const bool present = r.present.empty() || r.present[run][k];
-            row.push_back(present && next < r.values[run].size() ? fmt::format("{}", r.values[run][next++])
-                                                                  : std::string());
-        }
+        for (const ResultCell& cell : run) row.push_back(cell ? fmt::format("{}", *cell) : std::string());
         values.push_back(row);
     }
     return values;
@@ -919,7 +913,7 @@ Response opened(const Call& c) {
         const Results r = parseResults(text, name, p.study.experiment, p.study.plan);
         j["text"] = sheetText(text, name);
         j["values"] = sheetValues(r);
-        j["columns"] = r.replicates;
+        j["columns"] = r.headings;
     } else {
         // A sheet on its own: its text as the sheet readers take it (Windows-1252 or UTF-16
         // as UTF-8), so that what the page shows is what an analysis reads.

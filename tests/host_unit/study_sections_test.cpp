@@ -98,7 +98,7 @@ Analysed analysed(const Case& c) {
     oa::Results results = oa::parseResults(c.results, "results.csv", study.experiment, study.plan);
     std::optional<oa::Confirmation> confirmation;
     if (c.confirm)
-        confirmation = oa::parseConfirmation(confirmationSheet(), "confirmation.csv", study.experiment, results.replicates);
+        confirmation = oa::parseConfirmation(confirmationSheet(), "confirmation.csv", study.experiment, results.headings);
     oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {}, std::move(confirmation));
     return {std::move(study), std::move(a)};
 }
