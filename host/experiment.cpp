@@ -17,18 +17,6 @@
 
 namespace oa {
 
-const char* responseName(Response response) {
-    switch (response) {
-        case Response::Mean: return "mean";
-        case Response::LargerTheBetter: return "larger-the-better";
-        case Response::SmallerTheBetter: return "smaller-the-better";
-        case Response::NominalTheBest: return "nominal-the-best";
-        case Response::DynamicSn: return "dynamic S/N";
-        case Response::Sensitivity: return "sensitivity";
-    }
-    return "mean";
-}
-
 const char* goalName(Goal goal) { return goal == Goal::Maximize ? "maximize" : "minimize"; }
 
 int Experiment::factorIndex(const std::string& name) const {
@@ -122,25 +110,18 @@ struct Reader {
 };
 
 std::optional<Response> responseNamed(const std::string& name) {
-    const std::string v = lower(trim(name));
-    if (v == "mean") return Response::Mean;
-    if (v == "larger-the-better") return Response::LargerTheBetter;
-    if (v == "smaller-the-better") return Response::SmallerTheBetter;
-    if (v == "nominal-the-best" || v == "nominal") return Response::NominalTheBest;
-    if (v == "dynamic s/n" || v == "dynamic") return Response::DynamicSn;
-    if (v == "sensitivity") return Response::Sensitivity;
+    if (const ResponseKind* k = responseKindNamed(name)) return k->response;
     return std::nullopt;
 }
 
 Response parseResponse(const Reader& r, const toml::node& node) {
     const std::string v = lower(r.text(node, "response"));
-    const auto kind = responseNamed(v);
-    if (kind == Response::DynamicSn || kind == Response::Sensitivity)
+    const ResponseKind* kind = responseKindNamed(v);
+    if (kind && !kind->fromFile)
         r.at(node, fmt::format("response \"{}\" is a dynamic characteristic's, formed from a [signal] table; add "
                                "[signal] with its levels and remove this line", v));
-    if (kind) return *kind;
-    r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
-                           "\"smaller-the-better\" or \"nominal-the-best\"", v));
+    if (kind) return kind->response;
+    r.at(node, fmt::format("response \"{}\" is not known; use {}", v, fileResponseNames()));
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
     AnovaTable t;
     const int runs = shape.runs, levels = shape.levels, columns = shape.columns;
     const int replicates = results.values.empty() ? 1 : static_cast<int>(results.replicates.size());
-    t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
+    t.replicateError = !options.perRun && responseKind(e.response).perValue && replicates > 1;
     // Every value analysed with the error from the replicates needs each run to have them all.
     if (t.replicateError && !results.present.empty())
         for (std::size_t j = 0; j < results.present.size(); ++j)
@@ -279,7 +279,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
             double size = std::abs(y.values[j] + y.shift);
             if (!results.values.empty() && !results.values[j].empty()) {
                 const auto& vals = results.values[j];
-                if (e.response == Response::Mean)
+                if (responseKind(e.response).perValue)
                     for (double v : vals) size = std::max(size, std::abs(v));
                 else
                     size += 10.0 * (static_cast<double>(vals.size()) + 3.0);
