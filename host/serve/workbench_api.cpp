@@ -17,6 +17,7 @@
 #include "analysis/anova.h"
 #include "analysis/options.h"
 #include "analysis/prediction.h"
+#include "analysis/response_kinds.h"
 #include "analysis/study_analysis.h"
 #include "experiment.h"
 #include "io/output_files.h"
@@ -313,6 +314,15 @@ std::string experimentFromForm(const json& form) {
         }
     }
     return out;
+}
+
+// The response kinds a file may name, in the table's order, for the page's response menu and
+// its further responses: {responses: [{name, choice}]}.
+json responseChoices() {
+    json kinds = json::array();
+    for (const ResponseKind& k : responseKinds())
+        if (k.fromFile) kinds.push_back({{"name", k.name}, {"choice", k.choice}});
+    return {{"responses", kinds}};
 }
 
 // The form of an experiment file, for the page to show (its factors' labels as the file gives them).
@@ -863,6 +873,7 @@ Response Workbench::route(const Request& request) const {
             for (const std::string& t : libs_.titles()) arrays.push_back(t);
             return jsonAnswer({{"arrays", arrays}});
         }
+        if (path == "/api/responses") return jsonAnswer(responseChoices());
         return text(404, fmt::format("{}: no such page of the workbench", path));
     }
     if (request.method != "POST") return text(405, fmt::format("{}: not a method the workbench takes", request.method));
