@@ -7,7 +7,6 @@
 // responses).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +47,7 @@ struct ResponseWording {
     const char* bestOf;        // "Best settings (maximise the ...)"
     const char* atLevel;       // the response table's cells: "mean S/N ratio in dB"
     const char* grand;         // "mean S/N ratio", "grand mean"
+    const char* grandLine;     // the text's line of it: "Mean S/N", "Grand mean"
     const char* predicted;     // "predicted S/N ratio", "predicted response"
     const char* unit;          // after a figure: " dB" or nothing
     const char* intervalOn;    // "95 % interval on the ...": "predicted S/N ratio (dB)", "predicted mean"

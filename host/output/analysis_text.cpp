@@ -30,10 +30,8 @@ std::string analysisText(const Experiment& e, const Results& r, const Analysis& 
         out += fmt::format("Missing     {}: each run's {} is formed from the values it has\n", missing,
                            responseKind(e.response).words.runFigure);
     const ResponseWords words = responseWords(e);
-    if (isSignalToNoise(e.response))
-        out += fmt::format("Mean S/N    {} dB\n", num(a.grandMean, decimalsFor(a.grandMean)));
-    else
-        out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
+    out += fmt::format("{:<12}{}{}\n", responseKind(e.response).words.grandLine, num(a.grandMean, decimalsFor(a.grandMean)),
+                       words.unit);
 
     // Response table.
     out += "\nResponse table (" + words.atLevel + " at each level)\n";
