@@ -258,7 +258,7 @@ std::string experimentFromForm(const json& form) {
     if (const auto responses = stringList(form, "responses"); responses.size() > 1)
         out += "responses = " + tomlList(responses) + "\n";
     else
-        out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
+        out += "response = " + tomlString(stringField(form, "response", responseName(oa::Response::Mean))) + "\n";
     if (const std::string target = stringField(form, "target"); target.find_first_not_of(" \t") != std::string::npos) {
         const double v = decimalNumber(target, "the target");
         if (!std::isfinite(v)) throw InputError(Location::input("the target"), fmt::format("\"{}\" is not a number; type one such as 12.0", target));

@@ -139,7 +139,8 @@ function form() {
 function setForm(f) {
   $('title').value = f.title || '';
   $('array').value = f.array || '';
-  $('response').value = f.response || 'mean';
+  $('response').selectedIndex = 0;  // the table's first kind, the mean
+  if (f.response) $('response').value = f.response;
   $('goal').value = f.goal || '';
   const responses = f.responses || [];
   if (responses.length) $('response').value = responses[0];
