@@ -159,7 +159,7 @@ const std::vector<ResponseKind>& table() {
                              "dB, of {}; maximised",
                              "nominal-the-best S/N")},
         // A dynamic characteristic's two responses, formed from the signal's columns by
-        // analysis/dynamic.h; the sensitivity plays the mean's part in the two-step.
+        // analysis/dynamic.h; the sensitivity plays the mean's role in the two-step.
         {.response = Response::DynamicSn,
          .name = "dynamic S/N",
          .aliases = {"dynamic"},

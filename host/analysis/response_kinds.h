@@ -3,7 +3,7 @@
 // run's replicates), its goal, what its values need, and the words the text, the report, the
 // plots and the workbench use for it. Everything that differs between the kinds is asked here.
 //
-// The table needs no library (it is part of oa_core, beside the parsers that name and form the
+// The table needs no library (it belongs to oa_core, beside the parsers that name and form the
 // responses).
 #pragma once
 
