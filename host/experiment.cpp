@@ -9,18 +9,6 @@
 
 namespace oa {
 
-const char* responseName(Response response) {
-    switch (response) {
-        case Response::Mean: return "mean";
-        case Response::LargerTheBetter: return "larger-the-better";
-        case Response::SmallerTheBetter: return "smaller-the-better";
-        case Response::NominalTheBest: return "nominal-the-best";
-        case Response::DynamicSn: return "dynamic S/N";
-        case Response::Sensitivity: return "sensitivity";
-    }
-    return "mean";
-}
-
 const char* goalName(Goal goal) { return goal == Goal::Maximize ? "maximize" : "minimize"; }
 
 int Experiment::factorIndex(const std::string& name) const {

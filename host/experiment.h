@@ -12,34 +12,26 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/response_kinds.h"
 #include "input_error.h"
 #include "signal_factor.h"
 
 namespace oa {
 
-enum class Response {
-    Mean,              // mean of the replicates
-    LargerTheBetter,   // -10 log10(mean(1 / y^2))
-    SmallerTheBetter,  // -10 log10(mean(y^2))
-    NominalTheBest,    // 10 log10(mean^2 / s^2)
-    DynamicSn,         // a dynamic characteristic's S/N: 10 log10(beta^2 / V_N), from the signal's columns
-    Sensitivity,       // a dynamic characteristic's sensitivity: 10 log10(beta^2), the slope's size
-};
-
 enum class Goal { Maximize, Minimize };
 
-const char* responseName(Response response);
 const char* goalName(Goal goal);
-inline bool isSignalToNoise(Response r) { return r != Response::Mean && r != Response::Sensitivity; }
-// The one goal rule: whether a response is maximised. An S/N ratio always is. A mean follows
-// the file's goal line (`goal`); without one, a mean studied beside a smaller-the-better ratio
-// is minimised and any other mean maximised (beside nominal-the-best the two-step
-// recommendation brings the mean to its target).
+// The one goal rule: whether a response is maximised. A kind with a goal of its own (an S/N
+// ratio: maximised) keeps it. A mean follows the file's goal line (`goal`); without one, a mean
+// studied beside a ratio whose results are minimised (smaller-the-better) is minimised and any
+// other mean maximised (beside nominal-the-best the two-step recommendation brings the mean to
+// its target). The goals are the kinds' in analysis/response_kinds.h.
 inline bool maximised(Response r, std::optional<Goal> goal, const std::vector<Response>& responses) {
-    if (isSignalToNoise(r)) return true;
+    const Aim own = responseKind(r).goal;
+    if (own != Aim::FileGoal) return own != Aim::Minimise;
     if (goal) return *goal == Goal::Maximize;
     for (Response other : responses)
-        if (other == Response::SmallerTheBetter) return false;
+        if (responseKind(other).resultsAim == Aim::Minimise) return false;
     return true;
 }
 

@@ -21,10 +21,11 @@ void readAdjustment(const Reader& r, const toml::table& root, Experiment& e) {
         r.at(*n, fmt::format("adjustment names \"{}\", which is not among the factors; the factors are {}",
                              e.adjustment, known));
     }
-    const bool twoStep =
-        std::any_of(e.responses.begin(), e.responses.end(), isSignalToNoise) &&
-        (std::find(e.responses.begin(), e.responses.end(), Response::Mean) != e.responses.end() ||
-         e.signal != nullptr);
+    // An S/N ratio and a response the adjustment sets (the mean, a dynamic study's sensitivity).
+    const auto has = [&](bool ResponseKind::*role) {
+        return std::any_of(e.responses.begin(), e.responses.end(), [&](Response k) { return responseKind(k).*role; });
+    };
+    const bool twoStep = has(&ResponseKind::ratio) && has(&ResponseKind::adjusts);
     if (!twoStep)
         r.at(*n, "an adjustment factor is for the two-step recommendation, which needs an S/N ratio and the mean "
                  "among the responses; list them, such as responses = [\"nominal-the-best\", \"mean\"], or "

@@ -15,13 +15,12 @@ namespace {
 
 Response parseResponse(const Reader& r, const toml::node& node) {
     const std::string v = lower(r.text(node, "response"));
-    const auto kind = responseNamed(v);
-    if (kind == Response::DynamicSn || kind == Response::Sensitivity)
+    const ResponseKind* kind = responseKindNamed(v);
+    if (kind && !kind->fromFile)
         r.at(node, fmt::format("response \"{}\" is a dynamic characteristic's, formed from a [signal] table; add "
                                "[signal] with its levels and remove this line", v));
-    if (kind) return *kind;
-    r.at(node, fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
-                           "\"smaller-the-better\" or \"nominal-the-best\"", v));
+    if (kind) return kind->response;
+    r.at(node, fmt::format("response \"{}\" is not known; use {}", v, fileResponseNames()));
 }
 
 // Whether the mean is among the responses (the one response, or one of responses = [...]).

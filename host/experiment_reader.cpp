@@ -81,13 +81,7 @@ const toml::array& Reader::array(const toml::node& node, const std::string& what
 }
 
 std::optional<Response> responseNamed(const std::string& name) {
-    const std::string v = lower(trim(name));
-    if (v == "mean") return Response::Mean;
-    if (v == "larger-the-better") return Response::LargerTheBetter;
-    if (v == "smaller-the-better") return Response::SmallerTheBetter;
-    if (v == "nominal-the-best" || v == "nominal") return Response::NominalTheBest;
-    if (v == "dynamic s/n" || v == "dynamic") return Response::DynamicSn;
-    if (v == "sensitivity") return Response::Sensitivity;
+    if (const ResponseKind* k = responseKindNamed(name)) return k->response;
     return std::nullopt;
 }
 

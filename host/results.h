@@ -81,11 +81,6 @@ Results parseResults(const std::string& text, const std::string& fileName,
 // The results in the file at `path`, read piece by piece (a large file is never held whole).
 Results readResults(const std::string& path, const Experiment& experiment, const Plan& plan);
 
-// The per-run response of one run's replicates; throws InputError (naming `where`) when the
-// ratio cannot be formed from these values.
-double runResponse(Response response, const std::vector<double>& values,
-                   const std::string& fileName, long line, const std::string& where);
-
 // A sheet's bytes as the readers take them, as UTF-8 text (without a byte-order mark); throws
 // InputError naming the file and the line as they do.
 std::string sheetText(std::string_view bytes, const std::string& fileName);

@@ -55,7 +55,7 @@ Analysis analyse(const Libraries& libs, const Experiment& e, const ArrayShape& s
                                       options.confirmationRuns, a.model.bestSettings());
     // Beside an S/N prediction, the measured quantity at the same settings; a dynamic S/N's
     // counterpart is the slope, which its own recommendation predicts.
-    if (isSignalToNoise(e.response) && e.response != Response::DynamicSn && !results.cells.empty()) {
+    if (responseKind(e.response).unitCounterpart && !results.cells.empty()) {
         Experiment me = e;
         me.response = Response::Mean;
         me.pool = pooledFor(e, Response::Mean);

@@ -161,7 +161,7 @@ void readingOfRuns(const Experiment& e, const Results& results, const ShiftedRes
         const std::vector<double> vals =
             results.cells.empty() ? std::vector<double>{} : presentValues(results.cells[j]);
         if (!vals.empty()) {
-            if (e.response == Response::Mean)
+            if (responseKind(e.response).perValue)
                 for (double v : vals) size = std::max(size, std::abs(v));
             else
                 size += 10.0 * (static_cast<double>(vals.size()) + 3.0);
@@ -420,7 +420,7 @@ AnovaTable analysisOfVariance(const Libraries& libs, const Experiment& e, const 
                               const Results& results, const ShiftedResponse& y, const AnalysisOptions& options) {
     AnovaTable t;
     const int replicates = results.cells.empty() ? 1 : static_cast<int>(results.headings.size());
-    t.replicateError = !options.perRun && e.response == Response::Mean && replicates > 1;
+    t.replicateError = !options.perRun && responseKind(e.response).perValue && replicates > 1;
     if (t.replicateError) requireEveryValue(results);
     const double r = t.replicateError ? replicates : 1.0;
 

@@ -16,7 +16,8 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     ConfirmationCheck out;
     out.settings = c.settings;
     out.predicted = a.model.predict(c.settings);
-    out.perValue = e.response == Response::Mean && a.anova.dataPoints > a.shape.runs;
+    const ResponseKind& kind = responseKind(e.response);
+    out.perValue = kind.perValue && a.anova.dataPoints > a.shape.runs;
 
     // The values averaged: each run's values (single values) or its response, one figure per
     // row, taken from `origin` and shifted back, so that a shared offset costs no digits.
@@ -28,7 +29,7 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
         if (out.perValue) figures.push_back(c.values[k]);
         else figures.push_back({response});
     }
-    const bool shifted = out.perValue || e.response == Response::Mean;
+    const bool shifted = kind.perValue;
     // The sum of the figures less `origin`; the row where it overflows, when it does.
     auto sumFrom = [&](double origin, double& sum) -> std::size_t {
         sum = 0.0;
@@ -50,7 +51,7 @@ ConfirmationCheck checkConfirmation(const Libraries& libs, const Experiment& e, 
     if (overflow < figures.size())
         fail({c.fileName, c.lines[overflow]},
              fmt::format("confirmation run {}: the sum of the {} overflows; rescale the results", overflow + 1,
-                         out.perValue || e.response == Response::Mean ? "results" : "signal-to-noise ratios"));
+                         kind.words.summed));
     int count = 0;
     for (const auto& f : figures) count += static_cast<int>(f.size());
     out.count = count;

@@ -20,7 +20,7 @@ ShiftedResponse shiftedResponse(const Experiment& e, const Results& results) {
     y.shift = mean(results.response);
     y.values.reserve(results.response.size());
     for (std::size_t j = 0; j < results.response.size(); ++j) {
-        if (e.response == Response::Mean && !results.cells[j].empty()) {
+        if (responseKind(e.response).perValue && !results.cells[j].empty()) {
             // Each replicate less the shift is exact when they share magnitude and sign.
             CompensatedSum s;
             std::size_t count = 0;

@@ -47,9 +47,9 @@ std::vector<ResponseAnalysis> analyseResponses(const Libraries& libs, const Expe
         // Pooling by name is each response's own: what the main response pools stays in this one's
         // model unless the file pools it here too. A pooling rule applies to each analysis.
         ra.experiment.pool = pooledFor(e, ra.experiment.response);
-        if (ra.experiment.response == Response::NominalTheBest && results.headings.size() < 2)
-            fail({results.fileName, results.headerLine}, "nominal-the-best needs at least two replicates per run; add a second result "
-                                      "column (y2)");
+        const ResponseKind& kind = responseKind(ra.experiment.response);
+        if (results.headings.size() < kind.minValues)
+            fail({results.fileName, results.headerLine}, tooFewReplicates(kind));
         for (std::size_t j = 0; j < results.cells.size(); ++j)
             ra.results.response[j] = runResponse(ra.experiment.response, presentValues(results.cells[j]), results.fileName,
                                                  j < results.lines.size() ? results.lines[j] : 0,
@@ -150,9 +150,9 @@ std::optional<TwoStep> twoStep(const std::vector<ResponseAnalysis>& responses) {
     int sn = -1, mean = -1;
     for (std::size_t k = 0; k < responses.size(); ++k) {
         const Response r = responses[k].experiment.response;
-        if (isSignalToNoise(r) && sn < 0) sn = static_cast<int>(k);
+        if (responseKind(r).ratio && sn < 0) sn = static_cast<int>(k);
         // A dynamic study's sensitivity plays the mean's part: the adjustment sets the slope.
-        if ((r == Response::Mean || r == Response::Sensitivity) && mean < 0) mean = static_cast<int>(k);
+        if (responseKind(r).adjusts && mean < 0) mean = static_cast<int>(k);
     }
     if (sn < 0 || mean < 0) return std::nullopt;
     ts.snResponse = sn;

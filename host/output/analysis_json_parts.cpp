@@ -214,7 +214,7 @@ json predictionJson(const Experiment& e, const Analysis& a) {
                 {"interval", intervalJson(a.interval)}};
     // An S/N prediction's measured quantity at the same settings, from the model of the run means.
     if (a.inUnit)
-        out["inUnit"] = {{"response", "mean"},
+        out["inUnit"] = {{"response", responseName(Response::Mean)},
                          {"value", a.inUnit->predicted},
                          {"terms", a.inUnit->terms},
                          {"interval", intervalJson(a.inUnit->interval)}};

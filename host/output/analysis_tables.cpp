@@ -361,8 +361,8 @@ AnovaModel anovaModel(const Analysis& a) {
 }
 
 ResponseWords responseWords(const Experiment& e) {
-    if (isSignalToNoise(e.response)) return {"mean S/N ratio in dB", "mean S/N ratio", "predicted S/N ratio", " dB"};
-    return {"mean response", "grand mean", "predicted response", ""};
+    const ResponseWording& w = responseKind(e.response).words;
+    return {w.atLevel, w.grand, w.predicted, w.unit};
 }
 
 std::string chosenForInteraction(const Experiment& e, const FactorEffect& fe) {
@@ -454,13 +454,12 @@ PredictionView predictionModel(const Experiment& e, const Analysis& a) {
     if (const auto& pi = a.interval) {
         TableModel t{{{"Interval"}, {"Prediction", "", true}, {"Half width", "", true}}, {}};
         const int hd = decimalsFor({pi->mean, pi->confirmationRuns > 0 ? pi->confirmation : 0.0});
-        const bool sn = isSignalToNoise(e.response);
         t.rows.push_back({{cell(fmt::format("{} % interval on the {}", pi->confidence,
-                                            sn ? "predicted S/N ratio (dB)" : "predicted mean")),
+                                            responseKind(e.response).words.intervalOn)),
                            cell(m.predicted), cell("+- " + num(pi->mean, hd))}});
         if (pi->confirmationRuns > 0)
             t.rows.push_back({{cell(fmt::format("{} % interval for the {} of {} confirmation {}", pi->confidence,
-                                                sn ? "mean S/N ratio" : "mean",
+                                                responseKind(e.response).words.intervalFor,
                                                 pi->confirmationRuns, a.anova.replicateError ? "values" : "runs")),
                                cell(m.predicted), cell("+- " + num(pi->confirmation, hd))}});
         m.intervals = std::move(t);
@@ -574,7 +573,7 @@ TableModel interactionModel(const Experiment& e, const InteractionTable& it) {
 
 std::vector<Block> analysisBlocks(const Experiment& e, const Analysis& a) {
     std::vector<Block> blocks;
-    const std::string what = isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response";
+    const std::string what = responseKind(e.response).words.bestOf;
     const ResponseWords words = responseWords(e);
     Block response{prose("Response table (" + words.atLevel + " at each level)"), true};
     response.lead.push_back(

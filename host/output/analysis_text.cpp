@@ -20,22 +20,8 @@ namespace oa {
 namespace {
 
 std::string responseDescription(const Experiment& e, const Results& r) {
-    const std::string reps = runValues(e, r);
-    switch (e.response) {
-        case Response::Mean:
-            return fmt::format("mean of {}; goal: {}", reps, goalName(maximised(e) ? Goal::Maximize : Goal::Minimize));
-        case Response::LargerTheBetter:
-            return fmt::format("S/N larger-the-better, -10 log10(mean(1/y^2)) in dB, of {}; maximised", reps);
-        case Response::SmallerTheBetter:
-            return fmt::format("S/N smaller-the-better, -10 log10(mean(y^2)) in dB, of {}; maximised", reps);
-        case Response::NominalTheBest:
-            return fmt::format("S/N nominal-the-best, 10 log10(mean^2/s^2) in dB, of {}; maximised", reps);
-        case Response::DynamicSn:
-            return fmt::format("dynamic S/N, 10 log10(((S_beta - V_e)/r)/V_N) in dB, of {}; maximised", reps);
-        case Response::Sensitivity:
-            return fmt::format("sensitivity S, 10 log10((S_beta - V_e)/r) in dB, of {}", reps);
-    }
-    return {};
+    return fmt::format(fmt::runtime(responseKind(e.response).words.text), runValues(e, r),
+                       goalName(maximised(e) ? Goal::Maximize : Goal::Minimize));
 }
 
 // The response and its response table (with the notes on dummy levels).
@@ -47,12 +33,10 @@ std::string responseTableText(const Experiment& e, const Results& r, const Analy
     out += fmt::format("Response    {}\n", responseDescription(e, r));
     if (const std::string missing = missingValues(r); !missing.empty())
         out += fmt::format("Missing     {}: each run's {} is formed from the values it has\n", missing,
-                           isSignalToNoise(e.response) ? "S/N ratio" : "mean");
+                           responseKind(e.response).words.runFigure);
     const ResponseWords words = responseWords(e);
-    if (isSignalToNoise(e.response))
-        out += fmt::format("Mean S/N    {} dB\n", num(a.grandMean, decimalsFor(a.grandMean)));
-    else
-        out += fmt::format("Grand mean  {}\n", num(a.grandMean, decimalsFor(a.grandMean)));
+    out += fmt::format("{:<12}{}{}\n", responseKind(e.response).words.grandLine, num(a.grandMean, decimalsFor(a.grandMean)),
+                       words.unit);
 
     out += "\nResponse table (" + words.atLevel + " at each level)\n";
     out += render(plainTable(responseTableModel(e, a)), Format::Text, "  ");
@@ -76,7 +60,7 @@ std::string interactionsText(const Experiment& e, const Analysis& a) {
 std::string bestSettingsText(const Experiment& e, const Analysis& a) {
     const bool maximise = maximised(e);
     return fmt::format("\nBest settings ({} the {})\n", maximise ? "maximise" : "minimise",
-                       isSignalToNoise(e.response) ? "S/N ratio" : e.response == Response::Sensitivity ? "sensitivity" : "mean response") +
+                       responseKind(e.response).words.bestOf) +
            predictionText(e, a);
 }
 

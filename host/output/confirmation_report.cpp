@@ -16,7 +16,7 @@ namespace oa {
 namespace {
 
 std::string what(const Experiment& e) {
-    return isSignalToNoise(e.response) ? "S/N ratio (dB)" : "mean response";
+    return responseKind(e.response).words.confirmed;
 }
 
 std::string observedOf(const ConfirmationCheck& k, const Confirmation& c) {

@@ -115,33 +115,8 @@ std::string td(const std::string& text, const std::string& cls = "") {
 std::string tdNum(const std::string& text) { return td(text, "n"); }
 
 std::string responseDescription(const Experiment& e, const Results& r) {
-    const std::string reps = h(runValues(e, r));
-    switch (e.response) {
-        case Response::Mean:
-            return fmt::format("the mean of {} per run; goal: {}", reps,
-                               maximised(e) ? "maximise" : "minimise");
-        case Response::LargerTheBetter:
-            return fmt::format("S/N ratio, larger-the-better: \u221210 log<sub>10</sub>(mean(1/y<sup>2</sup>)) in dB, "
-                               "of {}; maximised",
-                               reps);
-        case Response::SmallerTheBetter:
-            return fmt::format("S/N ratio, smaller-the-better: \u221210 log<sub>10</sub>(mean(y<sup>2</sup>)) in dB, "
-                               "of {}; maximised",
-                               reps);
-        case Response::NominalTheBest:
-            return fmt::format("S/N ratio, nominal-the-best: 10 log<sub>10</sub>(mean<sup>2</sup>/s<sup>2</sup>) in "
-                               "dB, of {}; maximised",
-                               reps);
-        case Response::DynamicSn:
-            return fmt::format("dynamic S/N ratio &eta; = 10 log<sub>10</sub>(((S<sub>&beta;</sub> &minus; "
-                               "V<sub>e</sub>)/r)/V<sub>N</sub>) in dB, of {}; maximised",
-                               reps);
-        case Response::Sensitivity:
-            return fmt::format("sensitivity S = 10 log<sub>10</sub>((S<sub>&beta;</sub> &minus; V<sub>e</sub>)/r) "
-                               "in dB, of {}",
-                               reps);
-    }
-    return {};
+    return fmt::format(fmt::runtime(responseKind(e.response).words.html), h(runValues(e, r)),
+                       maximised(e) ? "maximise" : "minimise");
 }
 
 // "the mean lap-shear strength (MPa)" or "the S/N ratio (dB)".
@@ -217,7 +192,7 @@ void glance(Html& o, const Experiment& e, const Analysis& a, const std::optional
                                   : 4;
         if (a.interval)
             predicted += fmt::format(" &plusmn; {} ({} % interval on the {}{})", n(a.interval->mean, hd),
-                                     a.interval->confidence, isSignalToNoise(e.response) ? "S/N ratio" : "mean",
+                                     a.interval->confidence, responseKind(e.response).words.runFigure,
                                      a.interval->confirmationRuns > 0
                                          ? fmt::format("; &plusmn; {} for the mean of {} confirmation {}",
                                                        n(a.interval->confirmation, hd), a.interval->confirmationRuns,
@@ -342,14 +317,13 @@ void resultsSection(Html& o, const Experiment& e, const Results& r, const Analys
                      e.signal                    ? "the values at each signal level and noise condition, and the "
                                                    "dynamic S/N ratio they give"
                      : e.outer                     ? "the values under each noise condition and their S/N ratio"
-                     : isSignalToNoise(e.response) ? "the replicates and their S/N ratio"
-                                                   : "the replicates and their mean");
+                     : fmt::format("the replicates and their {}", responseKind(e.response).words.runFigure));
     if (const std::string missing = missingValues(r); !missing.empty())
         o += fmt::format("<p>Missing: {}. Each run's {} is formed from the values it has.</p>\n", h(missing),
-                         isSignalToNoise(e.response) ? "S/N ratio" : "mean");
+                         responseKind(e.response).words.runFigure);
     TableModel t{{{"Run", "", true}}, {}};
     for (const auto& rep : r.headings) t.columns.push_back({rep, "", true});
-    t.columns.push_back({isSignalToNoise(e.response) ? "S/N (dB)" : "Mean", "", true});
+    t.columns.push_back({responseKind(e.response).words.column, "", true});
     // The values as typed, as far as a number keeps that: every value with the decimals of
     // the longest (17.0 beside 15.1, not 17).
     int decimals = 0;

@@ -338,11 +338,10 @@ Quantity quantityOf(const std::string& title) {
 // The subtitle: what was measured and how it became the response.
 std::string responseSubtitle(const Experiment& e, const PlotMarks* marks = nullptr) {
     const std::string quantity = responseQuantity(e);
-    if (!isSignalToNoise(e.response))
+    const std::string ratio = responseKind(e.response).words.plotRatio;
+    if (ratio.empty())
         return fmt::format("{}; goal: {}", responseAxisTitle(e),
                            marks ? marks->goal : maximised(e) ? "maximise" : "minimise");
-    const std::string ratio =
-        e.response == Response::DynamicSn ? "dynamic S/N" : fmt::format("{} S/N", responseName(e.response));
     return fmt::format("{} ratio{}; maximised", ratio, quantity.empty() ? "" : " of " + quantity);
 }
 
@@ -357,6 +356,12 @@ std::string lowerFirst(std::string s) {
     if (!s.empty() && std::isupper(static_cast<unsigned char>(s[0])))
         s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
     return s;
+}
+
+// What a plot's caption says is drawn: the kind's words, or the axis title's.
+std::string plottedWords(const Experiment& e, const std::string& axisTitle) {
+    const std::string own = responseKind(e.response).words.plotted;
+    return own.empty() ? lowerFirst(axisTitle) : own;
 }
 
 Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
@@ -437,7 +442,7 @@ Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks)
     p.file = "main_effects.svg";
     p.caption = fmt::format("Main effects: the {} at each level of each factor, all panels on one scale. The dashed "
                             "line is the grand mean; the diamond marks the {}.",
-                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle), markWords);
+                            plottedWords(e, axisTitle), markWords);
     p.svg = svg + "</svg>\n";
     return p;
 }
@@ -530,7 +535,7 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     p.caption = fmt::format("Interaction {}: the {} at each pair of levels, a line per level of {}. Parallel lines "
                             "mean no interaction.",
                             e.interactionName(in),
-                            isSignalToNoise(e.response) ? std::string("S/N ratio") : lowerFirst(axisTitle), f1.name);
+                            plottedWords(e, axisTitle), f1.name);
     p.svg = svg + "</svg>\n";
     return p;
 }
@@ -544,8 +549,7 @@ std::string responseQuantity(const Experiment& e) {
 }
 
 std::string responseAxisTitle(const Experiment& e) {
-    if (e.response == Response::Sensitivity) return "Sensitivity S (dB)";
-    if (isSignalToNoise(e.response)) return "S/N ratio (dB)";
+    if (const std::string own = responseKind(e.response).words.axisTitle; !own.empty()) return own;
     const Quantity q = quantityOf(e.title);
     if (q.unit.empty()) return "Mean response";
     return fmt::format("Mean {} ({})", q.name.empty() ? "response" : q.name, q.unit);
@@ -580,9 +584,8 @@ std::vector<Plot> controlNoisePlots(const Experiment& e, const NoiseAnalysis& no
         Experiment pair;
         pair.title = e.title;
         pair.response = Response::Mean;
-        pair.goal = e.response == Response::SmallerTheBetter   ? Goal::Minimize
-                    : e.response == Response::LargerTheBetter ? Goal::Maximize
-                                                              : e.goal;
+        const Aim aim = responseKind(e.response).resultsAim;
+        pair.goal = aim == Aim::Minimise ? Goal::Minimize : aim == Aim::Maximise ? Goal::Maximize : e.goal;
         Factor control = e.factors[static_cast<std::size_t>(c.control)];
         Factor noiseFactor = e.outer->factors[static_cast<std::size_t>(c.noise)];
         control.labels.resize(c.means.size());

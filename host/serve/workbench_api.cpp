@@ -17,6 +17,7 @@
 #include "analysis/anova.h"
 #include "analysis/options.h"
 #include "analysis/prediction.h"
+#include "analysis/response_kinds.h"
 #include "analysis/study_analysis.h"
 #include "experiment.h"
 #include "io/output_files.h"
@@ -258,7 +259,7 @@ std::string experimentFromForm(const json& form) {
     if (const auto responses = stringList(form, "responses"); responses.size() > 1)
         out += "responses = " + tomlList(responses) + "\n";
     else
-        out += "response = " + tomlString(stringField(form, "response", "mean")) + "\n";
+        out += "response = " + tomlString(stringField(form, "response", responseName(oa::Response::Mean))) + "\n";
     if (const std::string target = stringField(form, "target"); target.find_first_not_of(" \t") != std::string::npos) {
         const double v = decimalNumber(target, "the target");
         if (!std::isfinite(v)) throw InputError(Location::input("the target"), fmt::format("\"{}\" is not a number; type one such as 12.0", target));
@@ -314,6 +315,15 @@ std::string experimentFromForm(const json& form) {
         }
     }
     return out;
+}
+
+// The response kinds a file may name, in the table's order, for the page's response menu and
+// its further responses: {responses: [{name, choice}]}.
+json responseChoices() {
+    json kinds = json::array();
+    for (const ResponseKind& k : responseKinds())
+        if (k.fromFile) kinds.push_back({{"name", k.name}, {"choice", k.choice}});
+    return {{"responses", kinds}};
 }
 
 // The form of an experiment file, for the page to show (its factors' labels as the file gives them).
@@ -833,9 +843,13 @@ Response arrayList(const Call& c) {
     return jsonAnswer({{"arrays", arrays}});
 }
 
+// The response kinds a file may name, for the page's response menu and further responses.
+Response responseList(const Call&) { return jsonAnswer(responseChoices()); }
+
 const Endpoint pages[] = {
-    {"/", pageIndex},      {"/index.html", pageIndex}, {"/app.js", pageScript},
+    {"/", pageIndex},        {"/index.html", pageIndex}, {"/app.js", pageScript},
     {"/app.css", pageStyle}, {"/api/files", fileList},   {"/api/arrays", arrayList},
+    {"/api/responses", responseList},
 };
 
 // ---- the requests (POST) -----------------------------------------------------------------------

@@ -575,6 +575,23 @@ class InTheBrowser(unittest.TestCase):
         self.q("#open-results").click()
         self.wait(lambda: self.q("#results-grid input").get_attribute("value") == "15.1", "results not opened")
 
+    def test_the_page_offers_exactly_the_response_kinds_oa_names(self):
+        """The response menu and the further responses' boxes are the kinds oa's table lets a file
+        name (GET /api/responses), in its order, the mean first and chosen."""
+        d = self.driver
+        d.get(self.wb.origin + "/")
+        self.wait(lambda: len(self.qs("#factors tr")) == 2, "the page did not start")
+        status, text, _ = self.wb.request("GET", "/api/responses")
+        self.assertEqual(status, 200, text)
+        kinds = json.loads(text)["responses"]
+        self.assertEqual(kinds[0]["name"], "mean")
+        menu = [(o.get_attribute("value"), o.text) for o in Select(self.q("#response")).options]
+        self.assertEqual(menu, [(k["name"], k["choice"]) for k in kinds])
+        self.assertEqual(self.q("#response").get_attribute("value"), "mean")
+        boxes = [(b.get_attribute("value"), b.find_element(By.XPATH, "..").text.strip())
+                 for b in self.qs("#further-responses .also-response")]
+        self.assertEqual(boxes, [(k["name"], k["name"]) for k in kinds])
+
     def test_a_two_step_study(self):
         """The coating example typed in with no array: the plan takes the smallest array oa
         suggest names, and the analysis shows the mean's response and the recommendation."""

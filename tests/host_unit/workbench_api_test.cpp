@@ -117,6 +117,33 @@ TEST_F(Workbench, LetsInOnlyTheKeyedPageOfThisMachine) {
     }
 }
 
+// The page's response menu and further responses are the table's kinds a file may name, in its
+// order, each written back by the form as that kind; the page itself lists none of its own.
+TEST_F(Workbench, OffersExactlyTheTablesResponseKinds) {
+    const std::vector<std::pair<std::string, std::string>> page{{"Host", "127.0.0.1:4711"},
+                                                                {"Cookie", "oa_workbench_4711=" + key}};
+    const oa::serve::Response r = ask("GET", "/api/responses", page);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto offered = nlohmann::json::parse(r.body).at("responses");
+    std::vector<const oa::ResponseKind*> named;
+    for (const oa::ResponseKind& k : oa::responseKinds())
+        if (k.fromFile) named.push_back(&k);
+    ASSERT_EQ(offered.size(), named.size()) << r.body;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        EXPECT_EQ(offered[i].at("name"), named[i]->name);
+        EXPECT_EQ(offered[i].at("choice"), named[i]->choice);
+        nlohmann::json form = {{"title", "T"}, {"array", "L4_2_3"}, {"response", offered[i].at("name")},
+                               {"factors", {{{"name", "A"}, {"column", ""}, {"levels", {"a1", "a2"}}}}}};
+        const oa::serve::Response f = post("/api/experiment", {{"experiment", form}});
+        ASSERT_EQ(f.status, 200) << f.body;
+        const auto text = nlohmann::json::parse(f.body).at("text").get<std::string>();
+        EXPECT_EQ(oa::parseExperiment(text, "form.toml").response, named[i]->response) << text;
+    }
+    const std::string index = ask("GET", "/", page).body;
+    for (const oa::ResponseKind& k : oa::responseKinds())
+        EXPECT_EQ(index.find(std::string("value=\"") + k.name + "\""), std::string::npos) << k.name;
+}
+
 TEST_F(Workbench, WritesTheFormAsAFileThatReadsBackWithTheSameNames) {
     const std::vector<std::string> names = {"<script>alert(1)</script>", "quote \" and back\\slash", "semi; colon, comma # hash",
                                             "Grüße ✓", "= [[factors]]"};

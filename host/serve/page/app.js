@@ -72,6 +72,21 @@ function factorNames() {
   return [...document.querySelectorAll('#factors .f-name')].map((i) => i.value).filter((n) => n.trim() !== '');
 }
 
+// The response kinds a file may name, as oa's table of them lists them: the menu of the main
+// response and a box for each further one.
+async function loadResponses() {
+  try {
+    const r = await api('/api/responses');
+    const menu = $('response'), further = $('further-responses');
+    for (const k of r.responses) {
+      const o = el('option', k.choice); o.value = k.name; menu.append(o);
+      const box = el('input'); box.type = 'checkbox'; box.className = 'also-response'; box.value = k.name;
+      const label = el('label'); label.append(box, ' ' + k.name);
+      further.append(' ', label);
+    }
+  } catch (e) { say(e.message); }
+}
+
 function fillSelect(sel, names, chosen) {
   sel.replaceChildren();
   for (const n of names) { const o = el('option', n); o.value = n; sel.append(o); }
@@ -124,7 +139,8 @@ function form() {
 function setForm(f) {
   $('title').value = f.title || '';
   $('array').value = f.array || '';
-  $('response').value = f.response || 'mean';
+  $('response').selectedIndex = 0;  // the table's first kind, the mean
+  if (f.response) $('response').value = f.response;
   $('goal').value = f.goal || '';
   const responses = f.responses || [];
   if (responses.length) $('response').value = responses[0];
@@ -516,6 +532,7 @@ document.addEventListener('DOMContentLoaded', async () => {
   });
   $('check-confirmation').addEventListener('click', checkConfirmation);
   show('experiment');
+  await loadResponses();  // before the form is offered: an opened file's responses are chosen from them
   addFactor(); addFactor();
   conditionInput(''); conditionInput('');
   loadFiles();

@@ -1,0 +1,290 @@
+#include "analysis/response_kinds.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "input_error.h"
+#include "text.h"
+
+namespace oa {
+
+namespace {
+
+// The formulas: sums stored after each addition, runs in the order given, squares as products.
+
+double meanOf(const std::vector<double>& y, const RunPlace&) {
+    double sum = 0.0;
+    for (double v : y) sum += v;
+    return sum / static_cast<double>(y.size());
+}
+
+double largerTheBetter(const std::vector<double>& y, const RunPlace&) {
+    double sum = 0.0;
+    for (double v : y) sum += 1.0 / (v * v);
+    return -10.0 * std::log10(sum / static_cast<double>(y.size()));
+}
+
+double smallerTheBetter(const std::vector<double>& y, const RunPlace& at) {
+    double sum = 0.0;
+    for (double v : y) sum += v * v;
+    if (sum == 0.0)
+        fail({at.file, at.line}, fmt::format("{}: every result is 0, so the smaller-the-better ratio is infinite; "
+                                             "check the values", at.where));
+    return -10.0 * std::log10(sum / static_cast<double>(y.size()));
+}
+
+double nominalTheBest(const std::vector<double>& y, const RunPlace& at) {
+    const double n = static_cast<double>(y.size());
+    double sum = 0.0;
+    for (double v : y) sum += v;
+    const double mean = sum / n;
+    double ss = 0.0;
+    for (double v : y) ss += (v - mean) * (v - mean);
+    const double variance = ss / (n - 1.0);
+    if (!(variance > 0.0))
+        fail({at.file, at.line}, fmt::format("{}: the replicates are all equal, so s^2 = 0 and the "
+                                             "nominal-the-best ratio is infinite; check the values", at.where));
+    return 10.0 * std::log10(mean * mean / variance);
+}
+
+// The words every S/N ratio shares, but for its descriptions and its subtitle's name.
+ResponseWording ratioWords(const char* text, const char* html, const char* plotRatio) {
+    return {.text = text,
+            .html = html,
+            .runFigure = "S/N ratio",
+            .column = "S/N (dB)",
+            .bestOf = "S/N ratio",
+            .atLevel = "mean S/N ratio in dB",
+            .grand = "mean S/N ratio",
+            .grandLine = "Mean S/N",
+            .predicted = "predicted S/N ratio",
+            .unit = " dB",
+            .intervalOn = "predicted S/N ratio (dB)",
+            .intervalFor = "mean S/N ratio",
+            .confirmed = "S/N ratio (dB)",
+            .summed = "signal-to-noise ratios",
+            .overflows = "signal-to-noise ratio",
+            .plotRatio = plotRatio,
+            .plotted = "S/N ratio",
+            .axisTitle = "S/N ratio (dB)"};
+}
+
+const std::vector<ResponseKind>& table() {
+    static const std::vector<ResponseKind> kinds{
+        {.response = Response::Mean,
+         .name = "mean",
+         .aliases = {},
+         .choice = "mean",
+         .fromFile = true,
+         .ratio = false,
+         .goal = Aim::FileGoal,
+         .resultsAim = Aim::FileGoal,
+         .perValue = true,
+         .unitCounterpart = false,
+         .adjusts = true,
+         .minValues = 1,
+         .positive = false,
+         .formula = meanOf,
+         .words = {.text = "mean of {}; goal: {}",
+                   .html = "the mean of {} per run; goal: {}",
+                   .runFigure = "mean",
+                   .column = "Mean",
+                   .bestOf = "mean response",
+                   .atLevel = "mean response",
+                   .grand = "grand mean",
+                   .grandLine = "Grand mean",
+                   .predicted = "predicted response",
+                   .unit = "",
+                   .intervalOn = "predicted mean",
+                   .intervalFor = "mean",
+                   .confirmed = "mean response",
+                   .summed = "results",
+                   .overflows = "mean",
+                   .plotRatio = "",
+                   .plotted = "",
+                   .axisTitle = ""}},
+        {.response = Response::LargerTheBetter,
+         .name = "larger-the-better",
+         .aliases = {},
+         .choice = "larger-the-better (S/N)",
+         .fromFile = true,
+         .ratio = true,
+         .goal = Aim::Maximise,
+         .resultsAim = Aim::Maximise,
+         .perValue = false,
+         .unitCounterpart = true,
+         .adjusts = false,
+         .minValues = 1,
+         .positive = true,
+         .formula = largerTheBetter,
+         .words = ratioWords("S/N larger-the-better, -10 log10(mean(1/y^2)) in dB, of {}; maximised",
+                             "S/N ratio, larger-the-better: \u221210 log<sub>10</sub>(mean(1/y<sup>2</sup>)) in dB, "
+                             "of {}; maximised",
+                             "larger-the-better S/N")},
+        {.response = Response::SmallerTheBetter,
+         .name = "smaller-the-better",
+         .aliases = {},
+         .choice = "smaller-the-better (S/N)",
+         .fromFile = true,
+         .ratio = true,
+         .goal = Aim::Maximise,
+         .resultsAim = Aim::Minimise,
+         .perValue = false,
+         .unitCounterpart = true,
+         .adjusts = false,
+         .minValues = 1,
+         .positive = false,
+         .formula = smallerTheBetter,
+         .words = ratioWords("S/N smaller-the-better, -10 log10(mean(y^2)) in dB, of {}; maximised",
+                             "S/N ratio, smaller-the-better: \u221210 log<sub>10</sub>(mean(y<sup>2</sup>)) in dB, "
+                             "of {}; maximised",
+                             "smaller-the-better S/N")},
+        {.response = Response::NominalTheBest,
+         .name = "nominal-the-best",
+         .aliases = {"nominal"},
+         .choice = "nominal-the-best (S/N)",
+         .fromFile = true,
+         .ratio = true,
+         .goal = Aim::Maximise,
+         .resultsAim = Aim::Target,
+         .perValue = false,
+         .unitCounterpart = true,
+         .adjusts = false,
+         .minValues = 2,
+         .positive = true,
+         .formula = nominalTheBest,
+         .words = ratioWords("S/N nominal-the-best, 10 log10(mean^2/s^2) in dB, of {}; maximised",
+                             "S/N ratio, nominal-the-best: 10 log<sub>10</sub>(mean<sup>2</sup>/s<sup>2</sup>) in "
+                             "dB, of {}; maximised",
+                             "nominal-the-best S/N")},
+        // A dynamic characteristic's two responses, formed from the signal's columns by
+        // analysis/dynamic.h; the sensitivity plays the mean's role in the two-step.
+        {.response = Response::DynamicSn,
+         .name = "dynamic S/N",
+         .aliases = {"dynamic"},
+         .choice = "",
+         .fromFile = false,
+         .ratio = true,
+         .goal = Aim::Maximise,
+         .resultsAim = Aim::FileGoal,
+         .perValue = false,
+         .unitCounterpart = false,
+         .adjusts = false,
+         .minValues = 1,
+         .positive = false,
+         .formula = nullptr,
+         .words = ratioWords("dynamic S/N, 10 log10(((S_beta - V_e)/r)/V_N) in dB, of {}; maximised",
+                             "dynamic S/N ratio &eta; = 10 log<sub>10</sub>(((S<sub>&beta;</sub> &minus; "
+                             "V<sub>e</sub>)/r)/V<sub>N</sub>) in dB, of {}; maximised",
+                             "dynamic S/N")},
+        {.response = Response::Sensitivity,
+         .name = "sensitivity",
+         .aliases = {},
+         .choice = "",
+         .fromFile = false,
+         .ratio = false,
+         .goal = Aim::FileGoal,
+         .resultsAim = Aim::FileGoal,
+         .perValue = false,
+         .unitCounterpart = false,
+         .adjusts = true,
+         .minValues = 1,
+         .positive = false,
+         .formula = nullptr,
+         .words = {.text = "sensitivity S, 10 log10((S_beta - V_e)/r) in dB, of {}",
+                   .html = "sensitivity S = 10 log<sub>10</sub>((S<sub>&beta;</sub> &minus; V<sub>e</sub>)/r) in "
+                           "dB, of {}",
+                   .runFigure = "mean",
+                   .column = "Mean",
+                   .bestOf = "sensitivity",
+                   .atLevel = "mean response",
+                   .grand = "grand mean",
+                   .grandLine = "Grand mean",
+                   .predicted = "predicted response",
+                   .unit = "",
+                   .intervalOn = "predicted mean",
+                   .intervalFor = "mean",
+                   .confirmed = "mean response",
+                   .summed = "signal-to-noise ratios",
+                   .overflows = "signal-to-noise ratio",
+                   .plotRatio = "",
+                   .plotted = "",
+                   .axisTitle = "Sensitivity S (dB)"}},
+    };
+    return kinds;
+}
+
+std::string cardinal(std::size_t n) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five"};
+    return n < 6 ? words[n] : std::to_string(n);
+}
+std::string ordinal(std::size_t n) {
+    static const char* const words[] = {"", "first", "second", "third", "fourth", "fifth"};
+    return n < 6 ? words[n] : fmt::format("{}th", n);
+}
+
+}  // namespace
+
+const std::vector<ResponseKind>& responseKinds() { return table(); }
+
+const ResponseKind& responseKind(Response response) {
+    for (const ResponseKind& k : table())
+        if (k.response == response) return k;
+    return table().front();
+}
+
+const ResponseKind* responseKindNamed(std::string_view name) {
+    const std::string v = lower(trim(std::string(name)));
+    for (const ResponseKind& k : table()) {
+        if (v == lower(k.name)) return &k;
+        for (const char* alias : k.aliases)
+            if (v == alias) return &k;
+    }
+    return nullptr;
+}
+
+const char* responseName(Response response) { return responseKind(response).name; }
+
+std::string fileResponseNames() {
+    std::vector<std::string> names;
+    for (const ResponseKind& k : table())
+        if (k.fromFile) names.push_back(fmt::format("\"{}\"", k.name));
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
+
+std::string tooFewValues(const ResponseKind& kind, const std::string& where, std::size_t count) {
+    return fmt::format("{}: {} needs at least {} values per run, and this run has {}; fill in another", where,
+                       kind.name, cardinal(kind.minValues), count);
+}
+
+std::string tooFewReplicates(const ResponseKind& kind) {
+    return fmt::format("{} needs at least {} replicates per run; add a {} result column (y{})", kind.name,
+                       cardinal(kind.minValues), ordinal(kind.minValues), kind.minValues);
+}
+
+double runResponse(Response response, const std::vector<double>& y, const std::string& file, long line,
+                   const std::string& where) {
+    const ResponseKind& kind = responseKind(response);
+    if (kind.formula == nullptr)
+        fail({file, line}, fmt::format("{}: the {} is formed from a run's values at every signal level, by the "
+                                       "analysis of a [signal] study, not from one row of values here",
+                                       where, kind.name));
+    if (kind.positive)
+        for (double v : y)
+            if (!(v > 0.0))
+                fail({file, line}, fmt::format("{}: {} needs results above zero, found {}; correct the value or use "
+                                               "response = \"mean\"", where, kind.name, v));
+    // A run the readers hand on has one value at least; a kind may need more.
+    if (kind.minValues > 1 && y.size() < kind.minValues) fail({file, line}, tooFewValues(kind, where, y.size()));
+    const double value = kind.formula(y, RunPlace{file, line, where});
+    if (!std::isfinite(value))
+        fail({file, line}, fmt::format("{}: the {} of these results overflows; rescale the results", where,
+                                       kind.words.overflows));
+    return value;
+}
+
+}  // namespace oa
