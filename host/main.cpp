@@ -4,7 +4,9 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "commands/cli.h"
 #include "commands/commands.h"
@@ -14,7 +16,7 @@
 int main(int argc, char** argv) {
     using namespace oa;
     try {
-        const auto parsed = parseCommandLine(argc, argv);
+        const auto parsed = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc), std::cout, std::cerr);
         if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
         const CommandLine& line = std::get<CommandLine>(parsed);
         const Libraries libs(line.libDir);
