@@ -16,7 +16,8 @@
 int main(int argc, char** argv) {
     using namespace oa;
     try {
-        const auto parsed = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc), std::cout, std::cerr);
+        const std::vector<std::string> args(argv + (argc > 0), argv + argc);  // without the program's name
+        const auto parsed = parseCommandLine(args, std::cout, std::cerr);
         if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
         const CommandLine& line = std::get<CommandLine>(parsed);
         const Libraries libs(line.libDir);

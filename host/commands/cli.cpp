@@ -76,14 +76,16 @@ std::variant<CommandLine, int> parseCommandLine(const std::vector<std::string>& 
     Expectations expectations;
     std::deque<CommandArguments> commands;  // one per row, in place: the options are bound into them
     for (const CommandRow& row : table) {
-        CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help))->group(std::string(row.group));
+        CLI::App* command = app.add_subcommand(std::string(row.name), std::string(row.help));
+        command->group(std::string(row.group));
         row.define(commands.emplace_back(*command, expectations));
     }
 
     try {
         app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);  // help, version
+        // Help and the version are printed on `out`, exit 0.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e, out, err);
         err << "oa: " << usageProblem(app, e, args, expectations) << "\n";
         return 2;
     }
