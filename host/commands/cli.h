@@ -1,7 +1,7 @@
 // The command line: the arguments (argv without the program name) parsed into the options
 // struct of the command typed, by the rows of the command table (commands/command_table.h). All
 // the parse's state lives in one call; the parser's headers are included by commands/*_args.cpp
-// and the parse's own files alone (they are the slowest part of the build).
+// and the parse's own files alone (they take the longest to compile).
 #pragma once
 
 #include <iosfwd>
