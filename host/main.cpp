@@ -4,7 +4,9 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "commands/cli.h"
 #include "commands/commands.h"
@@ -14,7 +16,8 @@
 int main(int argc, char** argv) {
     using namespace oa;
     try {
-        const auto parsed = parseCommandLine(argc, argv);
+        const std::vector<std::string> args(argv + (argc > 0), argv + argc);  // without the program's name
+        const auto parsed = parseCommandLine(args, std::cout, std::cerr);
         if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
         const CommandLine& line = std::get<CommandLine>(parsed);
         const Libraries libs(line.libDir);

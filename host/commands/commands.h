@@ -1,6 +1,6 @@
-// The commands of oa: each is an options struct, filled in by the command line (commands/cli.cpp),
-// and a run() in a file of its own (commands/<name>.cpp) that returns the exit code. A run()
-// throws InputError (bad input, exit 2) with the one line to print.
+// The commands of oa: each is an options struct, filled in by its arguments (commands/<name>_args.cpp,
+// a row of commands/command_table.cpp), and a run() in a file of its own (commands/<name>.cpp) that
+// returns the exit code. A run() throws InputError (bad input, exit 2) with the one line to print.
 #pragma once
 
 #include <cstdint>
