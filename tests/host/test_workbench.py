@@ -512,7 +512,9 @@ class InTheBrowser(unittest.TestCase):
         self.type(self.q("#replicates"), "2")
         self.q("#make-plan").click()
         self.wait(lambda: len(self.qs("#plan-table tbody tr")) == 8, "no plan of eight runs")
-        first = [td.text for td in self.qs("#plan-table tbody tr")[0].find_elements(By.TAG_NAME, "td")]
+        # Read in a wait too: the table may be rebuilt once more as a later answer comes in.
+        first = self.wait(lambda: [td.text for td in self.qs("#plan-table tbody tr")[0].find_elements(By.TAG_NAME, "td")],
+                          "no first run in the plan")
         self.assertEqual(first[:7], ["1", "1", "120 C", "60 min", "solvent wipe", "0.1 mm", "0.2 MPa"])
         # The results pasted as a spreadsheet copies them: tabs, line ends, decimal commas.
         self.q("nav [data-step=results]").click()
