@@ -1,10 +1,13 @@
-"""What every end-to-end suite of oa shares: the path of oa from the command line, running it,
-scratch folders, the bundled example, and the level matrices of the small arrays the suites
-work their expectations out from.
+"""What every end-to-end suite of oa shares: the path of oa from the command line, running it
+(and, for a run that must succeed, its output or its JSON), scratch folders, the bundled
+example, and the level matrices of the small arrays the suites work their expectations out from.
+Writing studies and results sheets is in study_builders.py, the independent exact arithmetic
+in exact.py.
 
 A suite ends with `oa_run.main()`, which takes the path of oa from argv and runs the suite's
 tests:  python3 tests/host/SUITE.py PATH/TO/oa [unittest options]
 """
+import json
 import os
 import subprocess
 import sys
@@ -40,6 +43,34 @@ def run(args, cwd=None, input=None, timeout=120):
     """Runs oa with these arguments; returns its exit code, stdout and stderr."""
     p = subprocess.run([OA] + list(args), capture_output=True, text=True, cwd=cwd, input=input, timeout=timeout)
     return p.returncode, p.stdout, p.stderr
+
+
+def run_ok(args, cwd=None, input=None):
+    """Runs oa, which must exit 0 (else an AssertionError carrying its stderr); returns its stdout."""
+    code, out, err = run(args, cwd=cwd, input=input)
+    if code != 0:
+        raise AssertionError(f"oa exited {code}: {err}")
+    return out
+
+
+def run_json(args, cwd=None):
+    """Runs oa, which must exit 0; returns its stdout read as JSON."""
+    return json.loads(run_ok(args, cwd=cwd))
+
+
+def analyse_json(experiment, results, *options):
+    """oa analyse EXPERIMENT RESULTS --format json OPTIONS, which must succeed, as JSON."""
+    return run_json(["analyse", experiment, results, "--format", "json"] + list(options))
+
+
+def analyse_text(experiment, results, *options):
+    """oa analyse EXPERIMENT RESULTS OPTIONS, which must succeed: the text it prints."""
+    return run_ok(["analyse", experiment, results] + list(options))
+
+
+def analyse_both(experiment, results, *options):
+    """The analysis as JSON and as text, both of which must succeed: (JSON, text)."""
+    return analyse_json(experiment, results, *options), analyse_text(experiment, results, *options)
 
 
 def write(folder, name, data):

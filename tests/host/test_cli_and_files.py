@@ -406,9 +406,7 @@ class RandomisedSheets(oa_run.InFolder):
                 csv.writer(f).writerows(table)
             got = []
             for args in (["analyse", BONDING, sheet], ["confirm", BONDING, sheet, confirmation]):
-                code, out, err = run(args + ["--format", "json"])
-                self.assertEqual(code, 0, err)
-                got.append(json.loads(out))
+                got.append(oa_run.run_json(args + ["--format", "json"]))
             return got
 
         want = outputs(standard)

@@ -55,9 +55,7 @@ class Confirm(oa_run.InFolder):
         return self.write(name, header + "\n" + "".join(r + "\n" for r in rows))
 
     def confirm(self, path, *options):
-        code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
-        self.assertEqual(code, 0, err)
-        return json.loads(out)
+        return oa_run.run_json(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
 
     def test_per_run_analysis(self):
         # Error: the free column and pooled clamp pressure, 2 df; n_e = 8 / (1 + 5 terms' df).

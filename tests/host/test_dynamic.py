@@ -151,9 +151,7 @@ class RunFigures(oa_run.InFolder):
                 n, rows = case_values(levels, noise, reps, shape, seed)
                 exp = self.write("e.toml", signal_toml(levels, function, noise, reps, ref))
                 res = self.write("r.csv", l4_sheet(headings(levels, noise, reps or 1), rows))
-                code, out, err = run(["analyse", exp, res, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                d = json.loads(out)["dynamic"]
+                d = oa_run.analyse_json(exp, res)["dynamic"]
                 self.assertEqual(d["columns"], headings(levels, noise, reps or 1))
                 for j, vals in enumerate(rows):
                     want = exact_figures(levels, vals, n, bool(noise), function, ref)
@@ -194,9 +192,7 @@ class Analysis(oa_run.Suite):
 
     @classmethod
     def setUpClass(cls):
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--format", "json"])
-        assert code == 0, err
-        cls.json = json.loads(out)
+        cls.json = oa_run.analyse_json(EXAMPLE, EXAMPLE_RESULTS)
         cls.figures = example_runs()
 
     def check_response(self, doc, y):

@@ -7,7 +7,6 @@ Usage: test_noise_arrays.py PATH/TO/oa [unittest options]
 """
 import csv
 import io
-import json
 import math
 import os
 import re
@@ -100,9 +99,7 @@ class NoiseArrays(oa_run.InFolder):
         with open(os.path.join(self.dir.name, "res.csv"), "w", newline="") as f:
             csv.writer(f).writerows(filled)
         res = os.path.join(self.dir.name, "res.csv")
-        code, out, err = run(["analyse", self.exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(self.exp, res)
 
         # Each inner run's smaller-the-better S/N over its four noise conditions.
         sn = [-10 * math.log10(mean([v * v for v in row])) for row in y]

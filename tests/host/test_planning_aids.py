@@ -17,6 +17,7 @@ import unittest
 
 import oa_run
 from oa_run import run, write
+from study_builders import write_study
 
 ARRAYS = {}  # title -> {"runs", "levels", "columns", "matrix"} in catalogue order
 
@@ -68,9 +69,7 @@ class Interactions(unittest.TestCase):
         spread = []
         for title, arr in ARRAYS.items():
             with self.subTest(array=title):
-                code, out, err = run(["interactions", title, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                j = json.loads(out)
+                j = oa_run.run_json(["interactions", title, "--format", "json"])
                 self.assertEqual((j["runs"], j["levels"], j["columns"]), (arr["runs"], arr["levels"], arr["columns"]))
                 self.assertEqual(j["assignable"], assignable(title))
                 if not j["assignable"]:
@@ -374,9 +373,7 @@ class Suggestions(unittest.TestCase):
             self.assertIn("The file's array, L16_2_15: fits", out)
             self.assertIn("Free columns (error):", out)
             path = write(folder, "k.toml", request_toml([2, 2, 2, 2, 2], [(0, 1), (0, 2), (1, 2)], "L8_2_7"))
-            code, out, err = run(["suggest", path, "--format", "json"])
-            self.assertEqual(code, 0, err)
-            own = json.loads(out)["fileArray"]
+            own = oa_run.run_json(["suggest", path, "--format", "json"])["fileArray"]
             self.assertEqual((own["array"], own["fits"]), ("L8_2_7", False))
             self.assertIn("need 8 columns and L8_2_7 has 7", own["reason"])
 
@@ -444,9 +441,7 @@ class ChosenColumns(oa_run.Suite):
         with tempfile.TemporaryDirectory() as folder:
             levels, inters = [2, 2, 2, 2], [(0, 1), (0, 2)]
             path = write(folder, "p.toml", request_toml(levels, inters, "L8_2_7"))
-            code, out, err = run(["suggest", path, "--format", "json"])
-            self.assertEqual(code, 0, err)
-            own = json.loads(out)["fileArray"]
+            own = oa_run.run_json(["suggest", path, "--format", "json"])["fileArray"]
             self.check_plan(path, own, "L8_2_7")
             code, out, err = run(["plan", path])
             self.assertEqual(code, 0, err)
@@ -469,9 +464,7 @@ class ChosenColumns(oa_run.Suite):
             for labels, others, own, arrays, title, column_labels in cases:
                 with self.subTest(labels=labels, others=others):
                     path = write(folder, "r.toml", request_toml([labels] + others, [], own))
-                    code, out, err = run(["suggest", path, "--format", "json"])
-                    self.assertEqual(code, 0, err)
-                    j = json.loads(out)
+                    j = oa_run.run_json(["suggest", path, "--format", "json"])
                     self.assertEqual([s["array"] for s in j["suggestions"]], arrays)
                     f = j["suggestions"][arrays.index(title)]["factors"][0]
                     self.assertEqual(f["levels"], len(set(labels)))
@@ -555,9 +548,7 @@ def csv_rows(text):
 
 class RunOrder(unittest.TestCase):
     def plan_json(self, *args):
-        code, out, err = run(["plan", BONDING, "--format", "json"] + list(args))
-        self.assertEqual(code, 0, err)
-        return json.loads(out)
+        return oa_run.run_json(["plan", BONDING, "--format", "json"] + list(args))
 
     def test_seeded_order_is_a_fixed_permutation_of_the_standard_runs(self):
         standard = self.plan_json()
@@ -608,9 +599,7 @@ class RunOrder(unittest.TestCase):
                                        for r in sorted(rows[1:], key=lambda r: int(r[0]))]) + "\n")
             results = []
             for path in (shuffled, standard):
-                code, out, err = run(["analyse", BONDING, path, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                j = json.loads(out)
+                j = oa_run.analyse_json(BONDING, path)
                 del j["results"]
                 results.append(j)
             self.assertEqual(results[0], results[1])
@@ -636,11 +625,8 @@ class RunOrder(unittest.TestCase):
 
 
 def analyse_json(folder, toml, y):
-    exp = write(folder, "u.toml", toml)
-    res = write(folder, "u.csv", "run,y1\n" + "".join(f"{j + 1},{v}\n" for j, v in enumerate(y)))
-    code, out, err = run(["analyse", exp, res, "--format", "json"])
-    assert code == 0, err
-    return json.loads(out)
+    sheet = "run,y1\n" + "".join(f"{j + 1},{v}\n" for j, v in enumerate(y))
+    return oa_run.analyse_json(*write_study(folder, toml, sheet, ("u.toml", "u.csv")))
 
 
 def between_levels(y, level):

@@ -8,7 +8,6 @@ three significant digits; the F ratios and marks against an exact analysis in fr
 Usage: test_table_ends.py PATH/TO/oa [unittest options]
 """
 import csv
-import json
 import math
 import os
 from fractions import Fraction
@@ -178,9 +177,7 @@ class ManyReplicates(oa_run.InFolder):
         self.assertEqual(infinite, [1.94, 2.37, 3.32])
         self.assertTrue(infinite[0] < f["B"] < infinite[1], float(f["B"]))  # the fixture as meant
 
-        code, out, err = run(["analyse", exp, results, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(exp, results)
         mean = js["responses"][0]["analysis"]  # the further responses; the main one is the S/N
         self.assertEqual(js["responses"][0]["response"], "mean")
         anova = mean["anova"]

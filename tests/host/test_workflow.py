@@ -7,7 +7,6 @@ the refusals of bad experiment and results files.
 
 Usage: test_workflow.py PATH/TO/oa [unittest options]
 """
-import json
 import math
 import os
 import re
@@ -18,6 +17,7 @@ from fractions import Fraction
 
 import oa_run
 from oa_run import L8, L9, run, write
+from study_builders import csv_text, write_study
 
 # Textbook critical values of F at 10 %, 5 % and 1 % (the test data keep their F ratios well
 # away from these, so the rounding of any table does not matter).
@@ -58,10 +58,6 @@ def row(lines, name):
         if cells[0] == name:
             return cells
     raise AssertionError(f"no row {name!r} in\n" + "\n".join(lines))
-
-
-def csv_text(header, rows):
-    return "\n".join(",".join(str(c) for c in r) for r in [header] + rows) + "\n"
 
 
 # Two-level case: four factors and the A x B interaction in column 3 of L8; D is pooled.
@@ -126,14 +122,10 @@ def three_level_results():
 
 class Analyses(oa_run.InFolder):
     def analyse(self, toml, csv, *args):
-        exp = write(self.dir.name, "exp.toml", toml)
-        res = write(self.dir.name, "res.csv", csv)
-        code, text, err = run(["analyse", exp, res] + list(args))
-        self.assertEqual(code, 0, err)
+        exp, res = write_study(self.dir.name, toml, csv)
+        text = oa_run.analyse_text(exp, res, *args)
         plots = os.path.join(self.dir.name, "plots")
-        code, out, err = run(["analyse", exp, res, "--format", "json", "--plots", plots] + list(args))
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(exp, res, "--plots", plots, *args)
         # One main-effects plot and one per interaction, each well-formed SVG.
         self.assertEqual(len(os.listdir(plots)), 1 + len(js["interactions"]))
         for name in os.listdir(plots):
@@ -305,9 +297,7 @@ class Plans(oa_run.InFolder):
 
         filled = "\n".join([sheet[0]] + [f"{l[:-2]},{y},{y + 1}" for l, y in zip(sheet[1:], TWO_LEVEL_Y)]) + "\n"
         res = write(self.dir.name, "filled.csv", filled)
-        code, out, err = run(["analyse", exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        self.assertEqual([r["response"] for r in json.loads(out)["runs"]], [y + 0.5 for y in TWO_LEVEL_Y])
+        self.assertEqual([r["response"] for r in oa_run.analyse_json(exp, res)["runs"]], [y + 0.5 for y in TWO_LEVEL_Y])
 
     def test_formats_and_lookups(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
