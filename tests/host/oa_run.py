@@ -91,14 +91,20 @@ def read(path):
 
 
 class Suite(unittest.TestCase):
-    def assertRefused(self, result, *texts):
-        """A refusal: exit code 2, nothing on stdout, one line on stderr that starts with "oa: "
-        and holds every one of the texts."""
+    def assertStopped(self, result, *texts):
+        """A run stopped on bad input: exit code 2, nothing on stdout, and every one of the texts
+        on stderr."""
         code, out, err = result
         self.assertEqual((code, out), (2, ""), err)
-        self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
         for text in texts:
             self.assertIn(text, err)
+
+    def assertRefused(self, result, *texts):
+        """A refusal: stopped (as assertStopped) with one line on stderr that starts with "oa: "
+        and holds every one of the texts."""
+        Suite.assertStopped(self, result, *texts)  # also for a TestCase that borrows this check
+        err = result[2]
+        self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
 
 
 class InFolder(Suite):

@@ -131,10 +131,7 @@ class FilesOnDisk(oa_run.InFolder):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         typed = "run,A,B,y1\n1,a1,b1,12.5\n"
         sheet = write(self.dir.name, "sheet.csv", typed)
-        code, out, err = run(["plan", exp, "--template", sheet])
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("sheet.csv", err)
-        self.assertIn("--force", err)
+        self.assertStopped(run(["plan", exp, "--template", sheet]), "sheet.csv", "--force")
         self.assertEqual(read(sheet), typed)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["exp.toml", "sheet.csv"])
 
@@ -150,10 +147,8 @@ class FilesOnDisk(oa_run.InFolder):
         write(plots, "main_effects.svg", "old")
         # The second plot's name is taken by a folder, so it cannot be written.
         os.mkdir(os.path.join(plots, "interaction_A_x_B.svg"))
-        code, out, err = run(["analyse", exp, res, "--plots", plots])
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("interaction_A_x_B.svg", err)
-        self.assertIn("none of the files was changed", err)
+        self.assertStopped(run(["analyse", exp, res, "--plots", plots]), "interaction_A_x_B.svg",
+                           "none of the files was changed")
         self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
         self.assertEqual(read(os.path.join(plots, "main_effects.svg")), "old")
 
@@ -470,9 +465,7 @@ class SpreadsheetFiles(oa_run.InFolder):
 
     def test_broken_utf16_is_named(self):
         data = codecs.BOM_UTF16_LE + self.text("\t").encode("utf-16-le") + b"\x00\xdc"  # a lone low surrogate
-        code, out, err = self.analyse(data)
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("not valid UTF-16", err)
+        self.assertStopped(self.analyse(data), "not valid UTF-16")
 
     def test_decimal_comma_needs_another_separator(self):
         # With commas between the cells, "15,1" is two cells, never a number.
@@ -513,12 +506,11 @@ levels = [1, 2, 3]
             with self.subTest(header=header):
                 rows = [f"{j + 1},{speeds[a - 1]},{feeds[b - 1]},{10 + j},{11 + j}" + (",9" if "Notes" in header else "")
                         for j, (a, b, _, _) in enumerate(L9)]
-                code, out, err = self.analyse("\n".join([header] + rows) + "\n", exp)
-                self.assertEqual((code, out), (2, ""), err)
                 bad = "Sped" if "Sped" in header else "Notes"
-                self.assertIn(f'res.csv:1: column "{bad}" is neither run, a factor nor a result column{" " + near if near else ""}',
-                              err)
-                self.assertIn("run, Speed, Feed, and the result columns y1, y2, ...", err)
+                self.assertStopped(self.analyse("\n".join([header] + rows) + "\n", exp),
+                                   f'res.csv:1: column "{bad}" is neither run, a factor nor a result column'
+                                   f'{" " + near if near else ""}',
+                                   "run, Speed, Feed, and the result columns y1, y2, ...")
 
     def test_result_columns_named_in_the_experiment(self):
         with open(BONDING) as f:
@@ -537,10 +529,7 @@ levels = [1, 2, 3]
              ['"coupon 2"', "no such column"]),
         ]:
             with self.subTest(case=case):
-                code, out, err = self.analyse(data, exp)
-                self.assertEqual((code, out), (2, ""), err)
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertStopped(self.analyse(data, exp), *expected)
 
     def test_numbers_read_to_the_nearest_double(self):
         # Python's float() gives the double nearest each decimal; the values oa reports must be
@@ -578,9 +567,7 @@ levels = [1, 2, 3]
             want = mean([value(j, r) for r in range(replicates)])
             self.assertAlmostEqual(got["response"], want, delta=abs(want) * 1e-12)
         broken = data[:-len("\r\n")].rsplit(",", 1)[0] + ",12.5 MPa\r\n"
-        code, out, err = self.analyse(broken, exp)
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn(f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number', err)
+        self.assertStopped(self.analyse(broken, exp), f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number')
 
 
 def run_bytes(args):

@@ -368,9 +368,7 @@ class SuggestErrorDf(oa_run.InFolder):
         path = self.write("seven.toml", "".join(factor(f"F{i}", ["a", "b"]) for i in range(7)))
         self.assertRefused(run(["suggest", path, "--error-df", "100000"]), "no array leaves 100000 error degrees",
                            "the most is")
-        code, out, err = run(["suggest", path, "--error-df", "-1"])
-        self.assertEqual((code, out), (2, ""))
-        self.assertIn("--error-df", err)
+        self.assertStopped(run(["suggest", path, "--error-df", "-1"]), "--error-df")
 
 
 class Refusals(oa_run.InFolder):

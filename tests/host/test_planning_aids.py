@@ -546,7 +546,7 @@ def csv_rows(text):
     return [l.split(",") for l in text.splitlines()]
 
 
-class RunOrder(unittest.TestCase):
+class RunOrder(oa_run.Suite):
     def plan_json(self, *args):
         return oa_run.run_json(["plan", BONDING, "--format", "json"] + list(args))
 
@@ -618,10 +618,7 @@ class RunOrder(unittest.TestCase):
                      ["sheet.csv:2:", 'the run of this row is "9"', "1 to 8"])]:
                 with self.subTest(case=case):
                     write(folder, "sheet.csv", "\n".join(text) + "\n")
-                    code, out, err = run(["analyse", BONDING, sheet])
-                    self.assertEqual((code, out), (2, ""))
-                    for t in expected:
-                        self.assertIn(t, err)
+                    self.assertStopped(run(["analyse", BONDING, sheet]), *expected)
 
 
 def analyse_json(folder, toml, y):

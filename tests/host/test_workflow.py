@@ -11,7 +11,6 @@ import math
 import os
 import re
 import tempfile
-import unittest
 import xml.etree.ElementTree as ElementTree
 from fractions import Fraction
 
@@ -389,18 +388,14 @@ BAD_INPUTS = [
 ]
 
 
-class BadInputs(unittest.TestCase):
+class BadInputs(oa_run.Suite):
     def test_each_gets_its_message_and_no_output(self):
         for case, toml, csv, args, expected in BAD_INPUTS:
             with self.subTest(case=case), tempfile.TemporaryDirectory() as folder:
                 exp = write(folder, "exp.toml", toml)
                 res = write(folder, "res.csv", csv) if csv is not None else os.path.join(folder, "res.csv")
                 plots = os.path.join(folder, "plots")
-                code, out, err = run(["analyse", exp, res, "--plots", plots] + args)
-                self.assertEqual(code, 2, err)
-                self.assertEqual(out, "")
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertStopped(run(["analyse", exp, res, "--plots", plots] + args), *expected)
                 self.assertFalse(os.path.exists(plots))
 
     def test_plan_writes_no_template_on_bad_input(self):
