@@ -1,5 +1,6 @@
-"""Exact arithmetic the suites work their expectations out with, independently of oa: linear
-systems and least squares on fractions (or any exact number type)."""
+"""Arithmetic the suites work their expectations out with, independently of oa: linear systems
+and least squares solved exactly (on fractions), and a column's level means and sum of squares
+(in whatever numbers the run values are)."""
 
 
 def solve(a, b):
@@ -35,3 +36,17 @@ def least_squares(rows, y):
     rows, by the normal equations solved exactly."""
     beta = solve(*normal_equations(rows, y))
     return beta, residual(rows, y, beta)
+
+
+def level_means(y, matrix, col, levels):
+    """The mean of the run values y at each level of column col (from 0) of the level matrix,
+    each level run equally often."""
+    return [sum(v for v, r in zip(y, matrix) if r[col] == l) / (len(y) / levels) for l in range(1, levels + 1)]
+
+
+def column_s(y, matrix, col, levels):
+    """The sum of squares of column col (from 0) of the level matrix: the level totals' squares
+    over their runs, less the correction term."""
+    n = len(y)
+    totals = [sum(v for v, r in zip(y, matrix) if r[col] == l) for l in range(1, levels + 1)]
+    return sum(t * t for t in totals) / (n / levels) - sum(y) ** 2 / n

@@ -15,6 +15,7 @@ import xml.etree.ElementTree as ElementTree
 from fractions import Fraction
 
 import oa_run
+from exact import column_s, level_means
 from oa_run import L8, L9, run, write
 from study_builders import csv_text, write_study
 
@@ -22,16 +23,6 @@ from study_builders import csv_text, write_study
 # away from these, so the rounding of any table does not matter).
 CRITICAL = {(1, 3): (5.54, 10.13, 34.12), (2, 2): (9.00, 19.00, 99.00), (1, 2): (8.53, 18.51, 98.50)}
 MARKS = ["", "*", "**", "***"]
-
-
-def level_means(y, matrix, col, levels):
-    return [sum(v for v, r in zip(y, matrix) if r[col] == l) / (len(y) / levels) for l in range(1, levels + 1)]
-
-
-def column_s(y, matrix, col, levels):
-    n = len(y)
-    totals = [sum(v for v, r in zip(y, matrix) if r[col] == l) for l in range(1, levels + 1)]
-    return sum(t * t for t in totals) / (n / levels) - sum(y) ** 2 / n
 
 
 def grade(f, df):
