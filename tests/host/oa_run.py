@@ -45,17 +45,17 @@ def run(args, cwd=None, input=None, timeout=120):
     return p.returncode, p.stdout, p.stderr
 
 
-def run_ok(args, cwd=None, input=None):
+def run_ok(args, cwd=None, input=None, timeout=120):
     """Runs oa, which must exit 0 (else an AssertionError carrying its stderr); returns its stdout."""
-    code, out, err = run(args, cwd=cwd, input=input)
+    code, out, err = run(args, cwd=cwd, input=input, timeout=timeout)
     if code != 0:
         raise AssertionError(f"oa exited {code}: {err}")
     return out
 
 
-def run_json(args, cwd=None):
+def run_json(args, cwd=None, timeout=120):
     """Runs oa, which must exit 0; returns its stdout read as JSON."""
-    return json.loads(run_ok(args, cwd=cwd))
+    return json.loads(run_ok(args, cwd=cwd, timeout=timeout))
 
 
 def analyse_json(experiment, results, *options):

@@ -110,9 +110,7 @@ def l8_values(a, b, ab, c, d, free=(0.3, -0.2)):
 def write_results(folder, name, experiment, values_by_run, headings=("y1",)):
     """Plans the experiment and writes the results sheet: values_by_run[j] the values of run j."""
     template = os.path.join(folder, name + "-template.csv")
-    code, _, err = run(["plan", experiment, "--template", template, "--force"])
-    if code != 0:
-        raise AssertionError(err)
+    oa_run.run_ok(["plan", experiment, "--template", template, "--force"])
     with open(template, newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f))
     n = len(rows[0]) - len(values_by_run[0])
@@ -321,8 +319,7 @@ class Conventions(oa_run.InFolder):
     def test_a_compound_noise_of_two_conditions(self):
         experiment = self.write("compound.toml", self.COMPOUND)
         sheet = os.path.join(self.dir.name, "sheet.csv")
-        code, out, err = run(["plan", experiment, "--template", sheet])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", experiment, "--template", sheet])
         self.assertIn("Compound noise Ageing", out)
         with open(sheet, newline="") as f:
             header = next(csv.reader(f))
@@ -377,8 +374,7 @@ class Conventions(oa_run.InFolder):
                 results = os.path.join(cases, study + "-results.csv")
                 js = self.analyse(experiment, results)
                 report = os.path.join(self.dir.name, study + ".html")
-                code, _, err = run(["report", experiment, results, "-o", report])
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", experiment, results, "-o", report])
                 with open(report, encoding="utf-8") as f:
                     page = f.read()
                 figures = [f for f in page.split("<figure")[1:] if title in f]

@@ -165,8 +165,7 @@ class RunFigures(oa_run.InFolder):
                     close(self, got["S"], want["S"], 1e-11, f"run {j + 1} S")
 
     def test_template_is_the_signal_by_noise_sheet(self):
-        code, out, err = run(["plan", EXAMPLE, "--template", os.path.join(self.dir.name, "sheet.csv")])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", EXAMPLE, "--template", os.path.join(self.dir.name, "sheet.csv")])
         self.assertIn("Signal Load (kg)", out)
         with open(os.path.join(self.dir.name, "sheet.csv"), newline="") as f:
             header = next(csv.reader(f))
@@ -262,8 +261,7 @@ class Plots(oa_run.InFolder):
     def test_runs_panel_plot_and_sensitivity_effects(self):
         folder = os.path.join(self.dir.name, "plots")
         report = os.path.join(self.dir.name, "report.html")
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder, "--report", report])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder, "--report", report])
         # The report's section: the runs' figures, S's analysis, the recommendation and the panels.
         html = oa_run.read(report)
         section = html[html.index('<section id="dynamic">'):]

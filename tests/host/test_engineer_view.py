@@ -59,8 +59,7 @@ class Wording(oa_run.InFolder):
         for response, present, absent in cases:
             with self.subTest(response=response):
                 exp = self.write("e.toml", study(SHRINK, response))
-                code, out, err = run(["analyse", exp, res])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["analyse", exp, res])
                 for words in present:
                     self.assertIn(words, out)
                 for words in absent:
@@ -105,8 +104,7 @@ class InUnit(oa_run.InFolder):
         code, text, err = run(["analyse", exp, res])
         self.assertIn(f"Mean shrinkage (%) at these settings: {float(predicted):.4f}", text)
         report = os.path.join(self.dir.name, "r.html")
-        code, _, err = run(["report", exp, res, "-o", report])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["report", exp, res, "-o", report])
         glance = oa_run.read(report).split('id="glance"')[1].split("</section>")[0]
         self.assertIn("Mean shrinkage (%) at these settings", glance)
 
@@ -155,8 +153,7 @@ class DummyLevel(oa_run.InFolder):
         dry = sum(1 for r in L9 if labels[1][r[2] - 1] == "dry")
         note = (f'Coolant has 2 levels on a 3-level column (column 3): level 3 repeats "dry" (a dummy level), so '
                 f'"dry" in {dry} and "flood" in {9 - dry} of the 9 runs.')
-        code, out, err = run(["analyse", exp, res])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", exp, res])
         self.assertIn(note, out)
         report = os.path.join(self.dir.name, "r.html")
         run(["report", exp, res, "-o", report])
@@ -175,8 +172,7 @@ class TwoStepSummary(oa_run.InFolder):
             with self.subTest(rule=rule):
                 ts = oa_run.analyse_json(exp, res, *rule)["twoStep"]
                 report = os.path.join(self.dir.name, "c.html")
-                code, _, err = run(["report", exp, res, "-o", report] + rule)
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", exp, res, "-o", report] + rule)
                 html = oa_run.read(report)
                 glance = html.split('id="glance"')[1].split("</section>")[0]
                 for f in ts["factors"]:
@@ -193,8 +189,7 @@ class TwoStepSummary(oa_run.InFolder):
         exp = self.write("e.toml", study(SHRINK, 'responses = ["smaller-the-better", "mean"]'))
         res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
         report = os.path.join(self.dir.name, "r.html")
-        code, _, err = run(["report", exp, res, "-o", report])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["report", exp, res, "-o", report])
         subtitles = re.findall(r'class="plot-subtitle">([^<]*)<', oa_run.read(report))
         means = [s for s in subtitles if s.startswith("Mean shrinkage")]
         self.assertTrue(means)
@@ -257,8 +252,7 @@ class AnalysisInTheFile(oa_run.InFolder):
 
     def test_confirm_names_its_pooling_error_and_ne(self):
         exp = self.write("e.toml", study(SHRINK, 'response = "mean"') + '[analysis]\nne = "ina"\npool = ["Gate"]\n')
-        code, out, err = run(["confirm", exp, self.res, self.conf])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["confirm", exp, self.res, self.conf])
         self.assertIn("Pooled        Gate (no pooling rule)", out)
         self.assertRegex(out, r"Error +\d+ df: free columns 3, 5 and 6 \(3 df\), pooled Gate \(1 df\) and the "
                               r"replicates within runs \(8 df\)")
@@ -287,8 +281,7 @@ class ConfirmationSheet(oa_run.InFolder):
         for k, (options, labels, rows) in enumerate(cases):
             with self.subTest(options=options):
                 path = os.path.join(self.dir.name, f"c{k}.csv")
-                code, out, err = run(["confirm", exp, res, "--sheet", path] + options)
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["confirm", exp, res, "--sheet", path] + options)
                 self.assertIn(f"oa confirm {exp} {res} {path}", out)
                 lines = oa_run.read(path).splitlines()
                 self.assertEqual(lines[0], "run,Melt,Pack,Mould,Gate,y1,y2")
@@ -400,8 +393,7 @@ class LongForm(oa_run.InFolder):
         for replicate, shuffle in ((True, True), (False, False)):
             with self.subTest(replicate=replicate, shuffle=shuffle):
                 long = self.write("l.csv", self.long_sheet(SHRINK_VALUES, replicate, shuffle))
-                code, got, err = run(["analyse", exp, long, "--format", "json"])
-                self.assertEqual(code, 0, err)
+                got = oa_run.run_ok(["analyse", exp, long, "--format", "json"])
                 got, expected = json.loads(got), json.loads(want)
                 got.pop("results"), expected.pop("results")
                 self.assertEqual(got, expected)
@@ -448,8 +440,7 @@ class LongPlanSheet(oa_run.InFolder):
                 path = os.path.join(self.dir.name, "s.csv")
                 if os.path.exists(path):
                     os.remove(path)
-                code, out, err = run(["plan", exp, "--template", path, "--long", "--replicates", "2"] + options)
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", exp, "--template", path, "--long", "--replicates", "2"] + options)
                 lines = oa_run.read(path).splitlines()
                 numbered = bool(options)
                 head = (["order"] if numbered else []) + ["run"] + [n for n, _, _ in SHRINK] + ["replicate", "value"]
@@ -471,8 +462,7 @@ class LongPlanSheet(oa_run.InFolder):
                 filled = [lines[0]] + [l + SHRINK_VALUES[j - 1][int(rep[1:]) - 1]
                                        for l, (j, rep) in zip(lines[1:], got)]
                 oa_run.write(self.dir.name, "s.csv", "\n".join(filled) + "\n")
-                code, out, err = run(["analyse", exp, path, "--format", "json"])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["analyse", exp, path, "--format", "json"])
                 a, b = json.loads(out), json.loads(want)
                 a.pop("results"), b.pop("results")
                 self.assertEqual(a["anova"], b["anova"])

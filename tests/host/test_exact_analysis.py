@@ -12,7 +12,7 @@ from fractions import Fraction
 from itertools import product
 
 import oa_run
-from oa_run import BONDING_RESULTS, L8, L9, run
+from oa_run import BONDING_RESULTS, L8, L9
 from study_builders import write_study
 
 # Critical F as printed tables hold them (three significant digits): 10 %, 5 %, 1 %.
@@ -499,8 +499,7 @@ class ErrorSources(Workspace):
             f'[[factors]]\nname = "{n}"\ncolumn = {c}\nlevels = ["{n}1", "{n}2", "{n}3"]\n'
             for n, c in (("A", 1), ("B", 2), ("C", 3)))
         self.write("exp.toml", toml)
-        code, _, err = run(["plan", self.write("exp.toml", toml), "--template", f"{self.dir.name}/sheet.csv"])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["plan", self.write("exp.toml", toml), "--template", f"{self.dir.name}/sheet.csv"])
         y_text = ["12.1", "13.4", "11.8", "14.9", "12.2", "13.0", "15.5", "11.1", "12.7",
                   "13.3", "14.6", "12.9", "11.4", "15.8", "13.7", "12.0", "14.1", "13.9"]
         lines = oa_run.read(f"{self.dir.name}/sheet.csv").splitlines()

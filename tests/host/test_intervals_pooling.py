@@ -254,8 +254,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
 
     def design(self, array, response, factors, values):
         exp = self.write("exp.toml", f'array = "{array}"\nresponse = "{response}"\n' + toml_factors(factors))
-        code, out, err = run(["plan", exp, "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", exp, "--format", "csv"])
         plan = list(csv.DictReader(io.StringIO(out)))
         # Each run's level (from 0) of each factor, from the plan's labels.
         levels = [[f[2].index(r[f[0]]) for f in factors] for r in plan]
@@ -311,8 +310,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
                     if sn:  # the mean in the response's unit: every value, the error from the replicates
                         self.check(prediction["inUnit"]["interval"], [ls for ls, c in zip(levels, cells) for _ in c],
                                    [v for c in cells for v in c], best, formula)
-                code, text, err = run(["analyse", exp, res] + options)
-                self.assertEqual(code, 0, err)
+                text = oa_run.run_ok(["analyse", exp, res] + options)
                 self.assertIn(f"by {default.capitalize()}'s formula", text)
 
     def test_confirm_takes_the_default_at_its_own_settings(self):
@@ -331,8 +329,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
         self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
         # One confirmation run: the interval for a single S/N ratio.
         self.assertTrue(reference.close(got["halfWidth"], math.sqrt(got["critical"] * float(ve * (variance + 1)))))
-        code, text, err = run(["confirm", exp, res, conf])
-        self.assertEqual(code, 0, err)
+        text = oa_run.run_ok(["confirm", exp, res, conf])
         self.assertIn("by Ina's formula", text)
 
 

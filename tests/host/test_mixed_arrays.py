@@ -93,8 +93,7 @@ class DerivedColumn(oa_run.InFolder):
         text = f'array = "{array}"\n' + factor("H", labels("H", 2), column="H")
         for c in range(1, columns + 1):
             text += factor(f"C{c}_", labels(f"C{c}_", k), column=c)
-        code, out, err = run(["plan", self.write("full.toml", text), "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", self.write("full.toml", text), "--format", "csv"])
         names = ["H"] + [f"C{c}_" for c in range(1, columns + 1)]
         return plan_levels(out, names), names
 
@@ -146,8 +145,7 @@ class DerivedColumn(oa_run.InFolder):
                          ("L18_3_7", ["H", 1, "Hx1"], "merged with column H", True))
         # The plan of a file without columns runs the 6-level factor as H and column 1 together.
         text = 'array = "L18_3_7"\n' + factor("M", labels("M", 6)) + factor("B", labels("B", 3))
-        code, out, err = run(["plan", self.write("mp.toml", text), "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", self.write("mp.toml", text), "--format", "csv"])
         lv = plan_levels(out, ["M", "B"])
         self.assertEqual(set(Counter(lv["M"]).values()), {3})
         self.assertEqual(lv["M"][:9], sorted(lv["M"][:9]))
@@ -301,8 +299,7 @@ class PlacementsAndDummies(oa_run.InFolder):
         for array, levels, counts in cases:
             with self.subTest(array=array, levels=levels):
                 text = f'array = "{array}"\n' + factor("A", levels, column=1)
-                code, out, err = run(["plan", self.write("d.toml", text), "--format", "csv"])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", self.write("d.toml", text), "--format", "csv"])
                 got = Counter(r["A"] for r in csv.DictReader(io.StringIO(out)))
                 self.assertEqual([got[l] for l in levels], counts)
         # Three 2-level factors and one 3-level factor: L8, the 3-level one on a merged column set.
@@ -321,8 +318,7 @@ class PlacementsAndDummies(oa_run.InFolder):
         text = ('array = "L8_2_7"\n' + factor("M", ["x", "y", "z"], columns=[1, 2, 3]) +
                 factor("A", ["a1", "a2"], column=4) + factor("B", ["b1", "b2"], column=5))
         toml = self.write("m.toml", text)
-        code, out, err = run(["plan", toml, "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", toml, "--format", "csv"])
         plan = list(csv.DictReader(io.StringIO(out)))
         self.assertEqual(Counter(r["M"] for r in plan), Counter({"x": 4, "y": 2, "z": 2}))
         ys = ["10.1", "12.4", "9.7", "14.2", "11.0", "13.3", "10.9", "15.8"]

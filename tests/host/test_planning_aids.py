@@ -367,8 +367,7 @@ class Suggestions(unittest.TestCase):
     def test_text_and_the_files_own_array(self):
         with tempfile.TemporaryDirectory() as folder:
             path = write(folder, "k.toml", request_toml([2, 2, 2, 2], [(0, 1)], "L16_2_15"))
-            code, out, err = run(["suggest", path])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["suggest", path])
             self.assertIn("Smallest array that fits: L8_2_7 (8 runs)", out)
             self.assertIn("The file's array, L16_2_15: fits", out)
             self.assertIn("Free columns (error):", out)
@@ -443,8 +442,7 @@ class ChosenColumns(oa_run.Suite):
             path = write(folder, "p.toml", request_toml(levels, inters, "L8_2_7"))
             own = oa_run.run_json(["suggest", path, "--format", "json"])["fileArray"]
             self.check_plan(path, own, "L8_2_7")
-            code, out, err = run(["plan", path])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", path])
             self.assertIn("Columns chosen by oa (the file gives none):", out)
             self.assertIn("F0 x F1 " + str(own["interactions"][0]["columns"][0]), out)
 
@@ -472,8 +470,7 @@ class ChosenColumns(oa_run.Suite):
                     if own:
                         # Two levels in L8_2_7: one column, not a merge that plan would refuse.
                         self.assertEqual(j["fileArray"]["factors"][0]["placement"], "column")
-                        code, _, err = run(["plan", path])
-                        self.assertEqual(code, 0, err)
+                        oa_run.run_ok(["plan", path])
                     code, out, err = run(["plan", write(folder, "p.toml", request_toml([labels] + others, [], title)),
                                           "--format", "csv"])
                     self.assertEqual(code, 0, err)
@@ -495,16 +492,14 @@ class ChosenColumns(oa_run.Suite):
             for levels, title, note in cases:
                 with self.subTest(levels=levels, array=title):
                     flat = [l[0] if len(l) == 1 else l for l in levels]
-                    code, out, err = run(["suggest", write(folder, "d.toml", request_toml(flat, [], title))])
-                    self.assertEqual(code, 0, err)
+                    out = oa_run.run_ok(["suggest", write(folder, "d.toml", request_toml(flat, [], title))])
                     lines = out.splitlines()
                     start = next(i for i, l in enumerate(lines) if l.startswith(f"{title}:"))
                     row = next(l for l in lines[start:] if l.split()[:1] == ["F0"])
                     self.assertTrue(row.rstrip().endswith(note), row)
 
     def check_plan(self, path, own, title):
-        code, out, err = run(["plan", path, "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", path, "--format", "csv"])
         rows = [l.split(",") for l in out.splitlines()[1:]]
         m = ARRAYS[title]["matrix"]
         for j, r in enumerate(rows):
@@ -575,8 +570,7 @@ class RunOrder(oa_run.Suite):
 
     def test_text_and_sheet_follow_the_order_and_analysis_reads_any_order(self):
         order = [r["run"] for r in self.plan_json("--seed", "11")["plan"]]
-        code, out, err = run(["plan", BONDING, "--seed", "11"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", BONDING, "--seed", "11"])
         lines = out.splitlines()
         start = next(i for i, l in enumerate(lines) if l.split()[:2] == ["Order", "Run"])
         self.assertEqual([int(l.split()[1]) for l in lines[start + 1:start + 9]], order)
@@ -584,8 +578,7 @@ class RunOrder(oa_run.Suite):
         y = {1: 14.1, 2: 17.3, 3: 15.2, 4: 18.9, 5: 16.4, 6: 22.0, 7: 19.5, 8: 24.8}
         with tempfile.TemporaryDirectory() as folder:
             sheet = os.path.join(folder, "sheet.csv")
-            code, _, err = run(["plan", BONDING, "--seed", "11", "--template", sheet])
-            self.assertEqual(code, 0, err)
+            oa_run.run_ok(["plan", BONDING, "--seed", "11", "--template", sheet])
             with open(sheet) as f:
                 rows = csv_rows(f.read())
             # The order to carry the runs out in, then (from here on) the sheet without it.
@@ -688,8 +681,7 @@ dummy = "d2"
             own = {"A": [[0, 1, 0][r[0] - 1] for r in m], "B": [r[1] - 1 for r in m],
                    "C": [[0, 1, 1][r[3] - 1] for r in m], "D": [[0, 1, 1][r[2] - 1] for r in m]}
             self.check(j, y, own, {"A": 1, "B": 2, "C": 1, "D": 1})
-            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
             plan = csv_rows(out)[1:]
             self.assertEqual([r[1] for r in plan], [["a1", "a2", "a1"][r[0] - 1] for r in m])
             self.assertEqual([r[4] for r in plan], [["d1", "d2", "d2"][r[2] - 1] for r in m])
@@ -723,8 +715,7 @@ levels = ["c1", "c2"]
                 return between_levels(y, [r[c] for r in m])
             self.assertAlmostEqual(sum(column_s(c) for c in range(3)), between_levels(y, merged), places=9)
             self.assertEqual(j["anova"]["freeColumns"], [5, 6])
-            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
             self.assertEqual([r[1] for r in csv_rows(out)[1:]], [f"m{l + 1}" for l in merged])
             code, out, err = run(["plan", os.path.join(folder, "u.toml")])
             self.assertIn("M [1, 2 and 3]", out)

@@ -68,8 +68,7 @@ class Lookups(oa_run.Suite):
         alpha = {key: a for _, a, key in LEVELS}
         for key, df1, df2, at, note in cases:
             with self.subTest(key=key, df1=df1, df2=df2):
-                code, out, err = run(["critical", key, str(df1), str(df2)])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["critical", key, str(df1), str(df2)])
                 lines = out.splitlines()
                 self.assertTabled(float(lines[0]), alpha[key], *at)
                 if note is None:
@@ -101,8 +100,7 @@ class Lookups(oa_run.Suite):
         ]
         for df1, df2, f, grade, at, note in cases:
             with self.subTest(df1=df1, df2=df2, f=f):
-                code, out, err = run(["grade", str(df1), str(df2), str(f)])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["grade", str(df1), str(df2), str(f)])
                 lines = out.splitlines()
                 self.assertEqual(int(lines[0].split()[0]), grade, out)
                 values = []
@@ -207,8 +205,7 @@ class ManyReplicates(oa_run.InFolder):
         self.assertEqual(roles["B"], ("adjustment", 1, 0))
         self.assertEqual(js["twoStep"]["adjustment"]["factor"], "B")
 
-        code, out, err = run(["analyse", exp, results], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", exp, results], cwd=self.dir.name)
         self.assertIn("  Error df 1041: beyond the tables' rows, read in their infinite row (999) for the marks and "
                       "the critical F.\n", out)
         self.assertIn("  For e1 against e2, e2 df 1000: beyond the 10 % table's rows, read in its infinite row "

@@ -193,8 +193,7 @@ class TwoStep(oa_run.InFolder):
                 else:
                     self.assertAlmostEqual(ts["interpolation"]["fraction"], float(want["interpolation"]), places=9)
 
-                code, text, err = run(["analyse", exp, res, "--per-run"] + args)
-                self.assertEqual(code, 0, err)
+                text = oa_run.run_ok(["analyse", exp, res, "--per-run"] + args)
                 self.assertIn("Response 2 of 2: mean", text)
                 if named:
                     t = want["sn_table"][named]

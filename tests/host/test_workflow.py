@@ -272,8 +272,7 @@ class Plans(oa_run.InFolder):
     def test_plan_follows_the_array_and_template_reads_back(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         template = os.path.join(self.dir.name, "sheet.csv")
-        code, out, err = run(["plan", exp, "--format", "csv", "--template", template, "--replicates", "2"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", exp, "--format", "csv", "--template", template, "--replicates", "2"])
         lines = out.splitlines()
         self.assertEqual(lines[0], "Run,A,B,C,D")
         for j, l in enumerate(lines[1:]):
@@ -316,8 +315,7 @@ class Plans(oa_run.InFolder):
             self.assertIn("Example", out, command)
 
     def test_demo_writes_its_plots(self):
-        code, out, err = run(["demo"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["demo"])
         folder = re.search(r"copied to (\S+)", out).group(1)
         try:
             for name in ("main_effects.svg", "bonding-template.csv"):
