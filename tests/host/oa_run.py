@@ -90,6 +90,11 @@ def read(path):
         return f.read()
 
 
+def example_cells(results=BONDING_RESULTS, replicates=2):
+    """A bundled results sheet's values, run by run: each row's last `replicates` cells as typed."""
+    return [line.split(",")[-replicates:] for line in read(results).splitlines()[1:]]
+
+
 class Suite(unittest.TestCase):
     def assertStopped(self, result, *texts):
         """A run stopped on bad input: exit code 2, nothing on stdout, and every one of the texts

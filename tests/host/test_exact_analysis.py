@@ -117,7 +117,7 @@ def bonding_lines():
 
 
 def bonding_cells():
-    return [line.split(",")[-2:] for line in bonding_lines()[1:]]
+    return oa_run.example_cells()
 
 
 def bonding_csv(cells):

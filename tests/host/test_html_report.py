@@ -297,9 +297,9 @@ class Report(unittest.TestCase):
         self.assertEqual(len(svgs(self.pages["bonding"])), 2)
 
     def test_the_analysis_numbers_are_in_the_page(self):
-        out = oa_run.run_ok(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--format", "json"])
+        js = oa_run.analyse_json(EXAMPLE, EXAMPLE_RESULTS)
         text = Page(self.pages["bonding"]).text
-        self.assertEqual(missing_strings(analysis_numbers(json.loads(out)), text), [])
+        self.assertEqual(missing_strings(analysis_numbers(js), text), [])
         self.assertEqual(missing_figures(example_figures(), text), [])
         for mark in ("***", "**"):
             self.assertIn(mark, text)

@@ -359,10 +359,9 @@ class Suggestions(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             for levels, inters, arrays in cases:
                 with self.subTest(levels=levels, interactions=inters):
-                    code, out, err = run(["suggest", write(folder, "k.toml", request_toml(levels, inters)),
-                                          "--format", "json"])
-                    self.assertEqual(code, 0, err)
-                    self.assertEqual([s["array"] for s in json.loads(out)["suggestions"]], arrays)
+                    suggested = oa_run.run_json(["suggest", write(folder, "k.toml", request_toml(levels, inters)),
+                                                 "--format", "json"])
+                    self.assertEqual([s["array"] for s in suggested["suggestions"]], arrays)
 
     def test_text_and_the_files_own_array(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -720,10 +719,8 @@ levels = ["c1", "c2"]
             code, out, err = run(["plan", os.path.join(folder, "u.toml")])
             self.assertIn("M [1, 2 and 3]", out)
             # oa plan merges the same way when the file gives no columns.
-            code, out, err = run(["plan", write(folder, "auto.toml", request_toml([4, 2, 2], [], "L8_2_7")),
-                                  "--format", "json"])
-            self.assertEqual(code, 0, err)
-            factors = json.loads(out)["factors"]
+            factors = oa_run.run_json(["plan", write(folder, "auto.toml", request_toml([4, 2, 2], [], "L8_2_7")),
+                                       "--format", "json"])["factors"]
             self.assertEqual(sorted(factors[0]["columns"][2:]), [c + 1 for c in carriers("L8_2_7", factors[0]["columns"][0] - 1, factors[0]["columns"][1] - 1)])
 
     def test_refusals(self):
