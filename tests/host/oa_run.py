@@ -1,12 +1,15 @@
 """What every end-to-end suite of oa shares: the path of oa from the command line, running it
-(and, for a run that must succeed, its output or its JSON), scratch folders, the bundled
-example, and the level matrices of the small arrays the suites work their expectations out from.
+(for a run that must succeed, its text or its JSON; the checks of a run stopped on bad input),
+scratch folders, the bundled examples and their values, and the level matrices of the small
+arrays the suites work their expectations out from.
 Writing studies and results sheets is in study_builders.py, the independent exact arithmetic
 in exact.py.
 
 A suite ends with `oa_run.main()`, which takes the path of oa from argv and runs the suite's
 tests:  python3 tests/host/SUITE.py PATH/TO/oa [unittest options]
 """
+import csv
+import io
 import json
 import os
 import subprocess
@@ -71,6 +74,11 @@ def analyse_text(experiment, results, *options):
 def analyse_both(experiment, results, *options):
     """The analysis as JSON and as text, both of which must succeed: (JSON, text)."""
     return analyse_json(experiment, results, *options), analyse_text(experiment, results, *options)
+
+
+def plan_rows(experiment, *options):
+    """oa plan EXPERIMENT --format csv OPTIONS, which must succeed: the plan's rows as dicts by heading."""
+    return list(csv.DictReader(io.StringIO(run_ok(["plan", experiment, "--format", "csv"] + list(options)))))
 
 
 def write(folder, name, data):

@@ -5,8 +5,6 @@ recomputed here with exact fractions from the raw values (as read) and textbook 
 
 Usage: test_intervals_pooling.py PATH/TO/oa [unittest options]
 """
-import csv
-import io
 import json
 import math
 import os
@@ -254,8 +252,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
 
     def design(self, array, response, factors, values):
         exp = self.write("exp.toml", f'array = "{array}"\nresponse = "{response}"\n' + toml_factors(factors))
-        out = oa_run.run_ok(["plan", exp, "--format", "csv"])
-        plan = list(csv.DictReader(io.StringIO(out)))
+        plan = oa_run.plan_rows(exp)
         # Each run's level (from 0) of each factor, from the plan's labels.
         levels = [[f[2].index(r[f[0]]) for f in factors] for r in plan]
         width = len(values[0])

@@ -299,8 +299,7 @@ class PlacementsAndDummies(oa_run.InFolder):
         for array, levels, counts in cases:
             with self.subTest(array=array, levels=levels):
                 text = f'array = "{array}"\n' + factor("A", levels, column=1)
-                out = oa_run.run_ok(["plan", self.write("d.toml", text), "--format", "csv"])
-                got = Counter(r["A"] for r in csv.DictReader(io.StringIO(out)))
+                got = Counter(r["A"] for r in oa_run.plan_rows(self.write("d.toml", text)))
                 self.assertEqual([got[l] for l in levels], counts)
         # Three 2-level factors and one 3-level factor: L8, the 3-level one on a merged column set.
         for twos in (3, 4):
@@ -318,8 +317,7 @@ class PlacementsAndDummies(oa_run.InFolder):
         text = ('array = "L8_2_7"\n' + factor("M", ["x", "y", "z"], columns=[1, 2, 3]) +
                 factor("A", ["a1", "a2"], column=4) + factor("B", ["b1", "b2"], column=5))
         toml = self.write("m.toml", text)
-        out = oa_run.run_ok(["plan", toml, "--format", "csv"])
-        plan = list(csv.DictReader(io.StringIO(out)))
+        plan = oa_run.plan_rows(toml)
         self.assertEqual(Counter(r["M"] for r in plan), Counter({"x": 4, "y": 2, "z": 2}))
         ys = ["10.1", "12.4", "9.7", "14.2", "11.0", "13.3", "10.9", "15.8"]
         lines = ["run,M,A,B,y1"] + [f"{j + 1},{r['M']},{r['A']},{r['B']},{y}" for j, (r, y) in enumerate(zip(plan, ys))]
