@@ -1,10 +1,16 @@
-"""What every end-to-end suite of oa shares: the path of oa from the command line, running it,
-scratch folders, the bundled example, and the level matrices of the small arrays the suites
-work their expectations out from.
+"""What every end-to-end suite of oa shares: the path of oa from the command line, running it
+(for a run that must succeed, its text or its JSON; the checks of a run stopped on bad input),
+scratch folders, the bundled examples and their values, and the level matrices of the small
+arrays the suites work their expectations out from.
+Writing studies and results sheets is in study_builders.py, the independent exact arithmetic
+in exact.py.
 
 A suite ends with `oa_run.main()`, which takes the path of oa from argv and runs the suite's
 tests:  python3 tests/host/SUITE.py PATH/TO/oa [unittest options]
 """
+import csv
+import io
+import json
 import os
 import subprocess
 import sys
@@ -42,6 +48,39 @@ def run(args, cwd=None, input=None, timeout=120):
     return p.returncode, p.stdout, p.stderr
 
 
+def run_ok(args, cwd=None, input=None, timeout=120):
+    """Runs oa, which must exit 0 (else an AssertionError carrying its stderr); returns its stdout."""
+    code, out, err = run(args, cwd=cwd, input=input, timeout=timeout)
+    if code != 0:
+        raise AssertionError(f"oa exited {code}: {err}")
+    return out
+
+
+def run_json(args, cwd=None, timeout=120):
+    """Runs oa, which must exit 0; returns its stdout read as JSON."""
+    return json.loads(run_ok(args, cwd=cwd, timeout=timeout))
+
+
+def analyse_json(experiment, results, *options):
+    """oa analyse EXPERIMENT RESULTS --format json OPTIONS, which must succeed, as JSON."""
+    return run_json(["analyse", experiment, results, "--format", "json"] + list(options))
+
+
+def analyse_text(experiment, results, *options):
+    """oa analyse EXPERIMENT RESULTS OPTIONS, which must succeed: the text it prints."""
+    return run_ok(["analyse", experiment, results] + list(options))
+
+
+def analyse_both(experiment, results, *options):
+    """The analysis as JSON and as text, both of which must succeed: (JSON, text)."""
+    return analyse_json(experiment, results, *options), analyse_text(experiment, results, *options)
+
+
+def plan_rows(experiment, *options):
+    """oa plan EXPERIMENT --format csv OPTIONS, which must succeed: the plan's rows as dicts by heading."""
+    return list(csv.DictReader(io.StringIO(run_ok(["plan", experiment, "--format", "csv"] + list(options)))))
+
+
 def write(folder, name, data):
     """Writes text (as UTF-8, line ends as given) or bytes to folder/name; returns the path."""
     path = os.path.join(folder, name)
@@ -59,15 +98,26 @@ def read(path):
         return f.read()
 
 
+def example_cells(results=BONDING_RESULTS, replicates=2):
+    """A bundled results sheet's values, run by run: each row's last `replicates` cells as typed."""
+    return [line.split(",")[-replicates:] for line in read(results).splitlines()[1:]]
+
+
 class Suite(unittest.TestCase):
-    def assertRefused(self, result, *texts):
-        """A refusal: exit code 2, nothing on stdout, one line on stderr that starts with "oa: "
-        and holds every one of the texts."""
+    def assertStopped(self, result, *texts):
+        """A run stopped on bad input: exit code 2, nothing on stdout, and every one of the texts
+        on stderr."""
         code, out, err = result
         self.assertEqual((code, out), (2, ""), err)
-        self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
         for text in texts:
             self.assertIn(text, err)
+
+    def assertRefused(self, result, *texts):
+        """A refusal: stopped (as assertStopped) with one line on stderr that starts with "oa: "
+        and holds every one of the texts."""
+        Suite.assertStopped(self, result, *texts)  # also for a TestCase that borrows this check
+        err = result[2]
+        self.assertTrue(err.startswith("oa: ") and err.count("\n") == 1, err)
 
 
 class InFolder(Suite):

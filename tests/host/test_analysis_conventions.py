@@ -12,12 +12,12 @@ Usage: test_analysis_conventions.py PATH/TO/oa [unittest options]
 """
 import csv
 import itertools
-import json
 import math
 import os
 from decimal import Decimal, getcontext
 from fractions import Fraction
 
+import exact
 import oa_run
 from oa_run import L8, run
 
@@ -58,30 +58,13 @@ def f_upper_tail(d1, d2, f):
     return None
 
 
-def solve(matrix, rhs):
-    """Gaussian elimination in fractions."""
-    n = len(rhs)
-    a = [row[:] + [r] for row, r in zip(matrix, rhs)]
-    for i in range(n):
-        p = next(k for k in range(i, n) if a[k][i] != 0)
-        a[i], a[p] = a[p], a[i]
-        for k in range(n):
-            if k != i and a[k][i] != 0:
-                q = a[k][i] / a[i][i]
-                a[k] = [x - q * y for x, y in zip(a[k], a[i])]
-    return [a[i][n] / a[i][i] for i in range(n)]
-
-
 def least_squares_fit(levels, y, mains, pairs):
     """The least-squares fit of y on the model with these main effects and interactions of
     2-level factors, in fractions: returns predict(settings), settings a dict factor -> level."""
     def regressors(s):
         return [Fraction(1)] + [Fraction(int(s[f] == 2)) for f in mains] + \
             [Fraction(int(s[a] == 2 and s[b] == 2)) for a, b in pairs]
-    x = [regressors(s) for s in levels]
-    xtx = [[sum(r[i] * r[j] for r in x) for j in range(len(x[0]))] for i in range(len(x[0]))]
-    xty = [sum(r[i] * v for r, v in zip(x, y)) for i in range(len(x[0]))]
-    beta = solve(xtx, xty)
+    beta = exact.solve(*exact.normal_equations([regressors(s) for s in levels], y))
     return lambda s: sum(b * r for b, r in zip(beta, regressors(s)))
 
 
@@ -127,9 +110,7 @@ def l8_values(a, b, ab, c, d, free=(0.3, -0.2)):
 def write_results(folder, name, experiment, values_by_run, headings=("y1",)):
     """Plans the experiment and writes the results sheet: values_by_run[j] the values of run j."""
     template = os.path.join(folder, name + "-template.csv")
-    code, _, err = run(["plan", experiment, "--template", template, "--force"])
-    if code != 0:
-        raise AssertionError(err)
+    oa_run.run_ok(["plan", experiment, "--template", template, "--force"])
     with open(template, newline="", encoding="utf-8") as f:
         rows = list(csv.reader(f))
     n = len(rows[0]) - len(values_by_run[0])
@@ -141,15 +122,8 @@ def write_results(folder, name, experiment, values_by_run, headings=("y1",)):
 
 
 class Conventions(oa_run.InFolder):
-    def analyse(self, experiment, results, *options):
-        code, out, err = run(["analyse", experiment, results, "--format", "json"] + list(options))
-        self.assertEqual(code, 0, err)
-        return json.loads(out)
-
-    def text(self, experiment, results, *options):
-        code, out, err = run(["analyse", experiment, results] + list(options))
-        self.assertEqual(code, 0, err)
-        return out
+    analyse = staticmethod(oa_run.analyse_json)
+    text = staticmethod(oa_run.analyse_text)
 
     def l8(self, values, extra=""):
         experiment = self.write("l8.toml", extra + L8_EXPERIMENT)
@@ -316,9 +290,7 @@ class Conventions(oa_run.InFolder):
         # 4.9646 to five digits), yet its p-value is 0.05005.
         experiment = self.write("l12.toml", 'array = "L12_2_11"\n[[factors]]\nname = "A"\ncolumn = 1\n'
                                             'levels = ["a1", "a2"]\n')
-        code, out, err = run(["plan", experiment, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        plan = json.loads(out)
+        plan = oa_run.run_json(["plan", experiment, "--format", "json"])
         levels = [r["settings"]["A"] for r in sorted(plan["plan"], key=lambda r: r["run"])]
         residual = {"a1": [1, -1, 2, -2, 0.5, -0.5], "a2": [0.3, -0.3, 1.5, -1.5, 1, -1]}
         s_e = sum(v * v for vs in residual.values() for v in vs)
@@ -347,8 +319,7 @@ class Conventions(oa_run.InFolder):
     def test_a_compound_noise_of_two_conditions(self):
         experiment = self.write("compound.toml", self.COMPOUND)
         sheet = os.path.join(self.dir.name, "sheet.csv")
-        code, out, err = run(["plan", experiment, "--template", sheet])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", experiment, "--template", sheet])
         self.assertIn("Compound noise Ageing", out)
         with open(sheet, newline="") as f:
             header = next(csv.reader(f))
@@ -403,8 +374,7 @@ class Conventions(oa_run.InFolder):
                 results = os.path.join(cases, study + "-results.csv")
                 js = self.analyse(experiment, results)
                 report = os.path.join(self.dir.name, study + ".html")
-                code, _, err = run(["report", experiment, results, "-o", report])
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", experiment, results, "-o", report])
                 with open(report, encoding="utf-8") as f:
                     page = f.read()
                 figures = [f for f in page.split("<figure")[1:] if title in f]

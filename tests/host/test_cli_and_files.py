@@ -90,13 +90,11 @@ class CommandLine(oa_run.Suite):
     def test_suggested_degrees_of_freedom_have_values(self):
         for df1 in ("20", "22"):
             for key in ("F005", "F001"):
-                code, out, err = run(["critical", key, df1, "10"])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["critical", key, df1, "10"])
                 self.assertGreater(float(out), 1.0)
 
     def test_help_follows_the_work_and_speaks_words(self):
-        code, out, err = run(["--help"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["--help"])
         listed = [m.group(1) for m in re.finditer(r"^  ([a-z]+)\b(?:, analyze)?  ", out, re.M)]
         self.assertEqual(listed, COMMANDS)
         self.assertIn("docs/oa.md", out)
@@ -131,15 +129,11 @@ class FilesOnDisk(oa_run.InFolder):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         typed = "run,A,B,y1\n1,a1,b1,12.5\n"
         sheet = write(self.dir.name, "sheet.csv", typed)
-        code, out, err = run(["plan", exp, "--template", sheet])
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("sheet.csv", err)
-        self.assertIn("--force", err)
+        self.assertStopped(run(["plan", exp, "--template", sheet]), "sheet.csv", "--force")
         self.assertEqual(read(sheet), typed)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["exp.toml", "sheet.csv"])
 
-        code, _, err = run(["plan", exp, "--template", sheet, "--force", "--replicates", "2"])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["plan", exp, "--template", sheet, "--force", "--replicates", "2"])
         self.assertTrue(read(sheet).startswith("run,A,B,y1,y2\n"))
 
     def test_plots_all_or_nothing(self):
@@ -150,16 +144,13 @@ class FilesOnDisk(oa_run.InFolder):
         write(plots, "main_effects.svg", "old")
         # The second plot's name is taken by a folder, so it cannot be written.
         os.mkdir(os.path.join(plots, "interaction_A_x_B.svg"))
-        code, out, err = run(["analyse", exp, res, "--plots", plots])
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("interaction_A_x_B.svg", err)
-        self.assertIn("none of the files was changed", err)
+        self.assertStopped(run(["analyse", exp, res, "--plots", plots]), "interaction_A_x_B.svg",
+                           "none of the files was changed")
         self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
         self.assertEqual(read(os.path.join(plots, "main_effects.svg")), "old")
 
         os.rmdir(os.path.join(plots, "interaction_A_x_B.svg"))
-        code, _, err = run(["analyse", exp, res, "--plots", plots])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["analyse", exp, res, "--plots", plots])
         self.assertEqual(sorted(os.listdir(plots)), ["interaction_A_x_B.svg", "main_effects.svg"])
         self.assertTrue(read(os.path.join(plots, "main_effects.svg")).startswith("<svg"))
 
@@ -195,8 +186,7 @@ class FilesOnDisk(oa_run.InFolder):
     def test_a_long_name_is_written(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         name = "s" * 236 + ".csv"  # 240 bytes: the temporary file's name must not grow from it
-        code, _, err = run(["plan", exp, "--template", name], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["plan", exp, "--template", name], cwd=self.dir.name)
         self.assertTrue(read(os.path.join(self.dir.name, name)).startswith("run,A,B,y1\n"))
         self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(["exp.toml", name]))
 
@@ -222,8 +212,7 @@ class FilesOnDisk(oa_run.InFolder):
             with self.subTest(seed=seed):
                 self.assertRefused(run(["plan", exp, "--seed", seed]), "--seed", "18446744073709551615")
         for seed in ("0", "18446744073709551615"):
-            code, out, err = run(["plan", exp, "--seed", seed])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", exp, "--seed", seed])
             self.assertIn(seed, out)
 
 
@@ -282,19 +271,16 @@ class Init(oa_run.InFolder):
     """oa init writes an experiment file that works as it is and with its commented blocks."""
 
     def test_the_file_plans_and_suggests_as_written(self):
-        code, out, err = run(["init"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["init"], cwd=self.dir.name)
         self.assertIn("experiment.toml", out)
         path = os.path.join(self.dir.name, "experiment.toml")
         written = read(path)
         for key in ("title = ", "array = ", "response = ", "goal = ", "[[factors]]", "# pool = ",
                     "# [[interactions]]", "# [outer]", "# [[outer.factors]]"):
             self.assertIn(key, written)
-        code, out, err = run(["plan", "experiment.toml", "--template", "results.csv"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", "experiment.toml", "--template", "results.csv"], cwd=self.dir.name)
         self.assertIn("8 runs, 3 factors", out)
-        code, out, err = run(["suggest", "experiment.toml"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["suggest", "experiment.toml"], cwd=self.dir.name)
         self.assertIn("The file's array, L8_2_7: fits", out)
         self.assertEqual(read(path), written)
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["experiment.toml", "results.csv"])
@@ -309,13 +295,11 @@ class Init(oa_run.InFolder):
                 sheet = os.path.join(self.dir.name, "live.csv")
                 if os.path.exists(sheet):
                     os.remove(sheet)
-                code, out, err = run(["plan", exp, "--template", sheet])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", exp, "--template", sheet])
                 header = read(sheet).splitlines()[0]
                 self.assertEqual(header.count("Room humidity="), 4 if "# [outer]" in starts else 0, header)
                 self.assertEqual("Cure temperature x Cure time" in out, "# [[interactions]]" in starts, out)
-                code, out, err = run(["suggest", exp])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["suggest", exp])
 
     def test_an_existing_file_is_kept_unless_forced(self):
         mine = self.write("experiment.toml", "# my experiment\n")
@@ -328,19 +312,16 @@ class Init(oa_run.InFolder):
                 self.assertRefused(run(args, cwd=self.dir.name), *words)
                 self.assertEqual(os.listdir(self.dir.name), ["experiment.toml"])
 
-        code, _, err = run(["init", "--force"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["init", "--force"], cwd=self.dir.name)
         self.assertIn("[[factors]]", read(mine))
         # Another name: the file names itself in the commands it suggests.
-        code, _, err = run(["init", "seal test.toml"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["init", "seal test.toml"], cwd=self.dir.name)
         self.assertIn('#   oa plan "seal test.toml" --template results.csv', read(os.path.join(self.dir.name, "seal test.toml")))
 
 
 class FileMistakes(oa_run.InFolder):
     def test_replicates_that_would_be_ignored_are_refused(self):
-        code, _, err = run(["init"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["init"], cwd=self.dir.name)
         written = read(os.path.join(self.dir.name, "experiment.toml"))
         outer = self.write("outer.toml", uncommented(written, "# [outer]"))
         outer_line = 1 + uncommented(written, "# [outer]").splitlines().index("[outer]")
@@ -352,8 +333,7 @@ class FileMistakes(oa_run.InFolder):
                 self.assertRefused(run(["plan", exp, "--template", "s.csv", "--replicates", "2"], cwd=self.dir.name),
                                    *words)
                 self.assertFalse(os.path.exists(os.path.join(self.dir.name, "s.csv")))
-                code, _, err = run(["plan", exp, "--template", "s.csv"], cwd=self.dir.name)
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["plan", exp, "--template", "s.csv"], cwd=self.dir.name)
                 os.remove(os.path.join(self.dir.name, "s.csv"))
 
     def test_a_mistyped_array_in_the_file_gets_the_nearest_title(self):
@@ -377,19 +357,16 @@ class RandomisedSheets(oa_run.InFolder):
     def test_a_randomised_order_can_be_redone_from_any_format(self):
         for fmt, seed_shown in [("text", "seed 7"), ("markdown", "seed 7"), ("json", '"seed": 7')]:
             with self.subTest(format=fmt):
-                code, out, err = run(["plan", BONDING, "--seed", "7", "--format", fmt])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", BONDING, "--seed", "7", "--format", fmt])
                 self.assertIn(seed_shown, out)
-        code, out, err = run(["plan", BONDING, "--seed", "7", "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", BONDING, "--seed", "7", "--format", "csv"])
         plan = list(csv.reader(io.StringIO(out)))
         self.assertEqual((plan[0][:2], plan[0][-1]), (["Order", "Run"], "Seed"))
         self.assertEqual([r[-1] for r in plan[1:]], ["7"] * 8)
 
     def test_a_filled_randomised_sheet_analyses_as_the_standard_one(self):
         sheet = os.path.join(self.dir.name, "s.csv")
-        code, _, err = run(["plan", BONDING, "--randomize", "--template", sheet, "--replicates", "2"])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["plan", BONDING, "--randomize", "--template", sheet, "--replicates", "2"])
         with open(sheet, newline="") as f:
             rows = list(csv.reader(f))
         standard = example_rows()
@@ -406,9 +383,7 @@ class RandomisedSheets(oa_run.InFolder):
                 csv.writer(f).writerows(table)
             got = []
             for args in (["analyse", BONDING, sheet], ["confirm", BONDING, sheet, confirmation]):
-                code, out, err = run(args + ["--format", "json"])
-                self.assertEqual(code, 0, err)
-                got.append(json.loads(out))
+                got.append(oa_run.run_json(args + ["--format", "json"]))
             return got
 
         want = outputs(standard)
@@ -472,9 +447,7 @@ class SpreadsheetFiles(oa_run.InFolder):
 
     def test_broken_utf16_is_named(self):
         data = codecs.BOM_UTF16_LE + self.text("\t").encode("utf-16-le") + b"\x00\xdc"  # a lone low surrogate
-        code, out, err = self.analyse(data)
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn("not valid UTF-16", err)
+        self.assertStopped(self.analyse(data), "not valid UTF-16")
 
     def test_decimal_comma_needs_another_separator(self):
         # With commas between the cells, "15,1" is two cells, never a number.
@@ -515,12 +488,11 @@ levels = [1, 2, 3]
             with self.subTest(header=header):
                 rows = [f"{j + 1},{speeds[a - 1]},{feeds[b - 1]},{10 + j},{11 + j}" + (",9" if "Notes" in header else "")
                         for j, (a, b, _, _) in enumerate(L9)]
-                code, out, err = self.analyse("\n".join([header] + rows) + "\n", exp)
-                self.assertEqual((code, out), (2, ""), err)
                 bad = "Sped" if "Sped" in header else "Notes"
-                self.assertIn(f'res.csv:1: column "{bad}" is neither run, a factor nor a result column{" " + near if near else ""}',
-                              err)
-                self.assertIn("run, Speed, Feed, and the result columns y1, y2, ...", err)
+                self.assertStopped(self.analyse("\n".join([header] + rows) + "\n", exp),
+                                   f'res.csv:1: column "{bad}" is neither run, a factor nor a result column'
+                                   f'{" " + near if near else ""}',
+                                   "run, Speed, Feed, and the result columns y1, y2, ...")
 
     def test_result_columns_named_in_the_experiment(self):
         with open(BONDING) as f:
@@ -539,10 +511,7 @@ levels = [1, 2, 3]
              ['"coupon 2"', "no such column"]),
         ]:
             with self.subTest(case=case):
-                code, out, err = self.analyse(data, exp)
-                self.assertEqual((code, out), (2, ""), err)
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertStopped(self.analyse(data, exp), *expected)
 
     def test_numbers_read_to_the_nearest_double(self):
         # Python's float() gives the double nearest each decimal; the values oa reports must be
@@ -580,9 +549,7 @@ levels = [1, 2, 3]
             want = mean([value(j, r) for r in range(replicates)])
             self.assertAlmostEqual(got["response"], want, delta=abs(want) * 1e-12)
         broken = data[:-len("\r\n")].rsplit(",", 1)[0] + ",12.5 MPa\r\n"
-        code, out, err = self.analyse(broken, exp)
-        self.assertEqual((code, out), (2, ""), err)
-        self.assertIn(f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number', err)
+        self.assertStopped(self.analyse(broken, exp), f'res.csv:9: run 8, y{replicates}: "12.5 MPa" is not a number')
 
 
 def run_bytes(args):

@@ -11,6 +11,7 @@ import math
 import os
 
 import oa_run
+from exact import column_s
 from oa_run import L8, run
 
 EXPERIMENT = oa_run.BONDING
@@ -28,12 +29,6 @@ def example():
     with open(RESULTS) as f:
         rows = list(csv.DictReader(f))
     return [[float(r["y1"]), float(r["y2"])] for r in rows]
-
-
-def column_s(y, col, weight=1):
-    n = len(y)
-    totals = [sum(v for v, r in zip(y, L8) if r[col] == l) for l in (1, 2)]
-    return weight * (sum(t * t for t in totals) / (n / 2) - sum(y) ** 2 / n)
 
 
 def prediction(y, levels):
@@ -55,14 +50,12 @@ class Confirm(oa_run.InFolder):
         return self.write(name, header + "\n" + "".join(r + "\n" for r in rows))
 
     def confirm(self, path, *options):
-        code, out, err = run(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
-        self.assertEqual(code, 0, err)
-        return json.loads(out)
+        return oa_run.run_json(["confirm", EXPERIMENT, RESULTS, path, "--format", "json", *options])
 
     def test_per_run_analysis(self):
         # Error: the free column and pooled clamp pressure, 2 df; n_e = 8 / (1 + 5 terms' df).
         y = self.means
-        v_e = (column_s(y, FREE) + column_s(y, P)) / 2
+        v_e = (column_s(y, L8, FREE, 2) + column_s(y, L8, P, 2)) / 2
         runs = [(23.0, 23.4), (22.9, 23.2), (23.3, 23.1)]
         got = self.confirm(self.sheet([f"{BEST},{a},{b}" for a, b in runs]), "--per-run")
         predicted = prediction(y, (2, 2, 2, 1))
@@ -79,7 +72,7 @@ class Confirm(oa_run.InFolder):
         flat = [v for pair in self.values for v in pair]
         g = sum(flat) / 16
         total = sum((v - g) ** 2 for v in flat)
-        terms = sum(column_s(self.means, col, 2) for col in (A, B, C, D, AB))
+        terms = sum(2 * column_s(self.means, L8, col, 2) for col in (A, B, C, D, AB))
         v_e = (total - terms) / 10
         predicted = prediction(self.means, (2, 2, 2, 1))
         for values, verdict in (((23.0, 23.4), "inside"), ((25.5, 25.9), "outside")):

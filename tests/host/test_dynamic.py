@@ -151,9 +151,7 @@ class RunFigures(oa_run.InFolder):
                 n, rows = case_values(levels, noise, reps, shape, seed)
                 exp = self.write("e.toml", signal_toml(levels, function, noise, reps, ref))
                 res = self.write("r.csv", l4_sheet(headings(levels, noise, reps or 1), rows))
-                code, out, err = run(["analyse", exp, res, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                d = json.loads(out)["dynamic"]
+                d = oa_run.analyse_json(exp, res)["dynamic"]
                 self.assertEqual(d["columns"], headings(levels, noise, reps or 1))
                 for j, vals in enumerate(rows):
                     want = exact_figures(levels, vals, n, bool(noise), function, ref)
@@ -167,8 +165,7 @@ class RunFigures(oa_run.InFolder):
                     close(self, got["S"], want["S"], 1e-11, f"run {j + 1} S")
 
     def test_template_is_the_signal_by_noise_sheet(self):
-        code, out, err = run(["plan", EXAMPLE, "--template", os.path.join(self.dir.name, "sheet.csv")])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", EXAMPLE, "--template", os.path.join(self.dir.name, "sheet.csv")])
         self.assertIn("Signal Load (kg)", out)
         with open(os.path.join(self.dir.name, "sheet.csv"), newline="") as f:
             header = next(csv.reader(f))
@@ -194,9 +191,7 @@ class Analysis(oa_run.Suite):
 
     @classmethod
     def setUpClass(cls):
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--format", "json"])
-        assert code == 0, err
-        cls.json = json.loads(out)
+        cls.json = oa_run.analyse_json(EXAMPLE, EXAMPLE_RESULTS)
         cls.figures = example_runs()
 
     def check_response(self, doc, y):
@@ -266,8 +261,7 @@ class Plots(oa_run.InFolder):
     def test_runs_panel_plot_and_sensitivity_effects(self):
         folder = os.path.join(self.dir.name, "plots")
         report = os.path.join(self.dir.name, "report.html")
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder, "--report", report])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--plots", folder, "--report", report])
         # The report's section: the runs' figures, S's analysis, the recommendation and the panels.
         html = oa_run.read(report)
         section = html[html.index('<section id="dynamic">'):]

@@ -12,7 +12,9 @@ import re
 from fractions import Fraction
 
 import oa_run
+from exact import least_squares
 from oa_run import L8, L9, run
+from study_builders import csv_text, factor_tables, labelled_sheet
 
 # F(1, f) at 5 %, from the printed tables.
 F1_5 = {3: 10.1, 11: 4.84}
@@ -26,41 +28,11 @@ SHRINK_VALUES = [["0.52", "0.58"], ["0.61", "0.55"], ["0.40", "0.47"], ["0.49", 
 
 
 def study(factors, response, extra="", title="Moulding: shrinkage (%)", array="L8_2_7"):
-    text = f'title = "{title}"\narray = "{array}"\n{response}\n{extra}\n'
-    for name, col, labels in factors:
-        text += f'[[factors]]\nname = "{name}"\ncolumn = {col + 1}\nlevels = {json.dumps(labels)}\n'
-    return text
+    return f'title = "{title}"\narray = "{array}"\n{response}\n{extra}\n' + factor_tables(factors)
 
 
 def sheet(factors, matrix, values, heads=("y1", "y2")):
-    out = "run," + ",".join(n for n, _, _ in factors) + "," + ",".join(heads) + "\n"
-    for j, (r, y) in enumerate(zip(matrix, values)):
-        out += ",".join([str(j + 1)] + [labels[r[col] - 1] for _, col, labels in factors] + list(y)) + "\n"
-    return out
-
-
-def solve(a, b):
-    """Exact solution of the square system a x = b (Gauss-Jordan on fractions)."""
-    n = len(a)
-    m = [list(row) + [v] for row, v in zip(a, b)]
-    for c in range(n):
-        p = next(r for r in range(c, n) if m[r][c] != 0)
-        m[c], m[p] = m[p], m[c]
-        for r in range(n):
-            if r != c and m[r][c] != 0:
-                f = m[r][c] / m[c][c]
-                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
-    return [m[r][n] / m[r][r] for r in range(n)]
-
-
-def least_squares(rows, y):
-    """Coefficients and residual sum of squares of y on the columns of rows (normal equations)."""
-    k = len(rows[0])
-    ata = [[sum(r[i] * r[j] for r in rows) for j in range(k)] for i in range(k)]
-    aty = [sum(r[i] * v for r, v in zip(rows, y)) for i in range(k)]
-    beta = solve(ata, aty)
-    rss = sum((v - sum(b * x for b, x in zip(beta, r))) ** 2 for r, v in zip(rows, y))
-    return beta, rss
+    return labelled_sheet(factors, matrix, values, heads)
 
 
 def close(a, b, rel=1e-9):
@@ -87,8 +59,7 @@ class Wording(oa_run.InFolder):
         for response, present, absent in cases:
             with self.subTest(response=response):
                 exp = self.write("e.toml", study(SHRINK, response))
-                code, out, err = run(["analyse", exp, res])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["analyse", exp, res])
                 for words in present:
                     self.assertIn(words, out)
                 for words in absent:
@@ -102,9 +73,7 @@ class InUnit(oa_run.InFolder):
     def test_mean_at_the_sn_best_settings(self):
         exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
         res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
-        code, out, err = run(["analyse", exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        j = json.loads(out)
+        j = oa_run.analyse_json(exp, res)
         vals = [[Fraction(v) for v in run_] for run_ in SHRINK_VALUES]
         # The S/N's best levels: the higher mean of -10 log10(mean(y^2)) is the lower mean of
         # mean(y^2) over the level's runs only when the logs agree, so the S/N is formed here.
@@ -135,8 +104,7 @@ class InUnit(oa_run.InFolder):
         code, text, err = run(["analyse", exp, res])
         self.assertIn(f"Mean shrinkage (%) at these settings: {float(predicted):.4f}", text)
         report = os.path.join(self.dir.name, "r.html")
-        code, _, err = run(["report", exp, res, "-o", report])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["report", exp, res, "-o", report])
         glance = oa_run.read(report).split('id="glance"')[1].split("</section>")[0]
         self.assertIn("Mean shrinkage (%) at these settings", glance)
 
@@ -158,9 +126,7 @@ class ChosenForInteraction(oa_run.InFolder):
             m = self.CELLS[(r[0], r[1])] + (0.2 if r[3] == 2 else 0) + (0.05 if j % 3 == 0 else -0.03)
             values.append([f"{m:.2f}"])
         res = self.write("r.csv", sheet(self.FACTORS, L8, values, ("y1",)))
-        code, out, err = run(["analyse", exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        j = json.loads(out)
+        j = oa_run.analyse_json(exp, res)
         a = j["prediction"]["settings"][0]
         a_means = [lv["mean"] for lv in j["responseTable"][0]["levels"]]
         self.assertGreater(a_means[0], a_means[1])  # its own means favour a1 ...
@@ -187,8 +153,7 @@ class DummyLevel(oa_run.InFolder):
         dry = sum(1 for r in L9 if labels[1][r[2] - 1] == "dry")
         note = (f'Coolant has 2 levels on a 3-level column (column 3): level 3 repeats "dry" (a dummy level), so '
                 f'"dry" in {dry} and "flood" in {9 - dry} of the 9 runs.')
-        code, out, err = run(["analyse", exp, res])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", exp, res])
         self.assertIn(note, out)
         report = os.path.join(self.dir.name, "r.html")
         run(["report", exp, res, "-o", report])
@@ -205,12 +170,9 @@ class TwoStepSummary(oa_run.InFolder):
         exp, res = os.path.join(cases, "coating.toml"), os.path.join(cases, "coating-results.csv")
         for rule in ([], ["--pool-rule", "pool-up"], ["--pool-rule", "half"]):
             with self.subTest(rule=rule):
-                code, out, err = run(["analyse", exp, res, "--format", "json"] + rule)
-                self.assertEqual(code, 0, err)
-                ts = json.loads(out)["twoStep"]
+                ts = oa_run.analyse_json(exp, res, *rule)["twoStep"]
                 report = os.path.join(self.dir.name, "c.html")
-                code, _, err = run(["report", exp, res, "-o", report] + rule)
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", exp, res, "-o", report] + rule)
                 html = oa_run.read(report)
                 glance = html.split('id="glance"')[1].split("</section>")[0]
                 for f in ts["factors"]:
@@ -227,8 +189,7 @@ class TwoStepSummary(oa_run.InFolder):
         exp = self.write("e.toml", study(SHRINK, 'responses = ["smaller-the-better", "mean"]'))
         res = self.write("r.csv", sheet(SHRINK, L8, SHRINK_VALUES))
         report = os.path.join(self.dir.name, "r.html")
-        code, _, err = run(["report", exp, res, "-o", report])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["report", exp, res, "-o", report])
         subtitles = re.findall(r'class="plot-subtitle">([^<]*)<', oa_run.read(report))
         means = [s for s in subtitles if s.startswith("Mean shrinkage")]
         self.assertTrue(means)
@@ -291,8 +252,7 @@ class AnalysisInTheFile(oa_run.InFolder):
 
     def test_confirm_names_its_pooling_error_and_ne(self):
         exp = self.write("e.toml", study(SHRINK, 'response = "mean"') + '[analysis]\nne = "ina"\npool = ["Gate"]\n')
-        code, out, err = run(["confirm", exp, self.res, self.conf])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["confirm", exp, self.res, self.conf])
         self.assertIn("Pooled        Gate (no pooling rule)", out)
         self.assertRegex(out, r"Error +\d+ df: free columns 3, 5 and 6 \(3 df\), pooled Gate \(1 df\) and the "
                               r"replicates within runs \(8 df\)")
@@ -321,8 +281,7 @@ class ConfirmationSheet(oa_run.InFolder):
         for k, (options, labels, rows) in enumerate(cases):
             with self.subTest(options=options):
                 path = os.path.join(self.dir.name, f"c{k}.csv")
-                code, out, err = run(["confirm", exp, res, "--sheet", path] + options)
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["confirm", exp, res, "--sheet", path] + options)
                 self.assertIn(f"oa confirm {exp} {res} {path}", out)
                 lines = oa_run.read(path).splitlines()
                 self.assertEqual(lines[0], "run,Melt,Pack,Mould,Gate,y1,y2")
@@ -330,9 +289,8 @@ class ConfirmationSheet(oa_run.InFolder):
                 # Filled in, the sheet is what oa confirm checks.
                 filled = "\n".join([lines[0]] + [l[:-2] + ",0.45,0.47" for l in lines[1:]]) + "\n"
                 oa_run.write(self.dir.name, f"c{k}.csv", filled)
-                code, out, err = run(["confirm", exp, res, path, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                self.assertEqual([s["label"] for s in json.loads(out)["settings"]], labels)
+                settings = oa_run.run_json(["confirm", exp, res, path, "--format", "json"])["settings"]
+                self.assertEqual([s["label"] for s in settings], labels)
 
     def test_refusals(self):
         exp = self.write("e.toml", study(SHRINK, 'response = "mean"'))
@@ -374,9 +332,7 @@ class MissingValues(oa_run.InFolder):
                     values = [v if v.count("") < 2 else ["0.65", "0.66", ""] for v in self.VALUES]
                     res = self.write("r.csv", sheet(SHRINK, L8, values, ("y1", "y2", "y3")))
                 exp = self.write("e.toml", study(SHRINK, f'response = "{response}"'))
-                code, out, err = run(["analyse", exp, res, "--format", "json"] + args)
-                self.assertEqual(code, 0, err)
-                runs = json.loads(out)["runs"]
+                runs = oa_run.analyse_json(exp, res, *args)["runs"]
                 for j, (got, row) in enumerate(zip(runs, values)):
                     have = [Fraction(v) for v in row if v]
                     n = len(have)
@@ -428,7 +384,7 @@ class LongForm(oa_run.InFolder):
         if shuffle:  # a fixed interleaving: every third row first, the order of the work
             rows = rows[::3] + rows[1::3] + rows[2::3]
         head = ["run"] + [n for n, _, _ in SHRINK] + (["replicate"] if replicate else []) + ["value"]
-        return "\n".join(",".join(r) for r in [head] + rows) + "\n"
+        return csv_text(head, rows)
 
     def test_long_equals_wide(self):
         exp = self.write("e.toml", study(SHRINK, 'response = "smaller-the-better"'))
@@ -437,8 +393,7 @@ class LongForm(oa_run.InFolder):
         for replicate, shuffle in ((True, True), (False, False)):
             with self.subTest(replicate=replicate, shuffle=shuffle):
                 long = self.write("l.csv", self.long_sheet(SHRINK_VALUES, replicate, shuffle))
-                code, got, err = run(["analyse", exp, long, "--format", "json"])
-                self.assertEqual(code, 0, err)
+                got = oa_run.run_ok(["analyse", exp, long, "--format", "json"])
                 got, expected = json.loads(got), json.loads(want)
                 got.pop("results"), expected.pop("results")
                 self.assertEqual(got, expected)
@@ -485,8 +440,7 @@ class LongPlanSheet(oa_run.InFolder):
                 path = os.path.join(self.dir.name, "s.csv")
                 if os.path.exists(path):
                     os.remove(path)
-                code, out, err = run(["plan", exp, "--template", path, "--long", "--replicates", "2"] + options)
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", exp, "--template", path, "--long", "--replicates", "2"] + options)
                 lines = oa_run.read(path).splitlines()
                 numbered = bool(options)
                 head = (["order"] if numbered else []) + ["run"] + [n for n, _, _ in SHRINK] + ["replicate", "value"]
@@ -508,8 +462,7 @@ class LongPlanSheet(oa_run.InFolder):
                 filled = [lines[0]] + [l + SHRINK_VALUES[j - 1][int(rep[1:]) - 1]
                                        for l, (j, rep) in zip(lines[1:], got)]
                 oa_run.write(self.dir.name, "s.csv", "\n".join(filled) + "\n")
-                code, out, err = run(["analyse", exp, path, "--format", "json"])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["analyse", exp, path, "--format", "json"])
                 a, b = json.loads(out), json.loads(want)
                 a.pop("results"), b.pop("results")
                 self.assertEqual(a["anova"], b["anova"])

@@ -6,14 +6,14 @@ variance, the model's hierarchy and best settings, and the contributions of pool
 
 Usage: test_exact_analysis.py PATH/TO/oa [unittest options]
 """
-import json
 import re
 from decimal import Decimal
 from fractions import Fraction
 from itertools import product
 
 import oa_run
-from oa_run import BONDING_RESULTS, L8, L9, run
+from oa_run import BONDING_RESULTS, L8, L9
+from study_builders import write_study
 
 # Critical F as printed tables hold them (three significant digits): 10 %, 5 %, 1 %.
 TABLES = {(1, 2): (8.53, 18.5, 98.5), (2, 2): (9.00, 19.0, 99.0), (1, 3): (5.54, 10.1, 34.1),
@@ -117,7 +117,7 @@ def bonding_lines():
 
 
 def bonding_cells():
-    return [line.split(",")[-2:] for line in bonding_lines()[1:]]
+    return oa_run.example_cells()
 
 
 def bonding_csv(cells):
@@ -128,16 +128,11 @@ def bonding_csv(cells):
 
 class Workspace(oa_run.InFolder):
     def analyse(self, toml, csv, *args):
-        exp, res = self.write("exp.toml", toml), self.write("res.csv", csv)
-        code, out, err = run(["analyse", exp, res, "--format", "json"] + list(args))
-        self.assertEqual(code, 0, err)
-        code, text, err = run(["analyse", exp, res] + list(args))
-        self.assertEqual(code, 0, err)
-        return json.loads(out), text
+        return oa_run.analyse_both(*write_study(self.dir.name, toml, csv), *args)
 
 
 class SharedOffset(Workspace):
-    """Issue: a constant added to every response must not change the analysis."""
+    """A constant added to every response must not change the analysis."""
 
     def bonding(self, offset, *args):
         cells = [[str(Decimal(c) + offset) for c in run_cells] for run_cells in bonding_cells()]
@@ -504,8 +499,7 @@ class ErrorSources(Workspace):
             f'[[factors]]\nname = "{n}"\ncolumn = {c}\nlevels = ["{n}1", "{n}2", "{n}3"]\n'
             for n, c in (("A", 1), ("B", 2), ("C", 3)))
         self.write("exp.toml", toml)
-        code, _, err = run(["plan", self.write("exp.toml", toml), "--template", f"{self.dir.name}/sheet.csv"])
-        self.assertEqual(code, 0, err)
+        oa_run.run_ok(["plan", self.write("exp.toml", toml), "--template", f"{self.dir.name}/sheet.csv"])
         y_text = ["12.1", "13.4", "11.8", "14.9", "12.2", "13.0", "15.5", "11.1", "12.7",
                   "13.3", "14.6", "12.9", "11.4", "15.8", "13.7", "12.0", "14.1", "13.9"]
         lines = oa_run.read(f"{self.dir.name}/sheet.csv").splitlines()
@@ -678,9 +672,7 @@ class JsonRecheck(Workspace):
         conf = self.write("conf.csv", "Cure temperature,Cure time,Surface preparation,Bond line thickness,"
                                       "Clamp pressure,y1,y2\n150 C,90 min,grit blast,0.1 mm,0.2 MPa,22.9,23.4\n"
                                       "150 C,90 min,grit blast,0.1 mm,0.2 MPa,23.1,22.6\n")
-        code, out, err = run(["confirm", exp, res, conf, "--format", "json"], cwd=folder)
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.run_json(["confirm", exp, res, conf, "--format", "json"], cwd=folder)
         _, exact, predict = self.bonding_exact()
         self.assertEqual(js["model"]["terms"], self.MODEL + ["Cure temperature x Cure time"])
         self.assertEqual(js["model"]["pooled"], ["Clamp pressure"])

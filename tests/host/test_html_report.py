@@ -182,9 +182,7 @@ goal = "minimize"
 def filled_template(folder, experiment, name, replicates, value):
     """Plans the experiment and fills its results sheet with value(run, replicate)."""
     template = os.path.join(folder, name + "-template.csv")
-    code, _, err = run(["plan", experiment, "--template", template, "--replicates", str(replicates)])
-    if code != 0:
-        raise AssertionError("oa plan failed: " + err)
+    oa_run.run_ok(["plan", experiment, "--template", template, "--replicates", str(replicates)])
     with open(template, encoding="utf-8") as f:
         lines = f.read().splitlines()
     out = [lines[0]]
@@ -198,25 +196,19 @@ def make_reports(folder):
     """The example's report and the two odd ones: {name: (report, experiment, results)}."""
     reports = {}
     report = os.path.join(folder, "bonding.html")
-    code, _, err = run(["report", EXAMPLE, EXAMPLE_RESULTS, "-o", report])
-    if code != 0:
-        raise AssertionError("oa report failed: " + err)
+    oa_run.run_ok(["report", EXAMPLE, EXAMPLE_RESULTS, "-o", report])
     reports["bonding"] = (report, EXAMPLE, EXAMPLE_RESULTS)
 
     experiment = write(folder, "markup.toml", MARKUP_EXPERIMENT)
     results = filled_template(folder, experiment, "markup", 3, lambda j, r: 20 + j % 7 + 0.37 * ((j * 7 + r * 3) % 5))
     report = os.path.join(folder, "markup.html")
-    code, _, err = run(["report", experiment, results, "-o", report])
-    if code != 0:
-        raise AssertionError("oa report failed: " + err)
+    oa_run.run_ok(["report", experiment, results, "-o", report])
     reports["markup"] = (report, experiment, results)
 
     experiment = write(folder, "large.toml", large_experiment())
     results = filled_template(folder, experiment, "large", 1, lambda j, r: 30 + (j * 13 % 17) * 0.5)
     report = os.path.join(folder, "large.html")
-    code, _, err = run(["report", experiment, results, "-o", report])
-    if code != 0:
-        raise AssertionError("oa report failed: " + err)
+    oa_run.run_ok(["report", experiment, results, "-o", report])
     reports["large"] = (report, experiment, results)
     return reports
 
@@ -305,10 +297,9 @@ class Report(unittest.TestCase):
         self.assertEqual(len(svgs(self.pages["bonding"])), 2)
 
     def test_the_analysis_numbers_are_in_the_page(self):
-        code, out, err = run(["analyse", EXAMPLE, EXAMPLE_RESULTS, "--format", "json"])
-        self.assertEqual(code, 0, err)
+        js = oa_run.analyse_json(EXAMPLE, EXAMPLE_RESULTS)
         text = Page(self.pages["bonding"]).text
-        self.assertEqual(missing_strings(analysis_numbers(json.loads(out)), text), [])
+        self.assertEqual(missing_strings(analysis_numbers(js), text), [])
         self.assertEqual(missing_figures(example_figures(), text), [])
         for mark in ("***", "**"):
             self.assertIn(mark, text)
@@ -318,8 +309,7 @@ class Report(unittest.TestCase):
             experiment = write(folder, "full.toml", SATURATED)
             results = filled_template(folder, experiment, "full", 1, lambda j, r: 10 + j * j % 7)
             report = os.path.join(folder, "full.html")
-            code, _, err = run(["report", experiment, results, "-o", report])
-            self.assertEqual(code, 0, err)
+            oa_run.run_ok(["report", experiment, results, "-o", report])
             with open(report, encoding="utf-8") as f:
                 text = Page(f.read()).text
         for words in ("No interval can be given", "none can be tested", "minimising"):
@@ -349,8 +339,7 @@ class Report(unittest.TestCase):
             # An earlier report is replaced.
             report = os.path.join(folder, "report.html")
             for _ in range(2):
-                code, _, err = run(["report", EXAMPLE, results, "-o", report])
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", EXAMPLE, results, "-o", report])
 
     def test_bad_results_leave_no_report(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -364,8 +353,7 @@ class Report(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(folder)), ["results.csv"])
 
     def test_demo_writes_the_report_and_names_it(self):
-        code, out, err = run(["demo"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["demo"])
         paths = re.findall(r"^\s*(/\S+-report\.html)$", out, re.M)
         self.assertEqual(len(paths), 1, out)
         with open(paths[0], encoding="utf-8") as f:

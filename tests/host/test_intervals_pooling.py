@@ -5,8 +5,6 @@ recomputed here with exact fractions from the raw values (as read) and textbook 
 
 Usage: test_intervals_pooling.py PATH/TO/oa [unittest options]
 """
-import csv
-import io
 import json
 import math
 import os
@@ -17,6 +15,7 @@ from fractions import Fraction
 
 import oa_run
 import test_exact_analysis as reference  # the bonding design and the exact analysis of variance
+from exact import least_squares as exact_fit, normal_equations, solve
 from oa_run import L8, L9, run
 
 EXAMPLE = oa_run.BONDING
@@ -25,32 +24,11 @@ POOLED = ("Clamp pressure",)
 
 
 def analyse(*args):
-    code, out, err = run(["analyse", EXAMPLE, RESULTS, "--format", "json"] + list(args))
-    assert code == 0, err
-    code, text, err = run(["analyse", EXAMPLE, RESULTS] + list(args))
-    assert code == 0, err
-    return json.loads(out), text
+    return oa_run.analyse_both(EXAMPLE, RESULTS, *args)
 
 
 def values():
     return [[reference.as_read(c) for c in r] for r in reference.bonding_cells()]
-
-
-def least_squares_residual(x_rows, y):
-    """Residual sum of squares of the least-squares fit of y on the columns of x, by the
-    normal equations solved exactly."""
-    k = len(x_rows[0])
-    a = [[sum(r[i] * r[j] for r in x_rows) for j in range(k)] + [sum(r[i] * v for r, v in zip(x_rows, y))]
-         for i in range(k)]
-    for i in range(k):
-        p = next(r for r in range(i, k) if a[r][i] != 0)
-        a[i], a[p] = a[p], a[i]
-        for r in range(k):
-            if r != i and a[r][i] != 0:
-                f = a[r][i] / a[i][i]
-                a[r] = [u - f * w for u, w in zip(a[r], a[i])]
-    beta = [a[i][k] / a[i][i] for i in range(k)]
-    return sum((v - sum(b * xi for b, xi in zip(beta, r))) ** 2 for r, v in zip(x_rows, y))
 
 
 class Intervals(unittest.TestCase):
@@ -106,7 +84,7 @@ class Intervals(unittest.TestCase):
             for v in reps:
                 x.append([1] + [1 if L8[j][c] == 1 else -1 for c in cols])
                 y.append(v)
-        residual = least_squares_residual(x, y)
+        residual = exact_fit(x, y)[1]
         self.assertEqual(residual, exact["error"][0])
         self.assertTrue(reference.close(js["anova"]["error"]["S"], float(residual)))
         self.assertEqual(js["anova"]["error"]["df"], 16 - 1 - 5)
@@ -133,20 +111,6 @@ class Intervals(unittest.TestCase):
         self.assertIn("confirmation values", text)
 
 
-def solve(a, b):
-    """The solution x of a x = b, exactly (Gauss-Jordan on fractions)."""
-    k = len(a)
-    m = [list(row) + [v] for row, v in zip(a, b)]
-    for i in range(k):
-        p = next(r for r in range(i, k) if m[r][i] != 0)
-        m[i], m[p] = m[p], m[i]
-        for r in range(k):
-            if r != i and m[r][i] != 0:
-                f = m[r][i] / m[i][i]
-                m[r] = [u - f * w for u, w in zip(m[r], m[i])]
-    return [m[i][k] / m[i][i] for i in range(k)]
-
-
 def least_squares(levels, y, point, fitted=False):
     """Main-effects least squares on factors with any level counts. levels: per run, the level
     (from 0) of each factor. Returns the residual S and x0'(X'X)^-1 x0 at `point`, the variance of
@@ -155,10 +119,8 @@ def least_squares(levels, y, point, fitted=False):
         return [Fraction(1)] + [Fraction(int(l == k)) for f, l in enumerate(ls)
                                 for k in range(1, 1 + max(r[f] for r in levels))]
     x = [row(r) for r in levels]
-    k = len(x[0])
-    xtx = [[sum(r[i] * r[j] for r in x) for j in range(k)] for i in range(k)]
-    beta = solve(xtx, [sum(r[i] * v for r, v in zip(x, y)) for i in range(k)])
-    residual = sum((v - sum(b * xi for b, xi in zip(beta, r))) ** 2 for r, v in zip(x, y))
+    beta, residual = exact_fit(x, y)
+    xtx, _ = normal_equations(x, y)
     x0 = row(point)
     variance = sum(a * b for a, b in zip(x0, solve(xtx, x0)))
     if fitted:
@@ -209,9 +171,7 @@ class UnevenLevelIntervals(unittest.TestCase):
                 self.assertEqual(variance, inverse_ne)  # the textbook value is the least-squares one
                 error_df = len(matrix) - 1 - sum(max(r[f] for r in levels) for f in range(2))
                 ve = residual / error_df
-                code, out, err = run(["analyse", exp, res, "--ne", "ina", "--format", "json"])
-                self.assertEqual(code, 0, err)
-                js = json.loads(out)
+                js = oa_run.analyse_json(exp, res, "--ne", "ina")
                 self.assertEqual([s["level"] - 1 for s in js["prediction"]["settings"]], list(best))
                 pi = js["prediction"]["interval"]
                 self.assertAlmostEqual(pi["criticalF"], critical, delta=0.005 * critical)
@@ -233,9 +193,7 @@ class UnevenLevelIntervals(unittest.TestCase):
                     f.write(f"{names[0]},{names[1]},y1\n")
                     for v in ("3.0", "3.1"):
                         f.write(f"{labels[0][best[0]]},{labels[1][best[1]]},{v}\n")
-                code, out, err = run(["confirm", exp, res, conf, "--ne", "ina", "--format", "json"])
-                self.assertEqual(code, 0, err)
-                got = json.loads(out)["interval"]
+                got = oa_run.run_json(["confirm", exp, res, conf, "--ne", "ina", "--format", "json"])["interval"]
                 self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
                 self.assertTrue(reference.close(got["halfWidth"],
                                             math.sqrt(got["critical"] * float(ve * (variance + Fraction(1, 2))))))
@@ -294,9 +252,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
 
     def design(self, array, response, factors, values):
         exp = self.write("exp.toml", f'array = "{array}"\nresponse = "{response}"\n' + toml_factors(factors))
-        code, out, err = run(["plan", exp, "--format", "csv"])
-        self.assertEqual(code, 0, err)
-        plan = list(csv.DictReader(io.StringIO(out)))
+        plan = oa_run.plan_rows(exp)
         # Each run's level (from 0) of each factor, from the plan's labels.
         levels = [[f[2].index(r[f[0]]) for f in factors] for r in plan]
         width = len(values[0])
@@ -342,9 +298,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
                     rows = [ls for ls, c in zip(levels, cells) for _ in c]
                     y = [v for c in cells for v in c]
                 for ne, formula in (([], default), (["--ne", "ina"], "ina"), (["--ne", "taguchi"], "taguchi")):
-                    code, out, err = run(["analyse", exp, res, "--format", "json"] + options + ne)
-                    self.assertEqual(code, 0, err)
-                    prediction = json.loads(out)["prediction"]
+                    prediction = oa_run.analyse_json(exp, res, *options, *ne)["prediction"]
                     best = [s["level"] - 1 for s in prediction["settings"]]
                     exact = self.check(prediction["interval"], rows, y, best, formula)
                     if formula == "taguchi" and default == "taguchi":  # even counts: the two agree
@@ -353,8 +307,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
                     if sn:  # the mean in the response's unit: every value, the error from the replicates
                         self.check(prediction["inUnit"]["interval"], [ls for ls, c in zip(levels, cells) for _ in c],
                                    [v for c in cells for v in c], best, formula)
-                code, text, err = run(["analyse", exp, res] + options)
-                self.assertEqual(code, 0, err)
+                text = oa_run.run_ok(["analyse", exp, res] + options)
                 self.assertIn(f"by {default.capitalize()}'s formula", text)
 
     def test_confirm_takes_the_default_at_its_own_settings(self):
@@ -363,9 +316,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
         # The confirmation at Coolant's 6-run level (the best settings put it at its 3-run one).
         settings = ["200", "0.1", "dry", "P20"]
         conf = self.write("conf.csv", "Speed,Feed,Coolant,Tool,y1,y2\n" + ",".join(settings) + ",0.93,0.95\n")
-        code, out, err = run(["confirm", exp, res, conf, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.run_json(["confirm", exp, res, conf, "--format", "json"])
         y = [Fraction(smaller_the_better([float(v) for v in vals])) for vals in values]
         point = [f[2].index(v) for f, v in zip(factors, settings)]
         residual, variance = least_squares(levels, y, point)
@@ -375,8 +326,7 @@ class DefaultEffectiveReplications(oa_run.InFolder):
         self.assertTrue(reference.close(got["effectiveReplications"], float(1 / variance)))
         # One confirmation run: the interval for a single S/N ratio.
         self.assertTrue(reference.close(got["halfWidth"], math.sqrt(got["critical"] * float(ve * (variance + 1)))))
-        code, text, err = run(["confirm", exp, res, conf])
-        self.assertEqual(code, 0, err)
+        text = oa_run.run_ok(["confirm", exp, res, conf])
         self.assertIn("by Ina's formula", text)
 
 

@@ -93,8 +93,7 @@ class DerivedColumn(oa_run.InFolder):
         text = f'array = "{array}"\n' + factor("H", labels("H", 2), column="H")
         for c in range(1, columns + 1):
             text += factor(f"C{c}_", labels(f"C{c}_", k), column=c)
-        code, out, err = run(["plan", self.write("full.toml", text), "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", self.write("full.toml", text), "--format", "csv"])
         names = ["H"] + [f"C{c}_" for c in range(1, columns + 1)]
         return plan_levels(out, names), names
 
@@ -121,15 +120,11 @@ class DerivedColumn(oa_run.InFolder):
     def test_interaction_table_and_suggestions_offer_it(self):
         for array, (runs, k, columns) in ARRAYS.items():
             with self.subTest(array=array):
-                code, out, err = run(["interactions", array, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                h = json.loads(out)["columnH"]
+                h = oa_run.run_json(["interactions", array, "--format", "json"])["columnH"]
                 self.assertEqual((h["interactionColumn"], h["interactionWith"], h["interactionDf"]), ("Hx1", 1, k - 1))
                 # One two-level factor beside `columns` k-level ones needs this array, not a larger one.
                 text = factor("T", ["a", "b"]) + "".join(factor(f"F{i}", labels("f", k)) for i in range(columns))
-                code, out, err = run(["suggest", self.write(f"s{k}.toml", text), "--format", "json"])
-                self.assertEqual(code, 0, err)
-                s = json.loads(out)["suggestions"][0]
+                s = oa_run.run_json(["suggest", self.write(f"s{k}.toml", text), "--format", "json"])["suggestions"][0]
                 self.assertEqual(s["array"], array)
                 self.assertEqual(s["factors"][0]["columns"], ["H"])
                 self.assertEqual(s["errorDf"], runs - 1 - 1 - columns * (k - 1))
@@ -140,9 +135,7 @@ class DerivedColumn(oa_run.InFolder):
     def test_two_level_by_column_1_interaction_and_six_level_factor_are_assigned(self):
         text = factor("T", ["a", "b"]) + "".join(factor(f"F{i}", labels("f", 3)) for i in range(3))
         text += '[[interactions]]\nfactors = ["T", "F0"]\n'
-        code, out, err = run(["suggest", self.write("i.toml", text), "--format", "json"])
-        self.assertEqual(code, 0, err)
-        s = json.loads(out)["suggestions"][0]
+        s = oa_run.run_json(["suggest", self.write("i.toml", text), "--format", "json"])["suggestions"][0]
         self.assertEqual((s["array"], s["factors"][0]["columns"], s["factors"][1]["columns"],
                           s["interactions"][0]["columns"]), ("L18_3_7", ["H"], [1], ["Hx1"]))
         text = factor("M", labels("m", 6)) + "".join(factor(f"F{i}", labels("f", 3)) for i in range(6))
@@ -152,8 +145,7 @@ class DerivedColumn(oa_run.InFolder):
                          ("L18_3_7", ["H", 1, "Hx1"], "merged with column H", True))
         # The plan of a file without columns runs the 6-level factor as H and column 1 together.
         text = 'array = "L18_3_7"\n' + factor("M", labels("M", 6)) + factor("B", labels("B", 3))
-        code, out, err = run(["plan", self.write("mp.toml", text), "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", self.write("mp.toml", text), "--format", "csv"])
         lv = plan_levels(out, ["M", "B"])
         self.assertEqual(set(Counter(lv["M"]).values()), {3})
         self.assertEqual(lv["M"][:9], sorted(lv["M"][:9]))
@@ -201,9 +193,7 @@ class ExactAnalysis(oa_run.InFolder):
 
     def check(self, toml, results, terms):
         """terms: name -> the per-run level lists of its factors (two for an interaction)."""
-        code, out, err = run(["analyse", toml, results, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        j = json.loads(out)
+        j = oa_run.analyse_json(toml, results)
         rows, values = values_of(results)
         want = self.exact(rows, values, terms)
         got = {r["source"]: r["S"] for r in j["anova"]["rows"]}
@@ -284,9 +274,8 @@ class ExactAnalysis(oa_run.InFolder):
 class PlacementsAndDummies(oa_run.InFolder):
     def test_four_two_level_factors_keep_main_effects_clear(self):
         text = 'array = "L8_2_7"\n' + "".join(factor(n, labels(n.lower(), 2)) for n in "ABCD")
-        code, out, err = run(["plan", self.write("p.toml", text), "--format", "json"])
-        self.assertEqual(code, 0, err)
-        cols = [f["columns"][0] for f in json.loads(out)["factors"]]
+        plan = oa_run.run_json(["plan", self.write("p.toml", text), "--format", "json"])
+        cols = [f["columns"][0] for f in plan["factors"]]
         self.assertEqual(cols, [1, 2, 4, 7])
         # No column is the interaction of two others: in L8 the column carrying a x b is a ^ b.
         self.assertFalse(any((a ^ b) in cols for a, b in combinations(cols, 2)))
@@ -310,16 +299,12 @@ class PlacementsAndDummies(oa_run.InFolder):
         for array, levels, counts in cases:
             with self.subTest(array=array, levels=levels):
                 text = f'array = "{array}"\n' + factor("A", levels, column=1)
-                code, out, err = run(["plan", self.write("d.toml", text), "--format", "csv"])
-                self.assertEqual(code, 0, err)
-                got = Counter(r["A"] for r in csv.DictReader(io.StringIO(out)))
+                got = Counter(r["A"] for r in oa_run.plan_rows(self.write("d.toml", text)))
                 self.assertEqual([got[l] for l in levels], counts)
         # Three 2-level factors and one 3-level factor: L8, the 3-level one on a merged column set.
         for twos in (3, 4):
             text = "".join(factor(f"T{i}", ["a", "b"]) for i in range(twos)) + factor("M", ["x", "y", "z"])
-            code, out, err = run(["suggest", self.write("md.toml", text), "--format", "json"])
-            self.assertEqual(code, 0, err)
-            s = json.loads(out)["suggestions"][0]
+            s = oa_run.run_json(["suggest", self.write("md.toml", text), "--format", "json"])["suggestions"][0]
             self.assertEqual((s["array"], s["factors"][-1]["placement"]), ("L8_2_7", "merged with dummy levels"))
             merged = s["factors"][-1]["columns"]
             # A column pair and the column carrying its interaction (a ^ b in L8).
@@ -332,15 +317,11 @@ class PlacementsAndDummies(oa_run.InFolder):
         text = ('array = "L8_2_7"\n' + factor("M", ["x", "y", "z"], columns=[1, 2, 3]) +
                 factor("A", ["a1", "a2"], column=4) + factor("B", ["b1", "b2"], column=5))
         toml = self.write("m.toml", text)
-        code, out, err = run(["plan", toml, "--format", "csv"])
-        self.assertEqual(code, 0, err)
-        plan = list(csv.DictReader(io.StringIO(out)))
+        plan = oa_run.plan_rows(toml)
         self.assertEqual(Counter(r["M"] for r in plan), Counter({"x": 4, "y": 2, "z": 2}))
         ys = ["10.1", "12.4", "9.7", "14.2", "11.0", "13.3", "10.9", "15.8"]
         lines = ["run,M,A,B,y1"] + [f"{j + 1},{r['M']},{r['A']},{r['B']},{y}" for j, (r, y) in enumerate(zip(plan, ys))]
-        code, out, err = run(["analyse", toml, self.write("m.csv", "\n".join(lines) + "\n"), "--format", "json"])
-        self.assertEqual(code, 0, err)
-        j = json.loads(out)
+        j = oa_run.analyse_json(toml, self.write("m.csv", "\n".join(lines) + "\n"))
         y = [Fraction(float(v)) for v in ys]
         mean = sum(y) / 8
         for term, col in (("M", "M"), ("A", "A"), ("B", "B")):
@@ -365,9 +346,7 @@ class SuggestErrorDf(oa_run.InFolder):
         path = self.write("seven.toml", text)
         for n in (0, 1, 4, 8):
             with self.subTest(error_df=n):
-                code, out, err = run(["suggest", path, "--error-df", str(n), "--format", "json"])
-                self.assertEqual(code, 0, err)
-                j = json.loads(out)
+                j = oa_run.run_json(["suggest", path, "--error-df", str(n), "--format", "json"])
                 fits = [int(a["Runs"]) for a in arrays if a["Levels"] == "2" and int(a["Columns"]) >= 7
                         and int(a["Runs"]) - 1 - 7 >= n]
                 self.assertEqual(j["runs"], min(fits))
@@ -383,9 +362,7 @@ class SuggestErrorDf(oa_run.InFolder):
         path = self.write("seven.toml", "".join(factor(f"F{i}", ["a", "b"]) for i in range(7)))
         self.assertRefused(run(["suggest", path, "--error-df", "100000"]), "no array leaves 100000 error degrees",
                            "the most is")
-        code, out, err = run(["suggest", path, "--error-df", "-1"])
-        self.assertEqual((code, out), (2, ""))
-        self.assertIn("--error-df", err)
+        self.assertStopped(run(["suggest", path, "--error-df", "-1"]), "--error-df")
 
 
 class Refusals(oa_run.InFolder):

@@ -7,7 +7,6 @@ Usage: test_noise_arrays.py PATH/TO/oa [unittest options]
 """
 import csv
 import io
-import json
 import math
 import os
 import re
@@ -64,8 +63,7 @@ class NoiseArrays(oa_run.InFolder):
 
     def filled_sheet(self):
         sheet = os.path.join(self.dir.name, "sheet.csv")
-        code, out, err = run(["plan", self.exp, "--template", sheet])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", self.exp, "--template", sheet])
         with open(sheet, newline="") as f:
             rows = list(csv.reader(f))
         return out, rows
@@ -100,9 +98,7 @@ class NoiseArrays(oa_run.InFolder):
         with open(os.path.join(self.dir.name, "res.csv"), "w", newline="") as f:
             csv.writer(f).writerows(filled)
         res = os.path.join(self.dir.name, "res.csv")
-        code, out, err = run(["analyse", self.exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(self.exp, res)
 
         # Each inner run's smaller-the-better S/N over its four noise conditions.
         sn = [-10 * math.log10(mean([v * v for v in row])) for row in y]
@@ -132,8 +128,7 @@ class NoiseArrays(oa_run.InFolder):
             self.assertAlmostEqual(got["delta"], max(means) - min(means), places=12)
         self.assertEqual(noise_table["Temperature"]["rank"], 1)
 
-        code, text, err = run(["analyse", self.exp, res])
-        self.assertEqual(code, 0, err)
+        text = oa_run.run_ok(["analyse", self.exp, res])
         self.assertIn("Noise factors' response table", text)
 
     def test_noise_factor_without_a_column_takes_the_next_free_one(self):
@@ -148,8 +143,7 @@ class NoiseArrays(oa_run.InFolder):
                                         f'name = "{name}"\n' + (f"column = {c}\n" if c else ""))
                 exp = write(self.dir.name, "mixed.toml", toml)
                 sheet = os.path.join(self.dir.name, f"mixed{case}.csv")
-                code, out, err = run(["plan", exp, "--template", sheet])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["plan", exp, "--template", sheet])
                 labels = [labels for _, labels in OUTER.values()]
                 want = [f"N{k + 1} (Temperature={labels[0][L4[k][columns[0]] - 1]}, "
                         f"Pressure={labels[1][L4[k][columns[1]] - 1]})" for k in range(4)]
@@ -222,12 +216,10 @@ class WhatARunsValuesAre(oa_run.InFolder):
         ]
         for (experiment, results), phrase in cases:
             with self.subTest(experiment=os.path.basename(experiment)):
-                code, out, err = run(["analyse", experiment, results])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["analyse", experiment, results])
                 self.assertIn(phrase, out)
                 report = os.path.join(self.dir.name, "report.html")
-                code, _, err = run(["report", experiment, results, "-o", report])
-                self.assertEqual(code, 0, err)
+                oa_run.run_ok(["report", experiment, results, "-o", report])
                 page = oa_run.read(report)
                 self.assertIn(phrase, page)
                 if phrase.startswith("of 2 replicates"):
@@ -237,8 +229,7 @@ class WhatARunsValuesAre(oa_run.InFolder):
 
     def test_long_names_are_not_cut_where_there_is_room(self):
         experiment, results = self.compound_results()
-        code, out, err = run(["analyse", experiment, results, "--plots", "plots"], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", experiment, results, "--plots", "plots"], cwd=self.dir.name)
         # The noise's response table names each condition whole, in the terminal as in the report.
         for condition in LONG_CONDITIONS:
             self.assertRegex(out, r"\d\.\d+ \(" + re.escape(condition) + r"\)")

@@ -17,6 +17,7 @@ import unittest
 
 import oa_run
 from oa_run import run, write
+from study_builders import write_study
 
 ARRAYS = {}  # title -> {"runs", "levels", "columns", "matrix"} in catalogue order
 
@@ -68,9 +69,7 @@ class Interactions(unittest.TestCase):
         spread = []
         for title, arr in ARRAYS.items():
             with self.subTest(array=title):
-                code, out, err = run(["interactions", title, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                j = json.loads(out)
+                j = oa_run.run_json(["interactions", title, "--format", "json"])
                 self.assertEqual((j["runs"], j["levels"], j["columns"]), (arr["runs"], arr["levels"], arr["columns"]))
                 self.assertEqual(j["assignable"], assignable(title))
                 if not j["assignable"]:
@@ -360,23 +359,19 @@ class Suggestions(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             for levels, inters, arrays in cases:
                 with self.subTest(levels=levels, interactions=inters):
-                    code, out, err = run(["suggest", write(folder, "k.toml", request_toml(levels, inters)),
-                                          "--format", "json"])
-                    self.assertEqual(code, 0, err)
-                    self.assertEqual([s["array"] for s in json.loads(out)["suggestions"]], arrays)
+                    suggested = oa_run.run_json(["suggest", write(folder, "k.toml", request_toml(levels, inters)),
+                                                 "--format", "json"])
+                    self.assertEqual([s["array"] for s in suggested["suggestions"]], arrays)
 
     def test_text_and_the_files_own_array(self):
         with tempfile.TemporaryDirectory() as folder:
             path = write(folder, "k.toml", request_toml([2, 2, 2, 2], [(0, 1)], "L16_2_15"))
-            code, out, err = run(["suggest", path])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["suggest", path])
             self.assertIn("Smallest array that fits: L8_2_7 (8 runs)", out)
             self.assertIn("The file's array, L16_2_15: fits", out)
             self.assertIn("Free columns (error):", out)
             path = write(folder, "k.toml", request_toml([2, 2, 2, 2, 2], [(0, 1), (0, 2), (1, 2)], "L8_2_7"))
-            code, out, err = run(["suggest", path, "--format", "json"])
-            self.assertEqual(code, 0, err)
-            own = json.loads(out)["fileArray"]
+            own = oa_run.run_json(["suggest", path, "--format", "json"])["fileArray"]
             self.assertEqual((own["array"], own["fits"]), ("L8_2_7", False))
             self.assertIn("need 8 columns and L8_2_7 has 7", own["reason"])
 
@@ -444,12 +439,9 @@ class ChosenColumns(oa_run.Suite):
         with tempfile.TemporaryDirectory() as folder:
             levels, inters = [2, 2, 2, 2], [(0, 1), (0, 2)]
             path = write(folder, "p.toml", request_toml(levels, inters, "L8_2_7"))
-            code, out, err = run(["suggest", path, "--format", "json"])
-            self.assertEqual(code, 0, err)
-            own = json.loads(out)["fileArray"]
+            own = oa_run.run_json(["suggest", path, "--format", "json"])["fileArray"]
             self.check_plan(path, own, "L8_2_7")
-            code, out, err = run(["plan", path])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", path])
             self.assertIn("Columns chosen by oa (the file gives none):", out)
             self.assertIn("F0 x F1 " + str(own["interactions"][0]["columns"][0]), out)
 
@@ -469,9 +461,7 @@ class ChosenColumns(oa_run.Suite):
             for labels, others, own, arrays, title, column_labels in cases:
                 with self.subTest(labels=labels, others=others):
                     path = write(folder, "r.toml", request_toml([labels] + others, [], own))
-                    code, out, err = run(["suggest", path, "--format", "json"])
-                    self.assertEqual(code, 0, err)
-                    j = json.loads(out)
+                    j = oa_run.run_json(["suggest", path, "--format", "json"])
                     self.assertEqual([s["array"] for s in j["suggestions"]], arrays)
                     f = j["suggestions"][arrays.index(title)]["factors"][0]
                     self.assertEqual(f["levels"], len(set(labels)))
@@ -479,8 +469,7 @@ class ChosenColumns(oa_run.Suite):
                     if own:
                         # Two levels in L8_2_7: one column, not a merge that plan would refuse.
                         self.assertEqual(j["fileArray"]["factors"][0]["placement"], "column")
-                        code, _, err = run(["plan", path])
-                        self.assertEqual(code, 0, err)
+                        oa_run.run_ok(["plan", path])
                     code, out, err = run(["plan", write(folder, "p.toml", request_toml([labels] + others, [], title)),
                                           "--format", "csv"])
                     self.assertEqual(code, 0, err)
@@ -502,16 +491,14 @@ class ChosenColumns(oa_run.Suite):
             for levels, title, note in cases:
                 with self.subTest(levels=levels, array=title):
                     flat = [l[0] if len(l) == 1 else l for l in levels]
-                    code, out, err = run(["suggest", write(folder, "d.toml", request_toml(flat, [], title))])
-                    self.assertEqual(code, 0, err)
+                    out = oa_run.run_ok(["suggest", write(folder, "d.toml", request_toml(flat, [], title))])
                     lines = out.splitlines()
                     start = next(i for i, l in enumerate(lines) if l.startswith(f"{title}:"))
                     row = next(l for l in lines[start:] if l.split()[:1] == ["F0"])
                     self.assertTrue(row.rstrip().endswith(note), row)
 
     def check_plan(self, path, own, title):
-        code, out, err = run(["plan", path, "--format", "csv"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", path, "--format", "csv"])
         rows = [l.split(",") for l in out.splitlines()[1:]]
         m = ARRAYS[title]["matrix"]
         for j, r in enumerate(rows):
@@ -553,11 +540,9 @@ def csv_rows(text):
     return [l.split(",") for l in text.splitlines()]
 
 
-class RunOrder(unittest.TestCase):
+class RunOrder(oa_run.Suite):
     def plan_json(self, *args):
-        code, out, err = run(["plan", BONDING, "--format", "json"] + list(args))
-        self.assertEqual(code, 0, err)
-        return json.loads(out)
+        return oa_run.run_json(["plan", BONDING, "--format", "json"] + list(args))
 
     def test_seeded_order_is_a_fixed_permutation_of_the_standard_runs(self):
         standard = self.plan_json()
@@ -584,8 +569,7 @@ class RunOrder(unittest.TestCase):
 
     def test_text_and_sheet_follow_the_order_and_analysis_reads_any_order(self):
         order = [r["run"] for r in self.plan_json("--seed", "11")["plan"]]
-        code, out, err = run(["plan", BONDING, "--seed", "11"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", BONDING, "--seed", "11"])
         lines = out.splitlines()
         start = next(i for i, l in enumerate(lines) if l.split()[:2] == ["Order", "Run"])
         self.assertEqual([int(l.split()[1]) for l in lines[start + 1:start + 9]], order)
@@ -593,8 +577,7 @@ class RunOrder(unittest.TestCase):
         y = {1: 14.1, 2: 17.3, 3: 15.2, 4: 18.9, 5: 16.4, 6: 22.0, 7: 19.5, 8: 24.8}
         with tempfile.TemporaryDirectory() as folder:
             sheet = os.path.join(folder, "sheet.csv")
-            code, _, err = run(["plan", BONDING, "--seed", "11", "--template", sheet])
-            self.assertEqual(code, 0, err)
+            oa_run.run_ok(["plan", BONDING, "--seed", "11", "--template", sheet])
             with open(sheet) as f:
                 rows = csv_rows(f.read())
             # The order to carry the runs out in, then (from here on) the sheet without it.
@@ -608,9 +591,7 @@ class RunOrder(unittest.TestCase):
                                        for r in sorted(rows[1:], key=lambda r: int(r[0]))]) + "\n")
             results = []
             for path in (shuffled, standard):
-                code, out, err = run(["analyse", BONDING, path, "--format", "json"])
-                self.assertEqual(code, 0, err)
-                j = json.loads(out)
+                j = oa_run.analyse_json(BONDING, path)
                 del j["results"]
                 results.append(j)
             self.assertEqual(results[0], results[1])
@@ -629,18 +610,12 @@ class RunOrder(unittest.TestCase):
                      ["sheet.csv:2:", 'the run of this row is "9"', "1 to 8"])]:
                 with self.subTest(case=case):
                     write(folder, "sheet.csv", "\n".join(text) + "\n")
-                    code, out, err = run(["analyse", BONDING, sheet])
-                    self.assertEqual((code, out), (2, ""))
-                    for t in expected:
-                        self.assertIn(t, err)
+                    self.assertStopped(run(["analyse", BONDING, sheet]), *expected)
 
 
 def analyse_json(folder, toml, y):
-    exp = write(folder, "u.toml", toml)
-    res = write(folder, "u.csv", "run,y1\n" + "".join(f"{j + 1},{v}\n" for j, v in enumerate(y)))
-    code, out, err = run(["analyse", exp, res, "--format", "json"])
-    assert code == 0, err
-    return json.loads(out)
+    sheet = "run,y1\n" + "".join(f"{j + 1},{v}\n" for j, v in enumerate(y))
+    return oa_run.analyse_json(*write_study(folder, toml, sheet, ("u.toml", "u.csv")))
 
 
 def between_levels(y, level):
@@ -705,8 +680,7 @@ dummy = "d2"
             own = {"A": [[0, 1, 0][r[0] - 1] for r in m], "B": [r[1] - 1 for r in m],
                    "C": [[0, 1, 1][r[3] - 1] for r in m], "D": [[0, 1, 1][r[2] - 1] for r in m]}
             self.check(j, y, own, {"A": 1, "B": 2, "C": 1, "D": 1})
-            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
             plan = csv_rows(out)[1:]
             self.assertEqual([r[1] for r in plan], [["a1", "a2", "a1"][r[0] - 1] for r in m])
             self.assertEqual([r[4] for r in plan], [["d1", "d2", "d2"][r[2] - 1] for r in m])
@@ -740,16 +714,13 @@ levels = ["c1", "c2"]
                 return between_levels(y, [r[c] for r in m])
             self.assertAlmostEqual(sum(column_s(c) for c in range(3)), between_levels(y, merged), places=9)
             self.assertEqual(j["anova"]["freeColumns"], [5, 6])
-            code, out, err = run(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
-            self.assertEqual(code, 0, err)
+            out = oa_run.run_ok(["plan", os.path.join(folder, "u.toml"), "--format", "csv"])
             self.assertEqual([r[1] for r in csv_rows(out)[1:]], [f"m{l + 1}" for l in merged])
             code, out, err = run(["plan", os.path.join(folder, "u.toml")])
             self.assertIn("M [1, 2 and 3]", out)
             # oa plan merges the same way when the file gives no columns.
-            code, out, err = run(["plan", write(folder, "auto.toml", request_toml([4, 2, 2], [], "L8_2_7")),
-                                  "--format", "json"])
-            self.assertEqual(code, 0, err)
-            factors = json.loads(out)["factors"]
+            factors = oa_run.run_json(["plan", write(folder, "auto.toml", request_toml([4, 2, 2], [], "L8_2_7")),
+                                       "--format", "json"])["factors"]
             self.assertEqual(sorted(factors[0]["columns"][2:]), [c + 1 for c in carriers("L8_2_7", factors[0]["columns"][0] - 1, factors[0]["columns"][1] - 1)])
 
     def test_refusals(self):

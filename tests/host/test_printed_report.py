@@ -18,7 +18,6 @@ import collections
 import csv
 import html
 import html.parser
-import json
 import os
 import re
 import shutil
@@ -28,7 +27,6 @@ import unittest
 
 import browser_check
 import oa_run
-from oa_run import run
 
 NOISE = [("Ambient temperature", ["-20 C", "80 C"]), ("Supply pressure", ["2 bar", "10 bar"]),
          ("Relative humidity", ["10 %", "95 %"]), ("Operator shift", ["early morning", "late night"]),
@@ -93,9 +91,7 @@ class PrintedReport(unittest.TestCase):
         folder = cls.folder.name
         experiment = oa_run.write(folder, "widest.toml", widest_experiment())
         sheet = os.path.join(folder, "sheet.csv")
-        code, _, err = run(["plan", experiment, "--template", sheet])
-        if code != 0:
-            raise AssertionError(err)
+        oa_run.run_ok(["plan", experiment, "--template", sheet])
         with open(sheet, newline="", encoding="utf-8") as f:
             rows = list(csv.reader(f))
         cls.headings = rows[0][16:]
@@ -104,14 +100,9 @@ class PrintedReport(unittest.TestCase):
         results = os.path.join(folder, "results.csv")
         with open(results, "w", newline="", encoding="utf-8") as f:
             csv.writer(f).writerows(rows)
-        code, out, err = run(["analyse", experiment, results, "--format", "json"], timeout=300)
-        if code != 0:
-            raise AssertionError(err)
-        cls.analysis = json.loads(out)
+        cls.analysis = oa_run.run_json(["analyse", experiment, results, "--format", "json"], timeout=300)
         cls.report = os.path.join(folder, "widest.html")
-        code, _, err = run(["report", experiment, results, "-o", cls.report], timeout=300)
-        if code != 0:
-            raise AssertionError(err)
+        oa_run.run_ok(["report", experiment, results, "-o", cls.report], timeout=300)
         with open(cls.report, encoding="utf-8") as f:
             cls.html = f.read()
         cls.pdfs = {paper: browser_check.print_pdf(cls.report, os.path.join(folder, paper + ".pdf"), paper)

@@ -8,7 +8,6 @@ three significant digits; the F ratios and marks against an exact analysis in fr
 Usage: test_table_ends.py PATH/TO/oa [unittest options]
 """
 import csv
-import json
 import math
 import os
 from fractions import Fraction
@@ -69,8 +68,7 @@ class Lookups(oa_run.Suite):
         alpha = {key: a for _, a, key in LEVELS}
         for key, df1, df2, at, note in cases:
             with self.subTest(key=key, df1=df1, df2=df2):
-                code, out, err = run(["critical", key, str(df1), str(df2)])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["critical", key, str(df1), str(df2)])
                 lines = out.splitlines()
                 self.assertTabled(float(lines[0]), alpha[key], *at)
                 if note is None:
@@ -102,8 +100,7 @@ class Lookups(oa_run.Suite):
         ]
         for df1, df2, f, grade, at, note in cases:
             with self.subTest(df1=df1, df2=df2, f=f):
-                code, out, err = run(["grade", str(df1), str(df2), str(f)])
-                self.assertEqual(code, 0, err)
+                out = oa_run.run_ok(["grade", str(df1), str(df2), str(f)])
                 lines = out.splitlines()
                 self.assertEqual(int(lines[0].split()[0]), grade, out)
                 values = []
@@ -178,9 +175,7 @@ class ManyReplicates(oa_run.InFolder):
         self.assertEqual(infinite, [1.94, 2.37, 3.32])
         self.assertTrue(infinite[0] < f["B"] < infinite[1], float(f["B"]))  # the fixture as meant
 
-        code, out, err = run(["analyse", exp, results, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(exp, results)
         mean = js["responses"][0]["analysis"]  # the further responses; the main one is the S/N
         self.assertEqual(js["responses"][0]["response"], "mean")
         anova = mean["anova"]
@@ -210,8 +205,7 @@ class ManyReplicates(oa_run.InFolder):
         self.assertEqual(roles["B"], ("adjustment", 1, 0))
         self.assertEqual(js["twoStep"]["adjustment"]["factor"], "B")
 
-        code, out, err = run(["analyse", exp, results], cwd=self.dir.name)
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["analyse", exp, results], cwd=self.dir.name)
         self.assertIn("  Error df 1041: beyond the tables' rows, read in their infinite row (999) for the marks and "
                       "the critical F.\n", out)
         self.assertIn("  For e1 against e2, e2 df 1000: beyond the 10 % table's rows, read in its infinite row "

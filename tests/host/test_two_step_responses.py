@@ -7,12 +7,12 @@ the additive predictions, the adjustment factor's level and the interpolation. M
 
 Usage: test_two_step_responses.py PATH/TO/oa [unittest options]
 """
-import json
 import math
 from fractions import Fraction
 
 import oa_run
 from oa_run import L8, run, write
+from study_builders import factor_tables, labelled_sheet
 
 # name, column (from 0), labels
 FACTORS = [("Spray distance", 0, ["near", "far"]), ("Viscosity", 1, ["low", "high"]),
@@ -24,10 +24,7 @@ CRITICAL_1 = {3: [5.54, 10.1, 34.1], 4: [4.54, 7.71, 21.2]}
 
 
 def toml(responses='responses = ["nominal-the-best", "mean"]', target="target = 12.0", extra=""):
-    text = f'title = "Coating thickness"\narray = "L8_2_7"\n{responses}\n{target}\n{extra}'
-    for name, col, labels in FACTORS:
-        text += f'[[factors]]\nname = "{name}"\ncolumn = {col + 1}\nlevels = ["{labels[0]}", "{labels[1]}"]\n'
-    return text
+    return f'title = "Coating thickness"\narray = "L8_2_7"\n{responses}\n{target}\n{extra}' + factor_tables(FACTORS)
 
 
 # "noisy": the absolute spread, varied from run to run, so that the line speed holds some 15 % of
@@ -50,10 +47,7 @@ def values(spread):
 
 
 def sheet(rows):
-    out = "run," + ",".join(n for n, _, _ in FACTORS) + ",y1,y2,y3\n"
-    for j, (r, y) in enumerate(zip(L8, rows)):
-        out += ",".join([str(j + 1)] + [labels[r[col] - 1] for _, col, labels in FACTORS] + y) + "\n"
-    return out
+    return labelled_sheet(FACTORS, L8, rows, ("y1", "y2", "y3"))
 
 
 def mean_of(run):
@@ -154,9 +148,7 @@ class TwoStep(oa_run.InFolder):
                 rows = values(spread)
                 exp = write(self.dir.name, "exp.toml", toml(target=target_line))
                 res = write(self.dir.name, "res.csv", sheet(rows))
-                code, out, err = run(["analyse", exp, res, "--per-run", "--format", "json"] + args)
-                self.assertEqual(code, 0, err)
-                js = json.loads(out)
+                js = oa_run.analyse_json(exp, res, "--per-run", *args)
                 want = expected(rows, target, pool_sn, pool_mean, named)
                 self.assertEqual(want["adjustment"], adjustment)  # the data do what they were built for
 
@@ -201,8 +193,7 @@ class TwoStep(oa_run.InFolder):
                 else:
                     self.assertAlmostEqual(ts["interpolation"]["fraction"], float(want["interpolation"]), places=9)
 
-                code, text, err = run(["analyse", exp, res, "--per-run"] + args)
-                self.assertEqual(code, 0, err)
+                text = oa_run.run_ok(["analyse", exp, res, "--per-run"] + args)
                 self.assertIn("Response 2 of 2: mean", text)
                 if named:
                     t = want["sn_table"][named]
@@ -222,9 +213,7 @@ class TwoStep(oa_run.InFolder):
         rows = values("relative")
         exp = write(self.dir.name, "exp.toml", toml(responses='response = "nominal-the-best"', target=""))
         res = write(self.dir.name, "res.csv", sheet(rows))
-        code, out, err = run(["analyse", exp, res, "--per-run", "--format", "json"])
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(exp, res, "--per-run")
         self.assertNotIn("twoStep", js)
         self.assertNotIn("responses", js)
         code, text, _ = run(["analyse", exp, res, "--per-run"])
@@ -282,9 +271,7 @@ class TwoStep(oa_run.InFolder):
         for responses, goal, want in cases:
             with self.subTest(responses=responses, goal=goal):
                 exp = write(self.dir.name, "exp.toml", toml(responses, goal))
-                code, out, err = run(["analyse", exp, res, "--per-run", "--format", "json"])
-                self.assertEqual(code, 0, err)
-                js = json.loads(out)
+                js = oa_run.analyse_json(exp, res, "--per-run")
                 mean = js if js["response"] == "mean" else js["responses"][0]["analysis"]
                 self.assertEqual(mean["goal"], want)
                 pick = min if want == "minimize" else max

@@ -65,13 +65,12 @@ COATING_FACTORS = [("Spray distance", ["near", "far"], "1"), ("Viscosity", ["low
 
 def coating_values():
     """The results file's y1..y3 per run, as typed."""
-    return [line.split(",")[-3:] for line in oa_run.read(COATING_RESULTS).strip().splitlines()[1:]]
+    return oa_run.example_cells(COATING_RESULTS, 3)
 
 
 def bonding_values():
     """The results file's y1 and y2 per run, as typed."""
-    lines = oa_run.read(oa_run.BONDING_RESULTS).strip().splitlines()[1:]
-    return [line.split(",")[-2:] for line in lines]
+    return oa_run.example_cells()
 
 
 class Workbench:

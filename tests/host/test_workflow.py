@@ -7,32 +7,22 @@ the refusals of bad experiment and results files.
 
 Usage: test_workflow.py PATH/TO/oa [unittest options]
 """
-import json
 import math
 import os
 import re
 import tempfile
-import unittest
 import xml.etree.ElementTree as ElementTree
 from fractions import Fraction
 
 import oa_run
+from exact import column_s, level_means
 from oa_run import L8, L9, run, write
+from study_builders import csv_text, write_study
 
 # Textbook critical values of F at 10 %, 5 % and 1 % (the test data keep their F ratios well
 # away from these, so the rounding of any table does not matter).
 CRITICAL = {(1, 3): (5.54, 10.13, 34.12), (2, 2): (9.00, 19.00, 99.00), (1, 2): (8.53, 18.51, 98.50)}
 MARKS = ["", "*", "**", "***"]
-
-
-def level_means(y, matrix, col, levels):
-    return [sum(v for v, r in zip(y, matrix) if r[col] == l) / (len(y) / levels) for l in range(1, levels + 1)]
-
-
-def column_s(y, matrix, col, levels):
-    n = len(y)
-    totals = [sum(v for v, r in zip(y, matrix) if r[col] == l) for l in range(1, levels + 1)]
-    return sum(t * t for t in totals) / (n / levels) - sum(y) ** 2 / n
 
 
 def grade(f, df):
@@ -58,10 +48,6 @@ def row(lines, name):
         if cells[0] == name:
             return cells
     raise AssertionError(f"no row {name!r} in\n" + "\n".join(lines))
-
-
-def csv_text(header, rows):
-    return "\n".join(",".join(str(c) for c in r) for r in [header] + rows) + "\n"
 
 
 # Two-level case: four factors and the A x B interaction in column 3 of L8; D is pooled.
@@ -126,14 +112,10 @@ def three_level_results():
 
 class Analyses(oa_run.InFolder):
     def analyse(self, toml, csv, *args):
-        exp = write(self.dir.name, "exp.toml", toml)
-        res = write(self.dir.name, "res.csv", csv)
-        code, text, err = run(["analyse", exp, res] + list(args))
-        self.assertEqual(code, 0, err)
+        exp, res = write_study(self.dir.name, toml, csv)
+        text = oa_run.analyse_text(exp, res, *args)
         plots = os.path.join(self.dir.name, "plots")
-        code, out, err = run(["analyse", exp, res, "--format", "json", "--plots", plots] + list(args))
-        self.assertEqual(code, 0, err)
-        js = json.loads(out)
+        js = oa_run.analyse_json(exp, res, "--plots", plots, *args)
         # One main-effects plot and one per interaction, each well-formed SVG.
         self.assertEqual(len(os.listdir(plots)), 1 + len(js["interactions"]))
         for name in os.listdir(plots):
@@ -290,8 +272,7 @@ class Plans(oa_run.InFolder):
     def test_plan_follows_the_array_and_template_reads_back(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
         template = os.path.join(self.dir.name, "sheet.csv")
-        code, out, err = run(["plan", exp, "--format", "csv", "--template", template, "--replicates", "2"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["plan", exp, "--format", "csv", "--template", template, "--replicates", "2"])
         lines = out.splitlines()
         self.assertEqual(lines[0], "Run,A,B,C,D")
         for j, l in enumerate(lines[1:]):
@@ -305,9 +286,7 @@ class Plans(oa_run.InFolder):
 
         filled = "\n".join([sheet[0]] + [f"{l[:-2]},{y},{y + 1}" for l, y in zip(sheet[1:], TWO_LEVEL_Y)]) + "\n"
         res = write(self.dir.name, "filled.csv", filled)
-        code, out, err = run(["analyse", exp, res, "--format", "json"])
-        self.assertEqual(code, 0, err)
-        self.assertEqual([r["response"] for r in json.loads(out)["runs"]], [y + 0.5 for y in TWO_LEVEL_Y])
+        self.assertEqual([r["response"] for r in oa_run.analyse_json(exp, res)["runs"]], [y + 0.5 for y in TWO_LEVEL_Y])
 
     def test_formats_and_lookups(self):
         exp = write(self.dir.name, "exp.toml", TWO_LEVEL_TOML)
@@ -336,8 +315,7 @@ class Plans(oa_run.InFolder):
             self.assertIn("Example", out, command)
 
     def test_demo_writes_its_plots(self):
-        code, out, err = run(["demo"])
-        self.assertEqual(code, 0, err)
+        out = oa_run.run_ok(["demo"])
         folder = re.search(r"copied to (\S+)", out).group(1)
         try:
             for name in ("main_effects.svg", "bonding-template.csv"):
@@ -399,18 +377,14 @@ BAD_INPUTS = [
 ]
 
 
-class BadInputs(unittest.TestCase):
+class BadInputs(oa_run.Suite):
     def test_each_gets_its_message_and_no_output(self):
         for case, toml, csv, args, expected in BAD_INPUTS:
             with self.subTest(case=case), tempfile.TemporaryDirectory() as folder:
                 exp = write(folder, "exp.toml", toml)
                 res = write(folder, "res.csv", csv) if csv is not None else os.path.join(folder, "res.csv")
                 plots = os.path.join(folder, "plots")
-                code, out, err = run(["analyse", exp, res, "--plots", plots] + args)
-                self.assertEqual(code, 2, err)
-                self.assertEqual(out, "")
-                for text in expected:
-                    self.assertIn(text, err)
+                self.assertStopped(run(["analyse", exp, res, "--plots", plots] + args), *expected)
                 self.assertFalse(os.path.exists(plots))
 
     def test_plan_writes_no_template_on_bad_input(self):
