@@ -3,11 +3,33 @@
 
 #include "experiment_write.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/format.h>
 
 namespace oa {
 
 namespace {
+
+// A value the file types as a number or true/false when it is written as one ("10", "0.5",
+// "1e-07", "inf", "true"), and as a quoted string otherwise, which the reader then refuses with
+// its line: nothing written can end the line or open a table.
+std::string bare(const std::string& v) {
+    static const std::string words[] = {"inf", "+inf", "-inf", "nan", "+nan", "-nan", "true", "false"};
+    for (const std::string& w : words)
+        if (v == w) return v;
+    const bool number = !v.empty() && v.find_first_not_of("0123456789+-.eE_") == std::string::npos;
+    return number ? v : tomlString(v);
+}
+
+// A key: bare when it is letters, digits, - and _, quoted otherwise.
+std::string key(const std::string& k) {
+    const bool plain = !k.empty() && std::all_of(k.begin(), k.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+    return plain ? k : tomlString(k);
+}
 
 std::string tomlList(const std::vector<std::string>& items) {
     std::string out = "[";
@@ -58,9 +80,9 @@ void writeSignal(const Signal& s, std::string& out) {
     if (!s.unit.empty()) out += "unit = " + tomlString(s.unit) + "\n";
     out += "function = " + tomlString(idealFunctionName(s.function)) + "\n";
     std::string levels;
-    for (const std::string& l : s.labels) levels += (levels.empty() ? "" : ", ") + l;
+    for (const std::string& l : s.labels) levels += (levels.empty() ? "" : ", ") + bare(l);
     out += "levels = [" + levels + "]\n";
-    if (s.reference >= 0) out += "reference = " + s.labels.at(static_cast<std::size_t>(s.reference)) + "\n";
+    if (s.reference >= 0) out += "reference = " + bare(s.labels.at(static_cast<std::size_t>(s.reference))) + "\n";
     if (!s.noise.empty()) {
         out += "noise = " + tomlList(s.noise) + "\n";
         out += "noise_name = " + tomlString(s.noiseName) + "\n";
@@ -74,17 +96,18 @@ void writeSignal(const Signal& s, std::string& out) {
 void writePoolTable(const Experiment& e, std::string& out) {
     if (e.responsePool.empty()) return;
     out += "\n[pool]\n";
-    if (!e.pool.empty()) out += tomlString(responseName(e.response)) + " = " + tomlList(e.pool) + "\n";
-    for (const auto& [kind, names] : e.responsePool) out += tomlString(responseName(kind)) + " = " + tomlList(names) + "\n";
+    if (!e.pool.empty()) out += key(responseName(e.response)) + " = " + tomlList(e.pool) + "\n";
+    for (const auto& [kind, names] : e.responsePool) out += key(responseName(kind)) + " = " + tomlList(names) + "\n";
 }
 
-// [analysis]: each option as its reader keeps it, typed again as the reader takes it.
+// [analysis]: each option as its reader keeps it, typed again as the reader takes it (the
+// form's options as typed, which the reader checks).
 void writeAnalysis(const Experiment& e, std::string& out) {
     if (e.analysisOptions.empty()) return;
     out += "\n[analysis]\n";
     for (const Experiment::Option& o : e.analysisOptions) {
         const bool quoted = o.name == "pool-rule" || o.name == "ne" || o.name == "model";
-        out += o.name + " = " + (quoted ? tomlString(o.value) : o.value) + "\n";
+        out += key(o.name) + " = " + (quoted ? tomlString(o.value) : bare(o.value)) + "\n";
     }
 }
 
