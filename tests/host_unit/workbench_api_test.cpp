@@ -216,14 +216,20 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
     }
 }
 
-// Each bundled example opened, its title changed in the form and the form sent back as the
+// Each bundled example (and the saved cases of merged columns, dummy levels and a compound
+// noise) opened, its title changed in the form and the form sent back as the
 // page sends it (its own fields over the whole form it was given): the plan is made, and the
 // file saved reads back as the same experiment with the new title, its outer array, [signal],
 // [pool] lists and [analysis] options kept.
 TEST_F(Workbench, AnOpenedExampleEditedAndSavedIsTheSameExperiment) {
-    for (const char* name : {"bonding.toml", "coating.toml", "dynamic.toml", "l18-mixed.toml", "seal.toml"}) {
+    const fs::path cases = fs::path(OA_SOURCE_DIR) / "tests/host/saved/cases";
+    for (const fs::path& path :
+         {fs::path(OA_EXAMPLES) / "bonding.toml", fs::path(OA_EXAMPLES) / "coating.toml", fs::path(OA_EXAMPLES) / "dynamic.toml",
+          fs::path(OA_EXAMPLES) / "l18-mixed.toml", fs::path(OA_EXAMPLES) / "seal.toml", cases / "merged-dummy.toml",
+          cases / "dummy.toml", cases / "compound.toml", cases / "seal-two-step.toml"}) {
+        const std::string name = path.filename().string();
         SCOPED_TRACE(name);
-        const std::string text = fileText(fs::path(OA_EXAMPLES) / name);
+        const std::string text = fileText(path);
         write(name, text);
         const oa::serve::Response open = post("/api/open", {{"path", name}});
         ASSERT_EQ(open.status, 200) << open.body;
@@ -239,12 +245,12 @@ TEST_F(Workbench, AnOpenedExampleEditedAndSavedIsTheSameExperiment) {
         EXPECT_EQ(plan.status, 200) << plan.body;
         nlohmann::json save = body;
         save["kind"] = "experiment";
-        save["path"] = std::string("edited-") + name;
+        save["path"] = "edited-" + name;
         const oa::serve::Response saved = post("/api/save", save);
         ASSERT_EQ(saved.status, 200) << saved.body;
         oa::Experiment want = oa::parseExperiment(text, name);
         want.title = "Edited in the workbench";
-        const oa::Experiment back = oa::parseExperiment(fileText(folder / ("edited-" + std::string(name))), name);
+        const oa::Experiment back = oa::parseExperiment(fileText(folder / ("edited-" + name)), name);
         oa::testing::expectSameExperiment(want, back, name);
     }
 }
