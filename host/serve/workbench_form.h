@@ -1,5 +1,5 @@
 // The workbench's form of an experiment: a JSON mirror of the whole Experiment, which the page
-// shows in part and sends back whole, and the Experiment built back from it, which the one
+// shows some fields of and sends back whole, and the Experiment built back from it, which the one
 // writer (experiment_write.h) turns into the file the commands read.
 #pragma once
 
