@@ -36,6 +36,8 @@
 #include "plan/suggest.h"
 #include "platform_io.h"
 #include "results.h"
+#include "serve/request_fields.h"
+#include "serve/workbench_form.h"
 #include "text.h"
 #include "workbench_page.h"  // generated from serve/page/ at configure time
 
@@ -174,148 +176,7 @@ json parseBody(const std::string& body) {
     return j;
 }
 
-std::string stringField(const json& j, const char* key, const std::string& fallback = "") {
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return fallback;
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<long long>());
-    throw InputError(Location::input(key), "not text; send it as a string");
-}
-
-bool boolField(const json& j, const char* key) {
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return false;
-    if (!it->is_boolean()) throw InputError(Location::input(key), "not true or false");
-    return it->get<bool>();
-}
-
-std::vector<std::string> stringList(const json& j, const char* key) {
-    std::vector<std::string> out;
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return out;
-    if (!it->is_array()) throw InputError(Location::input(key), "not a list");
-    for (const json& v : *it) {
-        if (!v.is_string()) throw InputError(Location::input(key), "holds something other than text");
-        out.push_back(v.get<std::string>());
-    }
-    return out;
-}
-
-// A whole number typed into the page ("3", " 12 "); what names it when it is not one.
-template <typename T>
-T wholeNumber(const std::string& typed, const std::string& what) {
-    std::string s = typed;
-    s.erase(0, s.find_first_not_of(" \t"));
-    s.erase(s.find_last_not_of(" \t") + 1);
-    T v{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(Location::input(what), fmt::format("\"{}\" is not a whole number; type one such as 3", typed));
-    return v;
-}
-
-double decimalNumber(const std::string& typed, const std::string& what) {
-    std::string s = typed;
-    std::replace(s.begin(), s.end(), ',', '.');
-    s.erase(0, s.find_first_not_of(" \t"));
-    s.erase(s.find_last_not_of(" \t") + 1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(Location::input(what), fmt::format("\"{}\" is not a number; type one such as 2.0", typed));
-    return v;
-}
-
 // ---- the experiment: a file's text, or the page's form turned into one -------------------------
-
-std::string tomlString(const std::string& s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"') out += "\\\"";
-        else if (ch == '\\') out += "\\\\";
-        else if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{:04X}", c);
-        else out += ch;
-    }
-    return out + "\"";
-}
-
-std::string tomlList(const std::vector<std::string>& items) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + tomlString(items[i]);
-    return out + "]";
-}
-
-// The page's form: {title, array, response, responses, target, goal, factors: [{name, levels,
-// column}], interactions: [{factors: [a, b], columns}], pool, outer: {noise, conditions}}.
-// responses, when it names more than one, is the whole list (the main response first) and
-// replaces response; outer is a compound noise. The file it makes is read back by the
-// experiment parser, which makes every check the command line makes.
-std::string experimentFromForm(const json& form) {
-    if (!form.is_object()) throw InputError(Location::input("experiment"), "neither a file's text nor the page's form");
-    std::string out = "# Written by the oa workbench.\n";
-    if (const std::string title = stringField(form, "title"); !title.empty()) out += "title = " + tomlString(title) + "\n";
-    if (const std::string array = stringField(form, "array"); !array.empty()) out += "array = " + tomlString(array) + "\n";
-    if (const auto responses = stringList(form, "responses"); responses.size() > 1)
-        out += "responses = " + tomlList(responses) + "\n";
-    else
-        out += "response = " + tomlString(stringField(form, "response", responseName(oa::Response::Mean))) + "\n";
-    if (const std::string target = stringField(form, "target"); target.find_first_not_of(" \t") != std::string::npos) {
-        const double v = decimalNumber(target, "the target");
-        if (!std::isfinite(v)) throw InputError(Location::input("the target"), fmt::format("\"{}\" is not a number; type one such as 12.0", target));
-        out += fmt::format("target = {}\n", v);
-    }
-    if (const std::string goal = stringField(form, "goal"); !goal.empty()) out += "goal = " + tomlString(goal) + "\n";
-    if (const auto pool = stringList(form, "pool"); !pool.empty()) out += "pool = " + tomlList(pool) + "\n";
-    const auto columns = [](const json& item, const std::string& what) {
-        std::vector<std::string> cols;
-        const auto it = item.find("columns");
-        if (it != item.end() && it->is_array())
-            for (const json& c : *it) {
-                const std::string typed = c.is_string() ? c.get<std::string>() : c.dump();
-                if (typed.find_first_not_of(" ") != std::string::npos)
-                    cols.push_back(std::to_string(wholeNumber<int>(typed, what)));
-            }
-        return cols;
-    };
-    const auto factors = form.find("factors");
-    if (factors != form.end() && factors->is_array())
-        for (const json& f : *factors) {
-            if (!f.is_object()) throw InputError(Location::input("factors"), "a factor of the form is not an object");
-            const std::string name = stringField(f, "name");
-            out += "\n[[factors]]\nname = " + tomlString(name) + "\n";
-            if (const std::string col = stringField(f, "column"); col.find_first_not_of(" ") != std::string::npos)
-                out += fmt::format("column = {}\n", wholeNumber<int>(col, "the column of factor " + name));
-            out += "levels = " + tomlList(stringList(f, "levels")) + "\n";
-        }
-    const auto interactions = form.find("interactions");
-    if (interactions != form.end() && interactions->is_array())
-        for (const json& i : *interactions) {
-            if (!i.is_object()) throw InputError(Location::input("interactions"), "an interaction of the form is not an object");
-            const auto pair = stringList(i, "factors");
-            out += "\n[[interactions]]\nfactors = " + tomlList(pair) + "\n";
-            const auto cols = columns(i, "the columns of an interaction");
-            if (!cols.empty()) {
-                out += "columns = [";
-                for (std::size_t k = 0; k < cols.size(); ++k) out += (k ? ", " : "") + cols[k];
-                out += "]\n";
-            }
-        }
-    const auto outer = form.find("outer");
-    if (outer != form.end() && outer->is_object()) {
-        const std::string noise = stringField(*outer, "noise");
-        std::vector<std::string> conditions;
-        for (const std::string& c : stringList(*outer, "conditions"))
-            if (c.find_first_not_of(" ") != std::string::npos) conditions.push_back(c);
-        const bool named = noise.find_first_not_of(" ") != std::string::npos;
-        if (named || !conditions.empty()) {
-            out += "\n[outer]\n";
-            if (named) out += "noise = " + tomlString(noise) + "\n";
-            out += "conditions = " + tomlList(conditions) + "\n";
-        }
-    }
-    return out;
-}
 
 // The response kinds a file may name, in the table's order, for the page's response menu and
 // its further responses: {responses: [{name, choice}]}.
@@ -324,48 +185,6 @@ json responseChoices() {
     for (const ResponseKind& k : responseKinds())
         if (k.fromFile) kinds.push_back({{"name", k.name}, {"choice", k.choice}});
     return {{"responses", kinds}};
-}
-
-// The form of an experiment file, for the page to show (its factors' labels as the file gives them).
-json formOf(const Experiment& e) {
-    json f;
-    f["title"] = e.title;
-    f["array"] = e.array;
-    f["response"] = responseName(e.response);
-    f["responses"] = json::array();
-    for (const oa::Response r : e.responses) f["responses"].push_back(responseName(r));
-    f["target"] = e.target ? fmt::format("{}", *e.target) : "";
-    f["goal"] = e.goal ? goalName(*e.goal) : "";
-    f["pool"] = e.pool;
-    f["factors"] = json::array();
-    for (const Factor& x : e.factors)
-        f["factors"].push_back({{"name", x.name},
-                                {"column", x.column > 0 && !e.columnsChosen ? std::to_string(x.column) : ""},
-                                {"levels", x.labels}});
-    f["interactions"] = json::array();
-    for (const Interaction& i : e.interactions) {
-        json cols = json::array();
-        for (int c : i.columns) cols.push_back(std::to_string(c));
-        f["interactions"].push_back({{"factors", {e.factors.at(i.first).name, e.factors.at(i.second).name}},
-                                     {"columns", cols}});
-    }
-    // A compound noise is part of the form; an outer array is not (the page keeps the file's
-    // own text until the form is edited, and says so).
-    f["outer"] = nullptr;
-    f["outerArray"] = e.outer && !e.outer->compoundNoise;
-    // What the file holds beyond the form: kept while the form is unedited, lost when an
-    // edited form is saved, so the page names it when the file is opened.
-    json beyond = json::array();
-    if (e.outer && !e.outer->compoundNoise) beyond.push_back("its outer array");
-    if (e.signal) beyond.push_back("its [signal] table");
-    if (!e.adjustment.empty()) beyond.push_back("adjustment = \"" + e.adjustment + "\"");
-    if (!e.responsePool.empty()) beyond.push_back("the further responses' [pool] lists");
-    if (!e.analysisOptions.empty()) beyond.push_back("its [analysis] options");
-    if (!e.resultColumns.empty() && !e.outer && !e.signal) beyond.push_back("results = [...]");
-    f["notInForm"] = beyond;
-    if (e.outer && e.outer->compoundNoise && !e.outer->factors.empty())
-        f["outer"] = {{"noise", e.outer->factors.front().name}, {"conditions", e.outer->factors.front().labels}};
-    return f;
 }
 
 struct Source {
@@ -378,7 +197,7 @@ Source experimentOf(const json& body) {
     if (it == body.end()) throw InputError(Location::input("the request"), "names no experiment; fill in the Experiment step first");
     Source s{stringField(body, "experimentName", "experiment.toml"), ""};
     if (s.name.empty()) s.name = "experiment.toml";
-    s.text = it->is_string() ? it->get<std::string>() : experimentFromForm(*it);
+    s.text = it->is_string() ? it->get<std::string>() : experimentFromForm(*it, s.name);
     return s;
 }
 

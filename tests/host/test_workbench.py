@@ -256,8 +256,8 @@ class FromOutside(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.folder, "bad.toml")))
 
     def test_an_opened_file_names_what_the_form_does_not_hold(self):
-        # The form holds factors, responses, a target and a compound noise; what else the file
-        # says is named when it is opened, since a file saved from an edited form leaves it out.
+        # The page shows factors, responses, a target and a compound noise; what else the file
+        # says is named when it is opened: the form carries it, and a save keeps it.
         bonding = oa_run.read(oa_run.BONDING)
         for extra, named in (("", []),
                              ('\n[analysis]\nconfidence = 99\n', ["its [analysis] options"]),
@@ -268,6 +268,25 @@ class FromOutside(unittest.TestCase):
                     text = text.replace('response = "mean"', 'responses = ["larger-the-better", "mean"]')
                 oa_run.write(self.folder, "more.toml", text)
                 self.assertEqual(self.wb.api("/api/open", {"path": "more.toml"})["form"]["notInForm"], named)
+
+    def test_a_bundled_example_saved_from_its_form_plans_and_analyses_as_the_file(self):
+        """Each bundled example opened, sent back as its form and saved: oa plan and oa analyse
+        --format json give on the saved file what they give on the example itself."""
+        for name in ("bonding", "coating", "dynamic", "l18-mixed", "seal"):
+            with self.subTest(example=name):
+                for f in (name + ".toml", name + "-results.csv"):
+                    shutil.copy(os.path.join(oa_run.EXAMPLES, f), self.folder)
+                form = self.wb.api("/api/open", {"path": name + ".toml"})["form"]
+                self.wb.api("/api/save", {"path": "saved.toml", "kind": "experiment", "experiment": form,
+                                          "experimentName": name + ".toml", "replace": True})
+                for args in (["plan"], ["analyse", "--format", "json"]):
+                    outputs = []
+                    for experiment in (name + ".toml", "saved.toml"):
+                        command = [args[0], experiment] + ([name + "-results.csv"] if args[0] == "analyse" else [])
+                        code, out, err = oa_run.run(command + args[1:], cwd=self.folder)
+                        self.assertEqual(code, 0, err)
+                        outputs.append(out.replace("saved.toml", name + ".toml"))
+                    self.assertEqual(outputs[0], outputs[1], args)
 
     def test_the_bundled_example_as_oa_analyse_prints_it(self):
         wb = self.wb
@@ -668,6 +687,37 @@ class InTheBrowser(unittest.TestCase):
         self.wait(lambda: "99 % interval" in self.q("#intervals-table").text, "the page's 99 % is not the analysis's")
         self.assertNotIn("90 % interval", self.q("#intervals-table").text)
         os.remove(os.path.join(self.folder, "kept.toml"))
+
+    def test_an_opened_file_edited_in_the_page_keeps_what_the_page_does_not_show(self):
+        """A dynamic study and one with an outer array opened, their titles typed anew and saved:
+        the saved file plans as the file itself, under the new title (the page sends back the
+        whole form it was given)."""
+        d = self.driver
+        for name in ("dynamic.toml", "seal.toml"):
+            with self.subTest(example=name):
+                shutil.copy(os.path.join(oa_run.EXAMPLES, name), self.folder)
+                d.get(self.wb.origin + "/")
+                self.wait(lambda: name in self.q("#experiment-files").text, "the file is not listed")
+                Select(self.q("#experiment-files")).select_by_visible_text(name)
+                self.q("#open-experiment").click()
+                self.wait(lambda: self.q("#title").get_attribute("value") != "", "the file did not open")
+                self.assertIn("kept when the edited form is saved", self.q("#message").text)
+                self.type(self.q("#title"), "Typed anew")
+                self.type(self.q("#experiment-name"), "edited-" + name)
+                self.q("#save-experiment").click()
+                path = os.path.join(self.folder, "edited-" + name)
+                self.wait(lambda: os.path.exists(path), "experiment not saved")
+                saved = oa_run.read(path)
+                self.assertIn('title = "Typed anew"', saved)
+                original = oa_run.read(os.path.join(self.folder, name))
+                title = [line for line in original.splitlines() if line.startswith("title = ")][0]
+                oa_run.write(self.folder, "retitled.toml", original.replace(title, 'title = "Typed anew"'))
+                outputs = []
+                for experiment in ("retitled.toml", "edited-" + name):
+                    code, out, err = oa_run.run(["plan", experiment, "--format", "json"], cwd=self.folder)
+                    self.assertEqual(code, 0, err)
+                    outputs.append(out.replace(experiment, "FILE"))
+                self.assertEqual(outputs[0], outputs[1])
 
     def test_a_factor_named_script_stays_text(self):
         self.build_bonding()

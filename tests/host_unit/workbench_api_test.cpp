@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "experiment.h"
+#include "experiment_equal.h"
 #include "linked_libraries.h"
 #include "platform_io.h"
 #include "serve/workbench_api.h"
@@ -208,8 +209,18 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
     nlohmann::json back = form;
     back["target"] = "12.5";
     back["outer"]["conditions"] = {"N1 (fresh, 20 C)", "N2 = aged]"};
-    back["outerArray"] = false;
-    back["notInForm"] = nlohmann::json::array();  // the form holds all of this file
+    // The rest of the experiment's mirror, empty: this file has none of it.
+    for (auto& f : back["factors"]) {
+        f["columns"] = nlohmann::json::array();
+        f["dummy"] = "";
+    }
+    back["responsePool"] = nlohmann::json::object();
+    back["adjustment"] = "";
+    back["results"] = nlohmann::json::array();
+    back["analysis"] = nlohmann::json::object();
+    back["outerArray"] = nullptr;
+    back["signal"] = nullptr;
+    back["notInForm"] = nlohmann::json::array();  // the page shows all of this file
     EXPECT_EQ(answer["form"], back);
 
     // One response and no noise: the file has response = and neither target nor [outer].
@@ -229,6 +240,67 @@ TEST_F(Workbench, WritesResponsesTargetAndCompoundNoiseAndFillsTheFormBack) {
         const oa::serve::Response bad = post(form);
         EXPECT_EQ(bad.status, 400) << target;
         EXPECT_NE(bad.body.find("the target"), std::string::npos) << bad.body;
+    }
+}
+
+// Each bundled example (and the saved cases of merged columns, dummy levels and a compound
+// noise) opened, its title changed in the form and the form sent back as the
+// page sends it (its own fields over the whole form it was given): the plan is made, and the
+// file saved reads back as the same experiment with the new title, its outer array, [signal],
+// [pool] lists and [analysis] options kept.
+TEST_F(Workbench, AnOpenedExampleEditedAndSavedIsTheSameExperiment) {
+    const fs::path cases = fs::path(OA_SOURCE_DIR) / "tests/host/saved/cases";
+    for (const fs::path& path :
+         {fs::path(OA_EXAMPLES) / "bonding.toml", fs::path(OA_EXAMPLES) / "coating.toml", fs::path(OA_EXAMPLES) / "dynamic.toml",
+          fs::path(OA_EXAMPLES) / "l18-mixed.toml", fs::path(OA_EXAMPLES) / "seal.toml", cases / "merged-dummy.toml",
+          cases / "dummy.toml", cases / "compound.toml", cases / "seal-two-step.toml"}) {
+        const std::string name = path.filename().string();
+        SCOPED_TRACE(name);
+        const std::string text = fileText(path);
+        write(name, text);
+        const oa::serve::Response open = post("/api/open", {{"path", name}});
+        ASSERT_EQ(open.status, 200) << open.body;
+        nlohmann::json form = nlohmann::json::parse(open.body)["form"];
+        form["title"] = "Edited in the workbench";
+        if (form["outer"].is_null()) form["outer"] = {{"noise", ""}, {"conditions", nlohmann::json::array()}};
+        if (!form["signal"].is_null()) {  // the page's response list has no dynamic S/N
+            form["response"] = "";
+            form["responses"] = nlohmann::json::array();
+        }
+        const nlohmann::json body = {{"experiment", form}, {"experimentName", name}};
+        const oa::serve::Response plan = post("/api/plan", body);
+        EXPECT_EQ(plan.status, 200) << plan.body;
+        nlohmann::json save = body;
+        save["kind"] = "experiment";
+        save["path"] = "edited-" + name;
+        const oa::serve::Response saved = post("/api/save", save);
+        ASSERT_EQ(saved.status, 200) << saved.body;
+        oa::Experiment want = oa::parseExperiment(text, name);
+        want.title = "Edited in the workbench";
+        const oa::Experiment back = oa::parseExperiment(fileText(folder / ("edited-" + name)), name);
+        oa::testing::expectSameExperiment(want, back, name);
+    }
+}
+
+// The form's fields the page does not show are written by the one writer too: text that would
+// end a line or open a table reaches the parser quoted, which refuses it in one line.
+TEST_F(Workbench, TheFormsHiddenFieldsCannotWriteTables) {
+    const nlohmann::json bonding = nlohmann::json::parse(
+        post("/api/experiment", {{"experiment", fileText(OA_EXAMPLES "/bonding.toml")}}).body)["form"];
+    const std::vector<std::pair<std::string, nlohmann::json>> cases = {
+        {"/signal", {{"name", "Load"}, {"levels", {"5", "10]\n[analysis"}}, {"function", "zero-point"}}},
+        {"/analysis", {{"confidence", "99\n[outer]"}}},
+        {"/analysis", {{"ne = \"ina\"\n[x]\ny", "1"}}},
+        {"/results", {"y1\"]\n[signal"}},
+    };
+    for (const auto& [field, value] : cases) {
+        nlohmann::json form = bonding;
+        form[nlohmann::json::json_pointer(field)] = value;
+        const oa::serve::Response r = post("/api/experiment", {{"experiment", form}});
+        SCOPED_TRACE(value.dump());
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_EQ(r.body.rfind("oa: experiment.toml:", 0), 0u) << r.body;
+        EXPECT_EQ(r.body.find('\n'), r.body.size() - 1) << r.body;
     }
 }
 

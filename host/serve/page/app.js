@@ -13,6 +13,7 @@ const state = {
   analysis: null,
   analysisSeq: 0,
   pool: new Set(),     // factors pooled by hand in the Analysis step
+  form: {},            // the whole form the server gave: what the page does not show goes back unchanged
 };
 
 function el(tag, text, cls) {
@@ -51,6 +52,7 @@ function levelInput(value) {
 function addFactor(f) {
   f = f || {name: '', levels: ['', ''], column: ''};
   const tr = el('tr');
+  tr.kept = f;  // the factor's fields the row does not show (a merged factor's columns, its dummy level)
   const name = el('input'); name.className = 'f-name'; name.value = f.name; name.placeholder = 'factor name';
   const levels = el('td'); levels.className = 'f-levels';
   for (const l of f.levels) levels.append(levelInput(l));
@@ -118,7 +120,7 @@ function conditionInput(value) {
 }
 
 function form() {
-  const factors = [...$('factors').children].map((tr) => ({
+  const factors = [...$('factors').children].map((tr) => Object.assign({}, tr.kept, {
     name: tr.querySelector('.f-name').value,
     column: tr.querySelector('.f-column').value,
     levels: [...tr.querySelectorAll('.f-level')].map((i) => i.value).filter((v) => v.trim() !== ''),
@@ -130,13 +132,15 @@ function form() {
   const main = $('response').value;
   const also = [...document.querySelectorAll('.also-response')].filter((c) => c.checked && c.value !== main).map((c) => c.value);
   const conditions = [...document.querySelectorAll('.n-condition')].map((i) => i.value).filter((v) => v.trim() !== '');
-  return {title: $('title').value, array: $('array').value.trim(), response: main,
-          responses: also.length ? [main].concat(also) : [], target: $('target').value,
-          goal: $('goal').value, factors, interactions, pool: state.filePool || [],
-          outer: {noise: $('noise-name').value, conditions}};
+  return Object.assign({}, state.form, {
+    title: $('title').value, array: $('array').value.trim(), response: main,
+    responses: also.length ? [main].concat(also) : [], target: $('target').value,
+    goal: $('goal').value, factors, interactions, pool: state.filePool || [],
+    outer: {noise: $('noise-name').value, conditions}});
 }
 
 function setForm(f) {
+  state.form = f;
   $('title').value = f.title || '';
   $('array').value = f.array || '';
   $('response').selectedIndex = 0;  // the table's first kind, the mean
@@ -192,7 +196,7 @@ async function openExperiment() {
     state.plan = null;
     const beyond = r.form.notInForm || [];
     say(beyond.length ? r.path + ': ' + beyond.join(', ') + (beyond.length > 1 ? ' are' : ' is') +
-        ' not part of the form: kept while the form is unedited, left out of a file saved from an edited form' : '');
+        ' not shown in the form, and kept when the edited form is saved' : '');
   } catch (e) { say(e.message); }
 }
 

@@ -1,0 +1,29 @@
+// The workbench's form of an experiment: a JSON mirror of the whole Experiment, which the page
+// shows some fields of and sends back whole, and the Experiment built back from it, which the one
+// writer (experiment_write.h) turns into the file the commands read.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "experiment.h"
+
+namespace oa::serve {
+
+// {title, array, response, responses, target, goal, pool, responsePool: {response: [...]},
+// adjustment, results, analysis: {option: value}, factors: [{name, column, levels, columns,
+// dummy}], interactions: [{factors: [a, b], columns}], outer: {noise, conditions} (a compound
+// noise) or null, outerArray: {array, factors} or null, signal: {name, unit, levels, function,
+// reference, noise, noiseName, repetitions, target} or null, notInForm}. Numbers and columns
+// are text as typed ("12.5", "H"); notInForm names what the page does not show.
+nlohmann::ordered_json formOf(const Experiment& e);
+
+// The experiment the form describes; what the form cannot say (a response or factor it does
+// not know) is bad input naming the field. The rest is checked when the written file is read.
+Experiment experimentOfForm(const nlohmann::ordered_json& form, const std::string& fileName);
+
+// The file the form makes: the one writer's text, under the workbench's heading.
+std::string experimentFromForm(const nlohmann::ordered_json& form, const std::string& fileName);
+
+}  // namespace oa::serve
