@@ -37,6 +37,7 @@
 #include "platform_io.h"
 #include "results.h"
 #include "text.h"
+#include "typed_number.h"
 #include "workbench_page.h"  // generated from serve/page/ at configure time
 
 namespace oa::serve {
@@ -199,31 +200,6 @@ std::vector<std::string> stringList(const json& j, const char* key) {
         out.push_back(v.get<std::string>());
     }
     return out;
-}
-
-// A whole number typed into the page ("3", " 12 "); what names it when it is not one.
-template <typename T>
-T wholeNumber(const std::string& typed, const std::string& what) {
-    std::string s = typed;
-    s.erase(0, s.find_first_not_of(" \t"));
-    s.erase(s.find_last_not_of(" \t") + 1);
-    T v{};
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(Location::input(what), fmt::format("\"{}\" is not a whole number; type one such as 3", typed));
-    return v;
-}
-
-double decimalNumber(const std::string& typed, const std::string& what) {
-    std::string s = typed;
-    std::replace(s.begin(), s.end(), ',', '.');
-    s.erase(0, s.find_first_not_of(" \t"));
-    s.erase(s.find_last_not_of(" \t") + 1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(Location::input(what), fmt::format("\"{}\" is not a number; type one such as 2.0", typed));
-    return v;
 }
 
 // ---- the experiment: a file's text, or the page's form turned into one -------------------------
