@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/anova.h"
+#include "analysis/option_table.h"
 #include "analysis/options.h"
 #include "analysis/prediction.h"
 #include "analysis/response_kinds.h"
@@ -379,52 +380,51 @@ AnalysisOptions optionsOf(const json& body, const Experiment& e) {
     const auto it = body.find("options");
     if (it == body.end() || !it->is_object()) return o;
     const json& j = *it;
-    const auto sent = [&](const char* key) {
-        const auto v = j.find(key);
-        return v != j.end() && !v->is_null() && !(v->is_string() && v->get<std::string>().empty());
-    };
-    const auto typed = [&](const char* name, bool differs) {
-        if (differs) o.typed.push_back(name);
-    };
-    if (sent("perRun")) {
-        o.perRun = boolField(j, "perRun");
-        typed("per-run", o.perRun != file.perRun);
-    }
-    if (sent("poolRule")) {
-        o.poolRule = poolRuleNamed(stringField(j, "poolRule"));
-        typed("pool-rule", o.poolRule != file.poolRule);
-    }
-    if (sent("poolThreshold")) {
-        o.poolThreshold = checkedPoolThreshold(decimalNumber(stringField(j, "poolThreshold"), "the pool-up threshold"));
-        typed("pool-threshold", o.poolThreshold != file.poolThreshold);
-    }
-    if (sent("confidence")) {
-        o.confidence = checkedConfidence(wholeNumber<int>(stringField(j, "confidence"), "the confidence"));
-        typed("confidence", o.confidence != file.confidence);
-    }
-    if (sent("ne")) {
-        o.formula = effectiveReplicationsNamed(stringField(j, "ne"));
-        typed("ne", o.formula != file.formula);
-    }
-    if (sent("confirmationRuns")) {
-        o.confirmationRuns =
-            checkedConfirmationRuns(wholeNumber<int>(stringField(j, "confirmationRuns"), "the confirmation runs"));
-        typed("confirmation-runs", o.confirmationRuns != file.confirmationRuns);
+    for (const AnalysisOptionEntry& entry : analysisOptionTable()) {
+        if (entry.read == nullptr) continue;  // pool: the study's (studyRequestOf)
+        const auto v = j.find(entry.field);
+        if (v == j.end() || v->is_null() || (v->is_string() && v->get<std::string>().empty())) continue;
+        const bool flag = entry.value == OptionValue::Flag;
+        entry.read(o, flag ? (boolField(j, entry.field) ? "true" : "false") : stringField(j, entry.field));
+        if (entry.shown(o) != entry.shown(file)) o.typed.push_back(entry.name);
     }
     return o;
 }
 
 // The values the Analysis step's controls start from: the file's [analysis] table over the
-// defaults, in the form optionsOf reads them back.
+// defaults, in the form optionsOf reads them back (a flag as true or false, the rest as typed).
 json analysisControls(const Experiment& e) {
     const AnalysisOptions o = withFileOptions(e, {});
-    return {{"poolRule", poolRuleName(o.poolRule)},
-            {"poolThreshold", fmt::format("{}", o.poolThreshold)},
-            {"confidence", std::to_string(o.confidence)},
-            // "": the default formula, which the prediction model chooses.
-            {"ne", o.formula ? effectiveReplicationsName(*o.formula) : ""},
-            {"perRun", o.perRun},
-            {"confirmationRuns", std::to_string(o.confirmationRuns)}};
+    json controls = json::object();
+    for (const AnalysisOptionEntry& entry : analysisOptionTable()) {
+        if (entry.read == nullptr) continue;
+        if (entry.value == OptionValue::Flag) controls[entry.field] = entry.shown(o) == "true";
+        else controls[entry.field] = entry.shown(o);
+    }
+    return controls;
+}
+
+// The Analysis step's controls, one per analysis option, in the table's order: its id (the
+// option's name), the field the page sends it in, its kind (a menu of its choices, a box, a
+// checkbox, or the pool's list of terms, which the page fills with the factors), its label, its
+// default and its help as oa analyse --help gives it.
+json optionControls() {
+    json controls = json::array();
+    for (const AnalysisOptionEntry& entry : analysisOptionTable()) {
+        const char* kind = entry.value == OptionValue::Terms ? "terms"
+                           : entry.value == OptionValue::Flag ? "checkbox"
+                           : entry.choices.empty()            ? "box"
+                                                              : "menu";
+        json choices = json::array();
+        for (const OptionChoice& c : entry.choices)
+            choices.push_back({{"value", c.value}, {"label", c.label}, {"title", c.title}});
+        json control = {{"id", entry.name},         {"field", entry.field},       {"kind", kind},
+                        {"label", entry.label},     {"subscript", entry.subscript}, {"unit", entry.unit},
+                        {"choices", choices},       {"help", entry.help}};
+        if (entry.shown != nullptr) control["value"] = entry.shown(AnalysisOptions{});
+        controls.push_back(control);
+    }
+    return {{"options", controls}};
 }
 
 // ---- results: the page's grid as a sheet the results reader takes ------------------------------
@@ -822,10 +822,13 @@ Response arrayList(const Call& c) {
 // The response kinds a file may name, for the page's response menu and further responses.
 Response responseList(const Call&) { return jsonAnswer(responseChoices()); }
 
+// The Analysis step's controls, from the analysis options' table.
+Response optionList(const Call&) { return jsonAnswer(optionControls()); }
+
 const Endpoint pages[] = {
     {"/", pageIndex},        {"/index.html", pageIndex}, {"/app.js", pageScript},
     {"/app.css", pageStyle}, {"/api/files", fileList},   {"/api/arrays", arrayList},
-    {"/api/responses", responseList},
+    {"/api/responses", responseList}, {"/api/options", optionList},
 };
 
 // ---- the requests (POST) -----------------------------------------------------------------------

@@ -295,7 +295,8 @@ TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
     ASSERT_EQ(opened.status, 200) << opened.body;
     const auto controls = nlohmann::json::parse(opened.body)["analysis"];
     EXPECT_EQ(controls, nlohmann::json({{"poolRule", "pool-up"}, {"poolThreshold", "2"}, {"confidence", "90"},
-                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"}}));
+                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"},
+                                        {"model", "unpooled"}}));
     struct Case {
         const char* what;
         nlohmann::json options;
