@@ -81,63 +81,99 @@ const char* modelRuleName(ModelRule rule) { return rule == ModelRule::Significan
 namespace {
 
 const std::vector<AnalysisOptionEntry> table = {
-    {"pool", "", OptionValue::Terms, "TERM",
-     "pool this factor or interaction (\"A x B\") into the error term, as pool = [...] in the experiment file "
-     "does; give --pool once per term",
-     "give a factor's name as the experiment file spells it, or an interaction as \"A x B\"", "", "Pool", "", "",
-     {}, false, nullptr, nullptr},
-    {"pool-rule", "poolRule", OptionValue::Word, "RULE",
-     "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are pooled; "
-     "pool-up: pool the weakest term while its F is below --pool-threshold",
-     nullptr, "", "Pooling rule", "", "", {{"none", "none"}, {"half", "half"}, {"pool-up", "pool-up"}}, false,
-     [](AnalysisOptions& o, const std::string& t) { o.poolRule = poolRuleNamed(t); },
-     [](const AnalysisOptions& o) -> std::string { return poolRuleName(o.poolRule); }},
-    {"pool-threshold", "poolThreshold", OptionValue::Decimal, "F",
-     "with --pool-rule pool-up: the F below which the weakest term is pooled (default 2)", nullptr,
-     "the pool-up threshold", "F threshold", "", "", {}, false,
-     [](AnalysisOptions& o, const std::string& t) {
-         o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
-     },
-     [](const AnalysisOptions& o) { return fmt::format("{}", o.poolThreshold); }},
-    {"confidence", "confidence", OptionValue::Whole, "PERCENT",
-     "the confidence of the intervals on the prediction, in percent: 90, 95 (default) or 99", nullptr,
-     "the confidence", "Confidence", "", "%", {{"90", "90"}, {"95", "95"}, {"99", "99"}}, false,
-     [](AnalysisOptions& o, const std::string& t) { o.confidence = checkedConfidence(wholeNumber<int>(t, "the confidence")); },
-     [](const AnalysisOptions& o) { return std::to_string(o.confidence); }},
-    {"ne", "ne", OptionValue::Word, "FORMULA",
-     "how the intervals count the effective number of replications n_e. taguchi: N / (1 + the model's df); ina: "
-     "from the averages the prediction adds and takes off (the prediction's variance). Default: ina where the "
-     "model's level counts are uneven (a dummy level, merged columns with dummy levels), taguchi where they are "
-     "even and the two agree",
-     nullptr, "", "n", "e", "",
-     {{"", "default", "Ina's where the level counts are uneven (a dummy level), Taguchi's where they are even"},
-      {"taguchi", "Taguchi"},
-      {"ina", "Ina"}},
-     false, [](AnalysisOptions& o, const std::string& t) { o.formula = effectiveReplicationsNamed(t); },
+    {.name = "pool",
+     .field = "",  // the study's: a request's pool, the page's list of the factors
+     .value = OptionValue::Terms,
+     .valueName = "TERM",
+     .help = "pool this factor or interaction (\"A x B\") into the error term, as pool = [...] in the experiment "
+             "file does; give --pool once per term",
+     .expected = "give a factor's name as the experiment file spells it, or an interaction as \"A x B\"",
+     .label = "Pool"},
+    {.name = "pool-rule",
+     .field = "poolRule",
+     .value = OptionValue::Word,
+     .valueName = "RULE",
+     .help = "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are pooled; "
+             "pool-up: pool the weakest term while its F is below --pool-threshold",
+     .label = "Pooling rule",
+     .choices = {{"none", "none"}, {"half", "half"}, {"pool-up", "pool-up"}},
+     .read = [](AnalysisOptions& o, const std::string& t) { o.poolRule = poolRuleNamed(t); },
+     .shown = [](const AnalysisOptions& o) -> std::string { return poolRuleName(o.poolRule); }},
+    {.name = "pool-threshold",
+     .field = "poolThreshold",
+     .value = OptionValue::Decimal,
+     .valueName = "F",
+     .help = "with --pool-rule pool-up: the F below which the weakest term is pooled (default 2)",
+     .label = "F threshold",
+     .read =
+         [](AnalysisOptions& o, const std::string& t) {
+             o.poolThreshold = checkedPoolThreshold(decimalNumber(t, "the pool-up threshold"));
+         },
+     .shown = [](const AnalysisOptions& o) { return fmt::format("{}", o.poolThreshold); }},
+    {.name = "confidence",
+     .field = "confidence",
+     .value = OptionValue::Whole,
+     .valueName = "PERCENT",
+     .help = "the confidence of the intervals on the prediction, in percent: 90, 95 (default) or 99",
+     .label = "Confidence",
+     .unit = "%",
+     .choices = {{"90", "90"}, {"95", "95"}, {"99", "99"}},
+     .read =
+         [](AnalysisOptions& o, const std::string& t) {
+             o.confidence = checkedConfidence(wholeNumber<int>(t, "the confidence"));
+         },
+     .shown = [](const AnalysisOptions& o) { return std::to_string(o.confidence); }},
+    {.name = "ne",
+     .field = "ne",
+     .value = OptionValue::Word,
+     .valueName = "FORMULA",
+     .help = "how the intervals count the effective number of replications n_e. taguchi: N / (1 + the model's "
+             "df); ina: from the averages the prediction adds and takes off (the prediction's variance). Default: "
+             "ina where the model's level counts are uneven (a dummy level, merged columns with dummy levels), "
+             "taguchi where they are even and the two agree",
+     .label = "n",
+     .subscript = "e",
+     .choices = {{"", "default", "Ina's where the level counts are uneven (a dummy level), Taguchi's where they are even"},
+                 {"taguchi", "Taguchi"},
+                 {"ina", "Ina"}},
+     .read = [](AnalysisOptions& o, const std::string& t) { o.formula = effectiveReplicationsNamed(t); },
      // "": the default formula, which the prediction model chooses.
-     [](const AnalysisOptions& o) -> std::string { return o.formula ? effectiveReplicationsName(*o.formula) : ""; }},
-    {"confirmation-runs", "confirmationRuns", OptionValue::Whole, "N",
-     "the confirmation interval is for the mean of this many confirmation runs (default 3)", nullptr,
-     "the confirmation runs", "Confirmation runs", "", "", {}, true,
-     [](AnalysisOptions& o, const std::string& t) {
-         o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(t, "the confirmation runs"));
-     },
-     [](const AnalysisOptions& o) { return std::to_string(o.confirmationRuns); }},
-    {"per-run", "perRun", OptionValue::Flag, "",
-     "replicates of a mean response: analyse the run means only (default: all values, with the error from the "
-     "replicates)",
-     nullptr, "", "per-run means", "", "", {}, false,
-     [](AnalysisOptions& o, const std::string& t) { o.perRun = t == "true"; },
-     [](const AnalysisOptions& o) -> std::string { return o.perRun ? "true" : "false"; }},
-    {"model", "model", OptionValue::Word, "TERMS",
-     "the terms the prediction uses. unpooled (default): every term not pooled; significant: only the terms "
-     "whose F reaches the level of --confidence (the 5 % table for 95 %), with the main effects a significant "
-     "interaction needs",
-     nullptr, "", "Prediction model", "", "",
-     {{"unpooled", "unpooled", "every term not pooled"},
-      {"significant", "significant", "only the terms whose F reaches the level of the confidence"}},
-     false, [](AnalysisOptions& o, const std::string& t) { o.model = modelRuleNamed(t); },
-     [](const AnalysisOptions& o) -> std::string { return modelRuleName(o.model); }},
+     .shown = [](const AnalysisOptions& o) -> std::string {
+         return o.formula ? effectiveReplicationsName(*o.formula) : "";
+     }},
+    {.name = "confirmation-runs",
+     .field = "confirmationRuns",
+     .value = OptionValue::Whole,
+     .valueName = "N",
+     .help = "the confirmation interval is for the mean of this many confirmation runs (default 3)",
+     .label = "Confirmation runs",
+     .confirmationOnly = true,
+     .read =
+         [](AnalysisOptions& o, const std::string& t) {
+             o.confirmationRuns = checkedConfirmationRuns(wholeNumber<int>(t, "the confirmation runs"));
+         },
+     .shown = [](const AnalysisOptions& o) { return std::to_string(o.confirmationRuns); }},
+    {.name = "per-run",
+     .field = "perRun",
+     .value = OptionValue::Flag,
+     .valueName = "",
+     .help = "replicates of a mean response: analyse the run means only (default: all values, with the error "
+             "from the replicates)",
+     .label = "per-run means",
+     .read = [](AnalysisOptions& o, const std::string& t) { o.perRun = t == "true"; },
+     .shown = [](const AnalysisOptions& o) -> std::string { return o.perRun ? "true" : "false"; }},
+    {.name = "model",
+     .field = "model",
+     .value = OptionValue::Word,
+     .valueName = "TERMS",
+     .help = "the terms the prediction uses. unpooled (default): every term not pooled; significant: only the "
+             "terms whose F reaches the level of --confidence (the 5 % table for 95 %), with the main effects a "
+             "significant interaction needs",
+     .label = "Prediction model",
+     .choices = {{"unpooled", "unpooled", "every term not pooled"},
+                 {"significant", "significant", "only the terms whose F reaches the level of the confidence"}},
+     .read = [](AnalysisOptions& o, const std::string& t) { o.model = modelRuleNamed(t); },
+     .shown = [](const AnalysisOptions& o) -> std::string { return modelRuleName(o.model); }},
 };
 
 }  // namespace

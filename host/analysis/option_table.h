@@ -34,21 +34,20 @@ struct AnalysisOptionEntry {
     const char* valueName;  // the help's placeholder: RULE, F, PERCENT
     const char* help;       // the line of oa analyse --help
     // What a right value looks like, for the command line's complaint (none: its --help).
-    const char* expected;
-    // What the page's complaint calls a value typed into the box that is no number.
-    const char* words;
+    const char* expected = nullptr;
     // The page's control: its label (with a subscript after it, and a unit after the control,
     // where these are not empty) and its choices (none: a box, or a checkbox for a flag).
-    const char* label;
-    const char* subscript;
-    const char* unit;
-    std::vector<OptionChoice> choices;
-    bool confirmationOnly;  // only where the command shows a confirmation interval
+    const char* label = "";
+    const char* subscript = "";
+    const char* unit = "";
+    std::vector<OptionChoice> choices = {};
+    bool confirmationOnly = false;  // only where the command shows a confirmation interval
     // Reads the option as typed into the options, checked; throws InputError naming the option
-    // (--confidence 97) and what it takes. None for pool, which is the study's (StudyRequest).
-    void (*read)(AnalysisOptions& options, const std::string& typed);
+    // (--confidence 97) and what it takes, or, for text that is no number, what the page calls
+    // the box ("the confidence"). None for pool, which is the study's (StudyRequest).
+    void (*read)(AnalysisOptions& options, const std::string& typed) = nullptr;
     // The option's value in the options, as typed ("pool-up", "2", "true"; "" for none).
-    std::string (*shown)(const AnalysisOptions& options);
+    std::string (*shown)(const AnalysisOptions& options) = nullptr;
 };
 
 // Every analysis option, in the order [analysis] lists its keys (the command line's help
