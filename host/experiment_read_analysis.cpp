@@ -1,6 +1,6 @@
 // The [analysis] table: the analysis options the file keeps, each an entry of the option table
-// (analysis/option_table.h) named as its command-line option and kept as typed (the analysis checks and applies them under the command line's),
-// and the pooled factors.
+// (analysis/option_table.h) named as its command-line option and kept as typed (withFileOptions
+// reads and checks them under the command line's), and the pooled factors.
 
 #include <fmt/format.h>
 
