@@ -101,9 +101,9 @@ struct Experiment {
     // empty, the results sheet's own y1, y2, ... columns hold the results.
     std::vector<std::string> resultColumns;
     long resultsLine = 0;
-    // The analysis options the file keeps ([analysis], each named as its command-line option:
-    // pool-rule, pool-threshold, confidence, ne, confirmation-runs, per-run), as typed, with
-    // their lines; they are checked and applied, under the command line's, by the analysis.
+    // The analysis options the file keeps ([analysis], each an entry of the option table,
+    // analysis/option_table.h, named as its command-line option), as typed, with their lines;
+    // they are checked and applied, under the command line's, by withFileOptions.
     struct Option {
         std::string name, value;
         long line = 0;

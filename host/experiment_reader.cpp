@@ -30,6 +30,10 @@ void Reader::at(const toml::node& node, const std::string& message) const { fail
 
 void Reader::onlyKeys(const toml::table& table, std::initializer_list<std::string_view> keys,
                       const std::string& where) const {
+    onlyKeys(table, std::span<const std::string_view>(keys.begin(), keys.size()), where);
+}
+
+void Reader::onlyKeys(const toml::table& table, std::span<const std::string_view> keys, const std::string& where) const {
     for (const auto& [key, value] : table) {
         if (std::find(keys.begin(), keys.end(), key.str()) != keys.end()) continue;
         std::string known;

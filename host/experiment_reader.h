@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ struct Reader {
     // Refuses a key of `table` not among `keys`, naming them all.
     void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> keys,
                   const std::string& where) const;
+    void onlyKeys(const toml::table& table, std::span<const std::string_view> keys, const std::string& where) const;
     // A quoted string, trimmed, not empty and free of control characters.
     std::string text(const toml::node& node, const std::string& what) const;
     // A level label: text, or a number written as the user would read it.

@@ -17,15 +17,6 @@
 
 namespace oa {
 
-const char* poolRuleName(PoolRule rule) {
-    switch (rule) {
-        case PoolRule::None: return "none";
-        case PoolRule::Half: return "half";
-        case PoolRule::PoolUp: return "pool-up";
-    }
-    return "none";
-}
-
 const char* errorSourceName(ErrorSourceKind kind) {
     switch (kind) {
         case ErrorSourceKind::FreeColumns: return "free columns";

@@ -76,8 +76,6 @@ struct ErrorPart {
     double v = 0.0;
 };
 
-const char* poolRuleName(PoolRule rule);
-
 struct PoolingStep {
     std::string term;
     int df = 0;

@@ -1,5 +1,6 @@
-// The analysis options: the one type the command line fills in and the analysis reads. Each
-// option has one checking function, which the command line calls as it reads the option.
+// The analysis options: the one type the command line, the experiment file and the workbench fill
+// in and the analysis reads. Each option is one entry of analysis/option_table.h, whose reading
+// calls the option's checking function below.
 #pragma once
 
 #include <optional>
@@ -51,6 +52,9 @@ int checkedConfidence(int confidence);                              // --confide
 EffectiveReplications effectiveReplicationsNamed(const std::string& name);  // --ne
 int checkedConfirmationRuns(int runs);                              // --confirmation-runs
 ModelRule modelRuleNamed(const std::string& name);                  // --model
+// Each value's name as typed ("pool-up", "ina", "significant").
+const char* poolRuleName(PoolRule rule);
+const char* effectiveReplicationsName(EffectiveReplications formula);
 const char* modelRuleName(ModelRule rule);
 
 }  // namespace oa

@@ -17,10 +17,6 @@
 
 namespace oa {
 
-const char* effectiveReplicationsName(EffectiveReplications formula) {
-    return formula == EffectiveReplications::Ina ? "ina" : "taguchi";
-}
-
 PredictionModel::PredictionModel(const Experiment& e, int levels, const ResponseTables& tables,
                                  const std::vector<AnovaRow>& rows, bool maximise, int dataPoints,
                                  const std::vector<std::vector<int>>& runLevels)

@@ -30,8 +30,6 @@ struct ModelTerm {
     double effect = 0.0;       // its part of the prediction at the best settings
 };
 
-const char* effectiveReplicationsName(EffectiveReplications formula);
-
 // The interval on a prediction: +- sqrt(F(1, f_e) V_e / n_e) on the mean and
 // +- sqrt(F(1, f_e) V_e (1/n_e + 1/r)) for the mean of r confirmation values.
 struct PredictionInterval {

@@ -3,10 +3,9 @@
 
 #include "commands/arguments.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
+#include "analysis/option_table.h"
 #include "input_error.h"
 
 namespace oa {
@@ -38,10 +37,25 @@ std::string formatMeaning(const std::string& name) {
     return "json: every figure at full precision, for a program";
 }
 
-// The analysis options that, typed, override the experiment file's [analysis] table, in the
-// order of the commands' options.
-const char* const overridingOptions[] = {"pool-rule", "pool-threshold", "confidence", "ne",
-                                         "confirmation-runs", "model", "per-run"};
+// The analysis options in the order of the help: those that take a value, then the flags.
+std::vector<std::size_t> helpOrder() {
+    std::vector<std::size_t> order;
+    const auto table = analysisOptionTable();
+    for (const bool flags : {false, true})
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if ((table[i].value == OptionValue::Flag) == flags) order.push_back(i);
+    return order;
+}
+
+// The text of an analysis option as typed, from the holder of its type.
+std::string typedText(const AnalysisOptionEntry& entry, const AnalysisTyped::Slot& slot) {
+    switch (entry.value) {
+        case OptionValue::Whole: return std::to_string(slot.whole);
+        case OptionValue::Decimal: return fmt::format("{}", slot.decimal);
+        case OptionValue::Flag: return slot.flag ? "true" : "false";
+        default: return slot.word;
+    }
+}
 
 }  // namespace
 
@@ -59,52 +73,35 @@ void addFormat(CommandArguments& command, std::string& format, const std::vector
 
 void addAnalysisOptions(CommandArguments& command, AnalysisTyped& o, bool confirmationRuns) {
     CLI::App& app = command.command();
-    command.expect(app.add_option("--pool", o.pool,
-                                  "pool this factor or interaction (\"A x B\") into the error term, as pool = [...] in "
-                                  "the experiment file does; give --pool once per term")
-                       ->option_text("TERM"),
-                   "give a factor's name as the experiment file spells it, or an interaction as \"A x B\"");
-    app.add_option("--pool-rule", o.poolRule,
-                   "pool by a rule as well. half: pool the weakest terms until about half of the terms' df are "
-                   "pooled; pool-up: pool the weakest term while its F is below --pool-threshold")
-        ->option_text("RULE");
-    app.add_option("--pool-threshold", o.poolThreshold,
-                   "with --pool-rule pool-up: the F below which the weakest term is pooled (default 2)")
-        ->option_text("F");
-    app.add_option("--confidence", o.confidence,
-                   "the confidence of the intervals on the prediction, in percent: 90, 95 (default) or 99")
-        ->option_text("PERCENT");
-    app.add_option("--ne", o.ne,
-                   "how the intervals count the effective number of replications n_e. taguchi: N / (1 + the "
-                   "model's df); ina: from the averages the prediction adds and takes off (the prediction's "
-                   "variance). Default: ina where the model's level counts are uneven (a dummy level, merged "
-                   "columns with dummy levels), taguchi where they are even and the two agree")
-        ->option_text("FORMULA");
-    if (confirmationRuns)
-        app.add_option("--confirmation-runs", o.confirmationRuns,
-                       "the confirmation interval is for the mean of this many confirmation runs (default 3)")
-            ->option_text("N");
-    app.add_option("--model", o.model,
-                   "the terms the prediction uses. unpooled (default): every term not pooled; significant: only "
-                   "the terms whose F reaches the level of --confidence (the 5 % table for 95 %), with the main "
-                   "effects a significant interaction needs")
-        ->option_text("TERMS");
-    app.add_flag("--per-run", o.perRun,
-                 "replicates of a mean response: analyse the run means only (default: all values, with the "
-                 "error from the replicates)");
+    const auto table = analysisOptionTable();
+    o.slots.assign(table.size(), {});  // never resized again: the options are bound to the slots
+    for (const std::size_t i : helpOrder()) {
+        const AnalysisOptionEntry& entry = table[i];
+        if (entry.confirmationOnly && !confirmationRuns) continue;
+        const std::string name = std::string("--") + entry.name;
+        AnalysisTyped::Slot& slot = o.slots[i];
+        CLI::Option* option = nullptr;
+        switch (entry.value) {
+            case OptionValue::Terms: option = app.add_option(name, o.pool, entry.help); break;
+            case OptionValue::Word: option = app.add_option(name, slot.word, entry.help); break;
+            case OptionValue::Whole: option = app.add_option(name, slot.whole, entry.help); break;
+            case OptionValue::Decimal: option = app.add_option(name, slot.decimal, entry.help); break;
+            case OptionValue::Flag: option = app.add_flag(name, slot.flag, entry.help); break;
+        }
+        if (entry.value != OptionValue::Flag) option->option_text(entry.valueName);
+        if (entry.expected != nullptr) command.expect(option, entry.expected);
+    }
 }
 
 AnalysisOptions analysisOptions(const CommandArguments& command, const AnalysisTyped& o) {
     AnalysisOptions out;
-    out.poolRule = poolRuleNamed(o.poolRule);
-    out.poolThreshold = checkedPoolThreshold(o.poolThreshold);
-    out.confidence = checkedConfidence(o.confidence);
-    if (o.ne) out.formula = effectiveReplicationsNamed(*o.ne);
-    out.confirmationRuns = checkedConfirmationRuns(o.confirmationRuns);
-    out.perRun = o.perRun;
-    out.model = modelRuleNamed(o.model);
-    for (const char* name : overridingOptions)
-        if (command.typed(std::string("--") + name)) out.typed.push_back(name);
+    const auto table = analysisOptionTable();
+    for (const std::size_t i : helpOrder()) {
+        const AnalysisOptionEntry& entry = table[i];
+        if (entry.read == nullptr || !command.typed(std::string("--") + entry.name)) continue;
+        entry.read(out, typedText(entry, o.slots[i]));
+        out.typed.push_back(entry.name);
+    }
     return out;
 }
 

@@ -60,20 +60,21 @@ private:
 void addFormat(CommandArguments& command, std::string& format, const std::vector<std::string>& formats);
 Format formatNamed(const std::string& name);
 
-// The analysis options as typed, checked once the line is parsed (analysis/options.h).
+// The analysis options as typed (analysis/option_table.h), each entry's value in the holder of
+// its type; checked once the line is parsed, by the entry's reading.
 struct AnalysisTyped {
+    struct Slot {
+        std::string word;
+        int whole = 0;
+        double decimal = 0.0;
+        bool flag = false;
+    };
     std::vector<std::string> pool;
-    std::string poolRule;
-    double poolThreshold = 2.0;
-    int confidence = 95;
-    std::optional<std::string> ne;  // none: the default formula, which the prediction model chooses
-    int confirmationRuns = 3;
-    bool perRun = false;
-    std::string model;
+    std::vector<Slot> slots;  // one per entry of the table, in its order
 };
 
-// The analysis options, the same for every command that analyses; --confirmation-runs where the
-// command shows a confirmation interval.
+// The analysis options of the table, the same for every command that analyses; those only for
+// a confirmation interval (--confirmation-runs) where the command shows one.
 void addAnalysisOptions(CommandArguments& command, AnalysisTyped& o, bool confirmationRuns);
 AnalysisOptions analysisOptions(const CommandArguments& command, const AnalysisTyped& o);
 

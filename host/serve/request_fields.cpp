@@ -1,10 +1,12 @@
-// The fields of a request's body, each checked for its kind.
+// Reading a request's fields.
 
 #include "serve/request_fields.h"
 
-#include <algorithm>
+#include "input_error.h"
 
 namespace oa::serve {
+
+using json = nlohmann::ordered_json;
 
 std::string stringField(const json& j, const char* key, const std::string& fallback) {
     const auto it = j.find(key);
@@ -31,18 +33,6 @@ std::vector<std::string> stringList(const json& j, const char* key) {
         out.push_back(v.get<std::string>());
     }
     return out;
-}
-
-double decimalNumber(const std::string& typed, const std::string& what) {
-    std::string s = typed;
-    std::replace(s.begin(), s.end(), ',', '.');
-    s.erase(0, s.find_first_not_of(" \t"));
-    s.erase(s.find_last_not_of(" \t") + 1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw InputError(Location::input(what), fmt::format("\"{}\" is not a number; type one such as 2.0", typed));
-    return v;
 }
 
 }  // namespace oa::serve

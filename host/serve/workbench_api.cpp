@@ -36,9 +36,11 @@
 #include "plan/suggest.h"
 #include "platform_io.h"
 #include "results.h"
+#include "serve/analysis_controls.h"
 #include "serve/request_fields.h"
 #include "serve/workbench_form.h"
 #include "text.h"
+#include "typed_number.h"
 #include "workbench_page.h"  // generated from serve/page/ at configure time
 
 namespace oa::serve {
@@ -210,64 +212,6 @@ StudyRequest studyRequestOf(const json& body) {
         if (seed.find_first_not_of(" ") != std::string::npos) r.seed = wholeNumber<std::uint64_t>(seed, "the seed");
     }
     return r;
-}
-
-// The Analysis step's controls, as the page sends them (a control it leaves out, or an empty
-// box, is the file's or the default). The page starts its controls from the file's [analysis]
-// values (analysisControls), so a control set otherwise wins over the file, as an option typed
-// on the command line does; one still at the file's value stays the file's, and is named so.
-AnalysisOptions optionsOf(const json& body, const Experiment& e) {
-    const AnalysisOptions file = withFileOptions(e, {});
-    AnalysisOptions o;
-    const auto it = body.find("options");
-    if (it == body.end() || !it->is_object()) return o;
-    const json& j = *it;
-    const auto sent = [&](const char* key) {
-        const auto v = j.find(key);
-        return v != j.end() && !v->is_null() && !(v->is_string() && v->get<std::string>().empty());
-    };
-    const auto typed = [&](const char* name, bool differs) {
-        if (differs) o.typed.push_back(name);
-    };
-    if (sent("perRun")) {
-        o.perRun = boolField(j, "perRun");
-        typed("per-run", o.perRun != file.perRun);
-    }
-    if (sent("poolRule")) {
-        o.poolRule = poolRuleNamed(stringField(j, "poolRule"));
-        typed("pool-rule", o.poolRule != file.poolRule);
-    }
-    if (sent("poolThreshold")) {
-        o.poolThreshold = checkedPoolThreshold(decimalNumber(stringField(j, "poolThreshold"), "the pool-up threshold"));
-        typed("pool-threshold", o.poolThreshold != file.poolThreshold);
-    }
-    if (sent("confidence")) {
-        o.confidence = checkedConfidence(wholeNumber<int>(stringField(j, "confidence"), "the confidence"));
-        typed("confidence", o.confidence != file.confidence);
-    }
-    if (sent("ne")) {
-        o.formula = effectiveReplicationsNamed(stringField(j, "ne"));
-        typed("ne", o.formula != file.formula);
-    }
-    if (sent("confirmationRuns")) {
-        o.confirmationRuns =
-            checkedConfirmationRuns(wholeNumber<int>(stringField(j, "confirmationRuns"), "the confirmation runs"));
-        typed("confirmation-runs", o.confirmationRuns != file.confirmationRuns);
-    }
-    return o;
-}
-
-// The values the Analysis step's controls start from: the file's [analysis] table over the
-// defaults, in the form optionsOf reads them back.
-json analysisControls(const Experiment& e) {
-    const AnalysisOptions o = withFileOptions(e, {});
-    return {{"poolRule", poolRuleName(o.poolRule)},
-            {"poolThreshold", fmt::format("{}", o.poolThreshold)},
-            {"confidence", std::to_string(o.confidence)},
-            // "": the default formula, which the prediction model chooses.
-            {"ne", o.formula ? effectiveReplicationsName(*o.formula) : ""},
-            {"perRun", o.perRun},
-            {"confirmationRuns", std::to_string(o.confirmationRuns)}};
 }
 
 // ---- results: the page's grid as a sheet the results reader takes ------------------------------
@@ -665,10 +609,13 @@ Response arrayList(const Call& c) {
 // The response kinds a file may name, for the page's response menu and further responses.
 Response responseList(const Call&) { return jsonAnswer(responseChoices()); }
 
+// The Analysis step's controls, from the analysis options' table.
+Response optionList(const Call&) { return jsonAnswer(optionControls()); }
+
 const Endpoint pages[] = {
     {"/", pageIndex},        {"/index.html", pageIndex}, {"/app.js", pageScript},
     {"/app.css", pageStyle}, {"/api/files", fileList},   {"/api/arrays", arrayList},
-    {"/api/responses", responseList},
+    {"/api/responses", responseList}, {"/api/options", optionList},
 };
 
 // ---- the requests (POST) -----------------------------------------------------------------------

@@ -13,9 +13,12 @@
 #include "experiment_reader.h"
 #include "experiment_write.h"
 #include "serve/request_fields.h"
+#include "typed_number.h"
 #include "text.h"
 
 namespace oa::serve {
+
+using json = nlohmann::ordered_json;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/option_table.h"
 #include "experiment.h"
 #include "experiment_equal.h"
 #include "linked_libraries.h"
@@ -367,7 +369,8 @@ TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
     ASSERT_EQ(opened.status, 200) << opened.body;
     const auto controls = nlohmann::json::parse(opened.body)["analysis"];
     EXPECT_EQ(controls, nlohmann::json({{"poolRule", "pool-up"}, {"poolThreshold", "2"}, {"confidence", "90"},
-                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"}}));
+                                        {"ne", "ina"}, {"perRun", true}, {"confirmationRuns", "5"},
+                                        {"model", "unpooled"}}));
     struct Case {
         const char* what;
         nlohmann::json options;
@@ -397,6 +400,52 @@ TEST_F(Workbench, ThePagesAnalysisControlsStartFromTheFileAndWin) {
         EXPECT_EQ(a["anova"]["errorSource"], c.errorSource) << c.what;
         EXPECT_EQ(interval["confirmationRuns"], c.confirmationRuns) << c.what;
     }
+}
+
+// The Analysis step offers exactly the analysis options' table: one control per entry, in its
+// order, with its field, its kind, its choices and its default (GET /api/options); the page
+// itself names none of them, and the open answer starts every control the page sends.
+TEST_F(Workbench, ThePageOffersExactlyTheTablesOptions) {
+    const oa::serve::Response r =
+        ask("GET", "/api/options", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto controls = nlohmann::json::parse(r.body)["options"];
+    const auto table = oa::analysisOptionTable();
+    ASSERT_EQ(controls.size(), table.size());
+    const oa::serve::Response page = ask("GET", "/", {{"Host", "127.0.0.1:4711"}, {"Cookie", "oa_workbench_4711=" + key}});
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const oa::AnalysisOptionEntry& e = table[i];
+        const auto& c = controls[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(c["id"], e.name);
+        EXPECT_EQ(c["field"], e.field);
+        EXPECT_EQ(c["help"], e.help);
+        const char* kind = e.value == oa::OptionValue::Terms ? "terms"
+                           : e.value == oa::OptionValue::Flag ? "checkbox"
+                           : e.choices.empty()                ? "box"
+                                                              : "menu";
+        EXPECT_EQ(c["kind"], kind);
+        std::vector<std::string> choices;
+        for (const auto& choice : c["choices"]) choices.push_back(choice["value"]);
+        std::vector<std::string> expected;
+        for (const oa::OptionChoice& choice : e.choices) expected.push_back(choice.value);
+        EXPECT_EQ(choices, expected);
+        if (e.shown != nullptr) {
+            EXPECT_EQ(c["value"], e.shown(oa::AnalysisOptions{}));
+            fields.push_back(e.field);
+        }
+        EXPECT_EQ(page.body.find(std::string("id=\"") + e.name + "\""), std::string::npos) << "the page names it";
+    }
+    EXPECT_NE(std::find(fields.begin(), fields.end(), "model"), fields.end()) << "no prediction model control";
+    write("plain.toml", fileText(OA_EXAMPLES "/bonding.toml"));
+    const oa::serve::Response opened = post("/api/open", {{"path", "plain.toml"}});
+    ASSERT_EQ(opened.status, 200) << opened.body;
+    const auto answer = nlohmann::json::parse(opened.body);
+    std::vector<std::string> started;
+    for (const auto& [field, value] : answer["analysis"].items()) started.push_back(field);
+    std::sort(fields.begin(), fields.end());
+    EXPECT_EQ(started, fields);
 }
 
 // Text that is not UTF-8 (a sheet or a name in Windows-1252, as a spreadsheet on Windows saves

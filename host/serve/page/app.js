@@ -11,6 +11,7 @@ const state = {
   values: [],          // [run][column]: the values as typed
   resultsName: 'results.csv',
   analysis: null,
+  options: null,       // the Analysis step's controls, as the server's table of options gives them
   analysisSeq: 0,
   pool: new Set(),     // factors pooled by hand in the Analysis step
   form: {},            // the whole form the server gave: what the page does not show goes back unchanged
@@ -360,7 +361,7 @@ async function openResults() {
 // ---- the analysis ----
 
 function refreshPoolList(factors) {
-  const box = $('pool-list'); box.replaceChildren(el('span', 'Pool: '));
+  const box = $('pool-list'); box.replaceChildren(el('span', box.dataset.label + ': '));
   for (const f of factors) {
     const l = el('label'); const c = el('input'); c.type = 'checkbox'; c.className = 'pool';
     c.checked = state.pool.has(f) || (state.filePool || []).includes(f);
@@ -370,23 +371,56 @@ function refreshPoolList(factors) {
   }
 }
 
+// The Analysis step's controls, one per analysis option, as the server's table of them gives
+// them (GET /api/options): a menu of its choices, a box, a checkbox, or the pool's list of terms.
+async function loadOptions() {
+  try {
+    const r = await api('/api/options');
+    state.options = r.options;
+    $('analysis-options').append(...r.options.map(optionControl));
+  } catch (e) { say(e.message); }
+}
+
+function optionControl(o) {
+  if (o.kind === 'terms') { const s = el('span'); s.id = 'pool-list'; s.dataset.label = o.label; return s; }
+  const c = el(o.kind === 'menu' ? 'select' : 'input');
+  for (const ch of o.choices) {
+    const opt = el('option', ch.label); opt.value = ch.value;
+    if (ch.title) opt.title = ch.title;
+    c.append(opt);
+  }
+  if (o.kind === 'checkbox') c.type = 'checkbox';
+  if (o.kind === 'box') c.size = 4;
+  c.id = o.id; c.title = o.help;
+  if (o.kind === 'checkbox') c.checked = o.value === 'true'; else c.value = o.value;
+  c.addEventListener('change', analyse);
+  const l = el('label');
+  if (o.kind === 'checkbox') { l.append(c, document.createTextNode(' ' + o.label)); return l; }
+  l.append(document.createTextNode(o.label));
+  if (o.subscript) l.append(el('sub', o.subscript));
+  l.append(document.createTextNode(' '), c);
+  if (o.unit) l.append(document.createTextNode(' ' + o.unit));
+  return l;
+}
+
+// The controls that are the analysis's options (the pool's list is the study's, sent apart).
+function optionFields() { return (state.options || []).filter((o) => o.field); }
+
 // The Analysis step's controls start from the opened file's [analysis] values; what is set
 // in them afterwards wins over the file, as an option typed on the command line does.
-function setAnalysisControls(o) {
-  if (!o) return;
-  $('pool-rule').value = o.poolRule;
-  $('pool-threshold').value = o.poolThreshold;
-  $('confidence').value = o.confidence;
-  $('ne').value = o.ne;
-  $('per-run').checked = o.perRun;
-  $('confirmation-runs').value = o.confirmationRuns;
+function setAnalysisControls(a) {
+  if (!a) return;
+  for (const o of optionFields()) {
+    if (!(o.field in a)) continue;
+    if (o.kind === 'checkbox') $(o.id).checked = a[o.field] === true; else $(o.id).value = a[o.field];
+  }
 }
 
 function analysisRequest() {
+  const options = {};
+  for (const o of optionFields()) options[o.field] = o.kind === 'checkbox' ? $(o.id).checked : $(o.id).value;
   return Object.assign(experiment(), {
-    values: state.values, resultsName: state.resultsName, pool: [...state.pool],
-    options: {poolRule: $('pool-rule').value, poolThreshold: $('pool-threshold').value, confidence: $('confidence').value,
-              ne: $('ne').value, perRun: $('per-run').checked, confirmationRuns: $('confirmation-runs').value},
+    values: state.values, resultsName: state.resultsName, pool: [...state.pool], options,
   });
 }
 
@@ -528,8 +562,6 @@ document.addEventListener('DOMContentLoaded', async () => {
   $('analyse-now').addEventListener('click', () => { show('analysis'); analyse(); });
   $('save-results').addEventListener('click', () =>
     save('results', $('results-name').value, {values: state.values}));
-  for (const id of ['pool-rule', 'pool-threshold', 'confidence', 'ne', 'per-run', 'confirmation-runs'])
-    $(id).addEventListener('change', analyse);
   $('download-json').addEventListener('click', () => { if (state.analysis) download('analysis.json', 'application/json', state.analysis.json); });
   $('download-report').addEventListener('click', async () => {
     try { download('report.html', 'text/html', await api('/api/report', analysisRequest())); } catch (e) { say(e.message); }
@@ -537,6 +569,7 @@ document.addEventListener('DOMContentLoaded', async () => {
   $('check-confirmation').addEventListener('click', checkConfirmation);
   show('experiment');
   await loadResponses();  // before the form is offered: an opened file's responses are chosen from them
+  await loadOptions();    // before a file is opened: its [analysis] values are set in them
   addFactor(); addFactor();
   conditionInput(''); conditionInput('');
   loadFiles();
