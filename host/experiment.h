@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "response_kinds.h"
 #include "input_error.h"
+#include "response_kinds.h"
 #include "signal_factor.h"
 
 namespace oa {
