@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/response_kinds.h"
 #include "input_error.h"
+#include "response_kinds.h"
 #include "signal_factor.h"
 
 namespace oa {
@@ -25,7 +25,7 @@ const char* goalName(Goal goal);
 // ratio: maximised) keeps it. A mean follows the file's goal line (`goal`); without one, a mean
 // studied beside a ratio whose results are minimised (smaller-the-better) is minimised and any
 // other mean maximised (beside nominal-the-best the two-step recommendation brings the mean to
-// its target). The goals are the kinds' in analysis/response_kinds.h.
+// its target). The goals are the kinds' in response_kinds.h.
 inline bool maximised(Response r, std::optional<Goal> goal, const std::vector<Response>& responses) {
     const Aim own = responseKind(r).goal;
     if (own != Aim::FileGoal) return own != Aim::Minimise;

@@ -12,7 +12,7 @@
 #include "analysis/effects.h"
 #include "analysis/options.h"
 #include "analysis/significance.h"
-#include "critical_lookup.h"
+#include "analysis/critical_lookup.h"
 #include "experiment.h"
 #include "libraries.h"
 #include "results.h"

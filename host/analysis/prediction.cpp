@@ -13,7 +13,7 @@
 
 #include "analysis/numeric.h"
 #include "analysis/significance.h"
-#include "critical_lookup.h"
+#include "analysis/critical_lookup.h"
 
 namespace oa {
 

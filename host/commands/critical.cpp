@@ -5,7 +5,7 @@
 #include "commands/commands.h"
 #include "commands/support.h"
 #include "io/output_files.h"
-#include "critical_lookup.h"
+#include "analysis/critical_lookup.h"
 #include "input_error.h"
 #include "output/text_util.h"
 

@@ -6,7 +6,7 @@
 
 #include "analysis/significance.h"
 #include "commands/commands.h"
-#include "critical_lookup.h"
+#include "analysis/critical_lookup.h"
 #include "input_error.h"
 #include "io/output_files.h"
 #include "output/text_util.h"

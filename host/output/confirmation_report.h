@@ -1,9 +1,7 @@
-// The confirmation check as text and as JSON.
+// The confirmation check as text and as JSON (its tree in analysis_json_parts.h).
 #pragma once
 
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "analysis/confirmation.h"
 
@@ -12,9 +10,6 @@ namespace oa {
 // `a`: the analysis the prediction comes from (its pooling, error and n_e are named).
 std::string confirmationText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,
                              const ConfirmationCheck& k);
-// `a`: the analysis the prediction comes from (its model's terms, the pooled terms, the error).
-nlohmann::ordered_json confirmationJson(const Experiment& e, const Results& r, const Analysis& a,
-                                        const Confirmation& c, const ConfirmationCheck& k);
 
 // The same as the document `oa confirm --format json` prints.
 std::string confirmationJsonText(const Experiment& e, const Results& r, const Analysis& a, const Confirmation& c,

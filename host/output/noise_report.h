@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "analysis/noise.h"
 #include "output/table.h"
 
@@ -16,9 +14,5 @@ std::string outerPlanReport(const Experiment& e, Format format);
 
 // The noise factors' section of the analysis text.
 std::string noiseText(const Experiment& e, const NoiseAnalysis& noise);
-
-// The same for JSON: the outer array, each outer run's conditions and mean, and each noise
-// factor's level means and delta (the keys of the inner factors' response table).
-nlohmann::ordered_json noiseJson(const Experiment& e, const NoiseAnalysis& noise);
 
 }  // namespace oa

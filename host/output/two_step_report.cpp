@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "output/analysis_json.h"
+#include "output/analysis_json_parts.h"
 #include "output/analysis_tables.h"
 #include "output/text_util.h"
 

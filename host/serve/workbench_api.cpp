@@ -17,7 +17,7 @@
 #include "analysis/anova.h"
 #include "analysis/options.h"
 #include "analysis/prediction.h"
-#include "analysis/response_kinds.h"
+#include "response_kinds.h"
 #include "analysis/study_analysis.h"
 #include "experiment.h"
 #include "io/output_files.h"

@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "experiment_reader.h"
 #include "experiment_write.h"
+#include "response_kinds.h"
 #include "serve/request_fields.h"
 #include "typed_number.h"
 #include "text.h"
@@ -99,7 +99,7 @@ std::vector<int> columnsOf(const json& item, const std::string& what) {
 }
 
 Response responseOf(const std::string& name, const std::string& what) {
-    if (const auto kind = reading::responseNamed(name)) return *kind;
+    if (const ResponseKind* kind = responseKindNamed(name)) return kind->response;
     throw InputError(Location::input(what),
                      fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
                                  "\"smaller-the-better\" or \"nominal-the-best\"", name));

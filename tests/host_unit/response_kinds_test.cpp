@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/response_kinds.h"
+#include "response_kinds.h"
 #include "experiment.h"
 #include "input_error.h"
 

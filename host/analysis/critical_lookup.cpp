@@ -4,7 +4,7 @@
 // read at infinity, are its gaps (the 5 % and 1 % tables take no df1 between their columns
 // 20 and 22) and the degrees of freedom below 1.
 
-#include "critical_lookup.h"
+#include "analysis/critical_lookup.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "analysis/response_kinds.h"
+#include "response_kinds.h"
 
 #include <cmath>
 
