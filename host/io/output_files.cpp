@@ -112,6 +112,143 @@ void removeStaleTemporaries(const fs::path& dir) noexcept {
     }
 }
 
+// One all-or-none write under way: what it has made so far (folders, temporary files, files
+// put in place), so that a failure takes all of it back.
+class Writing {
+public:
+    explicit Writing(std::size_t targets)
+        : unchanged_(targets > 1 ? "none of the files was changed" : "nothing was written"), temps_(targets) {}
+
+    // Makes each missing level of the folder, outermost first, and remembers it.
+    void makeFolder(const std::string& name) {
+        fs::path dir(name);
+        if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();
+        std::vector<fs::path> missing;
+        std::error_code error;
+        for (fs::path q = dir; !q.empty() && !fs::exists(fs::symlink_status(q, error)); q = q.parent_path()) {
+            missing.push_back(q);
+            if (!q.has_relative_path() || q == q.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (fs::create_directory(*it, error)) made_.push_back(*it);
+            if (error) fail(Location::file(name), fmt::format("cannot make the folder ({})", error.message()));
+        }
+    }
+
+    // The text of target i into a temporary file beside it; the text is let go once written.
+    void writeTemporary(std::size_t i, const std::string& path, std::string& text) {
+        for (int attempt = 0;; ++attempt) {
+            const fs::path temp = besideTarget(path, "tmp");
+            std::error_code why;
+            const platform::WriteResult r = platform::writeNewFileSynced(temp, text, &why);
+            if (r == platform::WriteResult::Written) {
+                temps_[i] = temp;
+                break;
+            }
+            if (r == platform::WriteResult::CannotCreate && why == std::errc::file_exists && attempt < 8) continue;
+            if (r == platform::WriteResult::CannotCreate)
+                fail(Location::file(path), fmt::format("cannot write here ({})", why.message()));
+            fail(Location::file(path), fmt::format("writing failed ({}; a full disk?)", why.message()));
+        }
+        std::string().swap(text);
+    }
+
+    // Target i into place only if nothing is there, in one step.
+    void placeNew(std::size_t i, const OutputTarget& t) {
+        const fs::path target(t.path);
+        std::error_code error;
+        platform::placeNewFile(temps_[i], target, error);
+        if (error == std::errc::file_exists) fail(Location::file(t.path), existsMessage(t));
+        if (error) fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
+        temps_[i].clear();
+        placed_.push_back({target, {}});
+    }
+
+    // Target i into place over what is there, which keeps a second name until all are placed.
+    void placeReplacing(std::size_t i, const OutputTarget& t) {
+        const fs::path target(t.path);
+        std::error_code error;
+        Placed p{target, {}};
+        bool asideIsLink = false;
+        std::error_code absent;
+        const fs::file_type there = fs::symlink_status(target, absent).type();
+        if (there == fs::file_type::directory)
+            fail(Location::file(t.path), "a folder has taken this name; move it away");
+        if (there != fs::file_type::not_found && there != fs::file_type::none) {
+            p.aside = besideTarget(target, "old");
+            fs::create_hard_link(target, p.aside, error);
+            asideIsLink = !error;
+            if (error) platform::replaceFile(target, p.aside, error);  // no hard links here: moved aside
+            if (error) fail(Location::file(t.path), fmt::format("cannot replace the file there ({})", error.message()));
+        }
+        platform::replaceFile(temps_[i], target, error);
+        if (error) {
+            std::error_code ignored;
+            if (asideIsLink)
+                fs::remove(p.aside, ignored);
+            else if (!p.aside.empty())
+                platform::replaceFile(p.aside, target, ignored);
+            fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
+        }
+        temps_[i].clear();
+        placed_.push_back(std::move(p));
+    }
+
+    // All placed: the second names of the files replaced go.
+    void finish() {
+        for (const Placed& p : placed_) {
+            std::error_code ignored;
+            if (!p.aside.empty()) fs::remove(p.aside, ignored);
+        }
+    }
+
+    // After a failure that did not come through fail(): everything taken back.
+    void abandon() {
+        if (!undone_) undo();
+    }
+
+private:
+    struct Placed {
+        fs::path target, aside;  // aside: a second name of the file replaced (empty if none)
+    };
+
+    // Takes everything back; returns the targets that could not be set back.
+    std::string undo() {
+        std::string stuck;
+        for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+            std::error_code error;
+            if (it->aside.empty())
+                fs::remove(it->target, error);
+            else
+                platform::replaceFile(it->aside, it->target, error);
+            if (error) stuck += (stuck.empty() ? "" : ", ") + it->target.string();
+        }
+        placed_.clear();
+        for (const fs::path& temp : temps_) {
+            std::error_code ignored;
+            if (!temp.empty()) fs::remove(temp, ignored);
+        }
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+            std::error_code ignored;
+            fs::remove(*it, ignored);
+        }
+        return stuck;
+    }
+
+    [[noreturn]] void fail(const Location& where, const std::string& head) {
+        undone_ = true;
+        const std::string stuck = undo();
+        if (stuck.empty()) throw InputError(where, head + "; " + unchanged_);
+        throw InputError(where, fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
+    }
+
+    const std::string unchanged_;
+    std::vector<fs::path> made_;  // folders made, outermost first
+    std::vector<fs::path> temps_;  // emptied once placed
+    std::vector<Placed> placed_;
+    bool undone_ = false;
+};
+
 }  // namespace
 
 OutputSet::OutputSet(std::vector<std::string> inputs) : inputs_(std::move(inputs)) {}
@@ -266,60 +403,10 @@ void OutputSet::write(std::vector<std::string> texts) {
     for (std::size_t i = 0; i < targets_.size(); ++i) checkTarget(targets_[i], i);
 
     const std::size_t n = targets_.size();
-    const std::string unchanged = n > 1 ? "none of the files was changed" : "nothing was written";
-    std::vector<fs::path> made;  // folders made, outermost first
-    std::vector<fs::path> temps(n);  // emptied once placed
-    struct Placed {
-        fs::path target, aside;  // aside: a second name of the file replaced (empty if none)
-    };
-    std::vector<Placed> placed;
-
-    // Takes everything back; returns the targets that could not be set back.
-    auto undo = [&]() {
-        std::string stuck;
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            std::error_code error;
-            if (it->aside.empty())
-                fs::remove(it->target, error);
-            else
-                platform::replaceFile(it->aside, it->target, error);
-            if (error) stuck += (stuck.empty() ? "" : ", ") + it->target.string();
-        }
-        placed.clear();
-        for (const fs::path& temp : temps) {
-            std::error_code ignored;
-            if (!temp.empty()) fs::remove(temp, ignored);
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it) {
-            std::error_code ignored;
-            fs::remove(*it, ignored);
-        }
-        return stuck;
-    };
-    bool undone = false;
-    auto fail = [&](const Location& where, const std::string& head) {
-        undone = true;
-        const std::string stuck = undo();
-        if (stuck.empty()) throw InputError(where, head + "; " + unchanged);
-        throw InputError(where, fmt::format("{}; and {} could not be set back, so the new text is there", head, stuck));
-    };
-
+    Writing writing(n);
     try {
         // 1. The folders, each missing level made and remembered.
-        for (const Folder& f : folders_) {
-            fs::path dir(f.dir);
-            if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();
-            std::vector<fs::path> missing;
-            std::error_code error;
-            for (fs::path q = dir; !q.empty() && !fs::exists(fs::symlink_status(q, error)); q = q.parent_path()) {
-                missing.push_back(q);
-                if (!q.has_relative_path() || q == q.parent_path()) break;
-            }
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-                if (fs::create_directory(*it, error)) made.push_back(*it);
-                if (error) fail(Location::file(f.dir), fmt::format("cannot make the folder ({})", error.message()));
-            }
-        }
+        for (const Folder& f : folders_) writing.makeFolder(f.dir);
 
         // 2. Every text into a temporary file beside its target, in folders first cleared of
         // the temporary files of writes killed there before.
@@ -330,72 +417,22 @@ void OutputSet::write(std::vector<std::string> texts) {
             cleared.push_back(dir);
             removeStaleTemporaries(dir);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string& path = targets_[i].t.path;
-            for (int attempt = 0;; ++attempt) {
-                const fs::path temp = besideTarget(path, "tmp");
-                std::error_code why;
-                const platform::WriteResult r = platform::writeNewFileSynced(temp, texts[i], &why);
-                if (r == platform::WriteResult::Written) {
-                    temps[i] = temp;
-                    break;
-                }
-                if (r == platform::WriteResult::CannotCreate && why == std::errc::file_exists && attempt < 8) continue;
-                if (r == platform::WriteResult::CannotCreate)
-                    fail(Location::file(path), fmt::format("cannot write here ({})", why.message()));
-                fail(Location::file(path), fmt::format("writing failed ({}; a full disk?)", why.message()));
-            }
-            std::string().swap(texts[i]);
-        }
+        for (std::size_t i = 0; i < n; ++i) writing.writeTemporary(i, targets_[i].t.path, texts[i]);
 
         // 3. Into place in order; a file replaced keeps a second name until all are placed.
         for (std::size_t i = 0; i < n; ++i) {
             const OutputTarget& t = targets_[i].t;
-            const fs::path target(t.path);
             if (beforePlacing_) beforePlacing_(i);
-            std::error_code error;
-            if (t.existing == Existing::Refuse && !t.force) {
-                platform::placeNewFile(temps[i], target, error);
-                if (error == std::errc::file_exists) fail(Location::file(t.path), existsMessage(t));
-                if (error) fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
-                temps[i].clear();
-                placed.push_back({target, {}});
-                continue;
-            }
-            Placed p{target, {}};
-            bool asideIsLink = false;
-            std::error_code absent;
-            const fs::file_type there = fs::symlink_status(target, absent).type();
-            if (there == fs::file_type::directory)
-                fail(Location::file(t.path), "a folder has taken this name; move it away");
-            if (there != fs::file_type::not_found && there != fs::file_type::none) {
-                p.aside = besideTarget(target, "old");
-                fs::create_hard_link(target, p.aside, error);
-                asideIsLink = !error;
-                if (error) platform::replaceFile(target, p.aside, error);  // no hard links here: moved aside
-                if (error) fail(Location::file(t.path), fmt::format("cannot replace the file there ({})", error.message()));
-            }
-            platform::replaceFile(temps[i], target, error);
-            if (error) {
-                std::error_code ignored;
-                if (asideIsLink)
-                    fs::remove(p.aside, ignored);
-                else if (!p.aside.empty())
-                    platform::replaceFile(p.aside, target, ignored);
-                fail(Location::file(t.path), fmt::format("cannot put the file in place ({})", error.message()));
-            }
-            temps[i].clear();
-            placed.push_back(std::move(p));
+            if (t.existing == Existing::Refuse && !t.force)
+                writing.placeNew(i, t);
+            else
+                writing.placeReplacing(i, t);
         }
     } catch (...) {
-        if (!undone) undo();
+        writing.abandon();
         throw;
     }
-
-    for (const Placed& p : placed) {
-        std::error_code ignored;
-        if (!p.aside.empty()) fs::remove(p.aside, ignored);
-    }
+    writing.finish();
 }
 
 void writeStandardOutput(std::string_view text) {

@@ -685,22 +685,10 @@ TableModel controlNoiseModel(const Experiment& e, const std::vector<ControlNoise
     return t;
 }
 
-std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
-    const Experiment& outer = *e.outer;
-    const Analysis& a = noise.analysis;
-    std::vector<Block> blocks;
-    Block runs;
-    runs.heading = prose(
-        outer.compoundNoise
-            ? fmt::format("Compound noise ({}, {} conditions): the mean result under each condition, over the inner "
-                          "runs",
-                          outer.factors.front().name, outer.runLabels.size())
-            : fmt::format("Noise factors (outer array {}): the mean result under each noise condition, over the "
-                          "inner runs",
-                          outer.array));
-    runs.table = outerRunsModel(outer, &noise.outerMeans);
-    blocks.push_back(std::move(runs));
+namespace {
 
+// The noise factors' response table: the mean result at each level of each noise factor.
+Block noiseResponseTable(const Experiment& outer, const Analysis& a) {
     std::size_t mostLevels = 0;
     for (const FactorEffect& fe : a.effects) mostLevels = std::max(mostLevels, fe.means.size());
     TableModel t{{{"Noise factor"}}, {}};
@@ -726,53 +714,81 @@ std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
                                 "these conditions;\n  the noise factor ranked 1 moves the result most.",
                                 "A robust setting of the control factors keeps the signal-to-noise ratio high across "
                                 "these conditions; the noise factor ranked 1 moves the result most."));
-    blocks.push_back(std::move(table));
+    return table;
+}
+
+// The control factors that damp the noise factor nf most (tables[begin, begin + count), its
+// tables), each at its level with the smallest effect, in words.
+std::string dampingWords(const Experiment& e, const std::vector<ControlNoiseTable>& tables, std::size_t begin,
+                         std::size_t count, const Factor& nf) {
+    std::vector<std::string> most, at;
+    const ControlNoiseTable* top = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ControlNoiseTable& c = tables[begin + i];
+        if (c.rank != 1) continue;
+        const Factor& f = e.factors[static_cast<std::size_t>(c.control)];
+        most.push_back(f.name);
+        at.push_back(f.name + " = " + f.labels[static_cast<std::size_t>(c.dampingLevel)]);
+        if (!top) top = &c;
+    }
+    if (!top || top->noDamping)
+        return fmt::format("No control factor changes the effect of {}: it is the same at every control level.",
+                           nf.name);
+    const int ed = decimalsFor(top->noiseEffect);
+    const auto worst = std::max_element(top->noiseEffect.begin(), top->noiseEffect.end()) - top->noiseEffect.begin();
+    const Factor& f = e.factors[static_cast<std::size_t>(top->control)];
+    return most.size() == 1
+               ? fmt::format("{} damps {} most: its effect is {} at {} against {} at {} = {}.", f.name,
+                             nf.name, num(top->noiseEffect[static_cast<std::size_t>(top->dampingLevel)], ed),
+                             at.front(), num(top->noiseEffect[static_cast<std::size_t>(worst)], ed), f.name,
+                             f.labels[static_cast<std::size_t>(worst)])
+               : fmt::format("{} damp {} alike, each changing its effect by {}; the smaller effect is at {}.",
+                             joinNames(most), nf.name, num(top->damping, decimalsFor(top->damping)),
+                             joinNames(at));
+}
+
+// Control x noise for one noise factor: how each control factor's levels change its effect.
+Block controlNoiseBlock(const Experiment& e, const std::vector<ControlNoiseTable>& tables, std::size_t begin,
+                        std::size_t count) {
+    const Factor& nf = e.outer->factors[static_cast<std::size_t>(tables[begin].noise)];
+    Block b;
+    b.heading = prose(fmt::format("Control x {}: the mean result at each control level under each level of {}",
+                                  nf.name, nf.name),
+                      fmt::format("Control &times; {}: the mean result at each control level under each level "
+                                  "of {}",
+                                  escapeHtml(nf.name), escapeHtml(nf.name)));
+    b.table = controlNoiseModel(e, tables, begin, count);
+    const std::string words = dampingWords(e, tables, begin, count, nf);
+    b.notes.push_back(prose(words + " Noise effect: the largest mean of the row less the smallest.",
+                            escapeHtml(words) + " Noise effect: the largest mean of the row less the smallest; "
+                                                "the smallest of each factor is in bold."));
+    return b;
+}
+
+}  // namespace
+
+std::vector<Block> noiseModel(const Experiment& e, const NoiseAnalysis& noise) {
+    const Experiment& outer = *e.outer;
+    std::vector<Block> blocks;
+    Block runs;
+    runs.heading = prose(
+        outer.compoundNoise
+            ? fmt::format("Compound noise ({}, {} conditions): the mean result under each condition, over the inner "
+                          "runs",
+                          outer.factors.front().name, outer.runLabels.size())
+            : fmt::format("Noise factors (outer array {}): the mean result under each noise condition, over the "
+                          "inner runs",
+                          outer.array));
+    runs.table = outerRunsModel(outer, &noise.outerMeans);
+    blocks.push_back(std::move(runs));
+    blocks.push_back(noiseResponseTable(outer, noise.analysis));
 
     // Control x noise: per noise factor, how each control factor's levels change its effect.
     for (std::size_t k = 0; k < noise.controlNoise.size();) {
-        const ControlNoiseTable& first = noise.controlNoise[k];
         std::size_t count = 0;
-        while (k + count < noise.controlNoise.size() && noise.controlNoise[k + count].noise == first.noise) ++count;
-        const Factor& nf = outer.factors[static_cast<std::size_t>(first.noise)];
-        Block b;
-        b.heading = prose(fmt::format("Control x {}: the mean result at each control level under each level of {}",
-                                      nf.name, nf.name),
-                          fmt::format("Control &times; {}: the mean result at each control level under each level "
-                                      "of {}",
-                                      escapeHtml(nf.name), escapeHtml(nf.name)));
-        b.table = controlNoiseModel(e, noise.controlNoise, k, count);
-        // The factors that damp it most, each at its level with the smallest effect.
-        std::vector<std::string> most, at;
-        const ControlNoiseTable* top = nullptr;
-        for (std::size_t i = 0; i < count; ++i) {
-            const ControlNoiseTable& c = noise.controlNoise[k + i];
-            if (c.rank != 1) continue;
-            const Factor& f = e.factors[static_cast<std::size_t>(c.control)];
-            most.push_back(f.name);
-            at.push_back(f.name + " = " + f.labels[static_cast<std::size_t>(c.dampingLevel)]);
-            if (!top) top = &c;
-        }
-        std::string words;
-        if (!top || top->noDamping) {
-            words = fmt::format("No control factor changes the effect of {}: it is the same at every control level.",
-                                nf.name);
-        } else {
-            const int ed = decimalsFor(top->noiseEffect);
-            const auto worst = std::max_element(top->noiseEffect.begin(), top->noiseEffect.end()) - top->noiseEffect.begin();
-            const Factor& f = e.factors[static_cast<std::size_t>(top->control)];
-            words = most.size() == 1
-                        ? fmt::format("{} damps {} most: its effect is {} at {} against {} at {} = {}.", f.name,
-                                      nf.name, num(top->noiseEffect[static_cast<std::size_t>(top->dampingLevel)], ed),
-                                      at.front(), num(top->noiseEffect[static_cast<std::size_t>(worst)], ed), f.name,
-                                      f.labels[static_cast<std::size_t>(worst)])
-                        : fmt::format("{} damp {} alike, each changing its effect by {}; the smaller effect is at {}.",
-                                      joinNames(most), nf.name, num(top->damping, decimalsFor(top->damping)),
-                                      joinNames(at));
-        }
-        b.notes.push_back(prose(words + " Noise effect: the largest mean of the row less the smallest.",
-                                escapeHtml(words) + " Noise effect: the largest mean of the row less the smallest; "
-                                                    "the smallest of each factor is in bold."));
-        blocks.push_back(std::move(b));
+        while (k + count < noise.controlNoise.size() && noise.controlNoise[k + count].noise == noise.controlNoise[k].noise)
+            ++count;
+        blocks.push_back(controlNoiseBlock(e, noise.controlNoise, k, count));
         k += count;
     }
     return blocks;
@@ -786,13 +802,8 @@ std::string levelLabel(const Experiment& e, int factor, int level) {
                                                               : fmt::format("level {}", level + 1);
 }
 
-}  // namespace
-
-std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
-    const Experiment& e = responses[static_cast<std::size_t>(ts.snResponse)].experiment;
-    std::vector<Block> blocks;
-    const SignificanceLevel& significant = *levelOfGrade(kSignificantGrade);
-
+// The factors' roles in the two steps: the S/N first, then the mean.
+Block twoStepRoles(const Experiment& e, const TwoStep& ts, const SignificanceLevel& significant) {
     Block roles;
     roles.heading = prose(fmt::format("Two-step optimisation ({} S/N ratio and the mean{})", responseName(e.response),
                                       ts.target ? fmt::format(", target {}", *ts.target) : ""));
@@ -823,42 +834,47 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
     if (!ts.adjustment)
         roles.notes.push_back(prose("No factor moves the mean without moving the S/N ratio, so the mean cannot be "
                                     "adjusted on its own; the settings are those for the S/N."));
-    blocks.push_back(std::move(roles));
+    return roles;
+}
 
-    if (ts.adjustment) {
-        const int adj = *ts.adjustment;
-        Block b;
-        const TwoStepFactor& af = ts.factors[static_cast<std::size_t>(adj)];
-        b.heading = prose(fmt::format("Adjustment factor: {} ({}the others as set)",
-                                      e.factors[static_cast<std::size_t>(adj)].name,
-                                      ts.adjustmentNamed ? "named in the experiment file; " : ""));
-        if (ts.adjustmentNamed) {
-            // What the named factor does to the S/N, so that the engineer sees the price of the choice.
-            const std::string f = af.snF ? fmt::format("F {}, ", num(*af.snF, 2)) : "";
-            const std::string grade = !af.snF        ? "no F ratio"
-                                      : af.snGrade > 0 ? fmt::format("significant at {}", levelOfGrade(af.snGrade)->percent)
-                                                       : fmt::format("not significant at {}", significant.percent);
-            b.lead.push_back(prose(
-                fmt::format("On the S/N: {}{}, rho {} %; the predicted S/N at each of its levels is below.", f, grade,
-                            num(af.snRho, 1)),
-                fmt::format("On the S/N: {}{}, &rho; {} %; the predicted S/N at each of its levels is below.", f,
-                            grade, num(af.snRho, 1))));
-        }
-        TableModel levels{{{"Level"}, {"Predicted mean", "", true}, {"Predicted S/N", "", true}}, {}};
-        const int md = decimalsFor(ts.meanAtLevel), sd = decimalsFor(ts.snAtLevel);
-        for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
-            levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l], md)),
-                                    cell(num(ts.snAtLevel[l], sd))}});
-        b.table = std::move(levels);
-        if (!ts.otherCandidates.empty()) {
-            std::vector<std::string> names;
-            for (int c : ts.otherCandidates) names.push_back(e.factors[static_cast<std::size_t>(c)].name);
-            b.notes.push_back(prose("Could adjust as well, with a smaller effect on the mean: " + joinNames(names)));
-        }
-        if (!ts.target) b.notes.push_back(prose("Add target = ... to the experiment file to choose its level."));
-        blocks.push_back(std::move(b));
+// The adjustment factor: what a named one does to the S/N, and the mean and S/N predicted at
+// each of its levels.
+Block adjustmentFactor(const Experiment& e, const TwoStep& ts, const SignificanceLevel& significant) {
+    const int adj = *ts.adjustment;
+    Block b;
+    const TwoStepFactor& af = ts.factors[static_cast<std::size_t>(adj)];
+    b.heading = prose(fmt::format("Adjustment factor: {} ({}the others as set)",
+                                  e.factors[static_cast<std::size_t>(adj)].name,
+                                  ts.adjustmentNamed ? "named in the experiment file; " : ""));
+    if (ts.adjustmentNamed) {
+        // What the named factor does to the S/N, so that the engineer sees the price of the choice.
+        const std::string f = af.snF ? fmt::format("F {}, ", num(*af.snF, 2)) : "";
+        const std::string grade = !af.snF        ? "no F ratio"
+                                  : af.snGrade > 0 ? fmt::format("significant at {}", levelOfGrade(af.snGrade)->percent)
+                                                   : fmt::format("not significant at {}", significant.percent);
+        b.lead.push_back(prose(
+            fmt::format("On the S/N: {}{}, rho {} %; the predicted S/N at each of its levels is below.", f, grade,
+                        num(af.snRho, 1)),
+            fmt::format("On the S/N: {}{}, &rho; {} %; the predicted S/N at each of its levels is below.", f,
+                        grade, num(af.snRho, 1))));
     }
+    TableModel levels{{{"Level"}, {"Predicted mean", "", true}, {"Predicted S/N", "", true}}, {}};
+    const int md = decimalsFor(ts.meanAtLevel), sd = decimalsFor(ts.snAtLevel);
+    for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
+        levels.rows.push_back({{cell(levelLabel(e, adj, static_cast<int>(l))), cell(num(ts.meanAtLevel[l], md)),
+                                cell(num(ts.snAtLevel[l], sd))}});
+    b.table = std::move(levels);
+    if (!ts.otherCandidates.empty()) {
+        std::vector<std::string> names;
+        for (int c : ts.otherCandidates) names.push_back(e.factors[static_cast<std::size_t>(c)].name);
+        b.notes.push_back(prose("Could adjust as well, with a smaller effect on the mean: " + joinNames(names)));
+    }
+    if (!ts.target) b.notes.push_back(prose("Add target = ... to the experiment file to choose its level."));
+    return b;
+}
 
+// The settings the two steps recommend, with the S/N and the mean predicted there.
+Block twoStepSettings(const Experiment& e, const TwoStep& ts) {
     Block settings;
     std::vector<std::string> chosen;
     for (std::size_t i = 0; i < ts.settings.size(); ++i)
@@ -890,7 +906,18 @@ std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, 
             "factor, and assuming the mean moves linearly between the levels) puts it {} of the way from {} to {}.",
             lower, upper, num(ts.between->fraction, 3), lower, upper)));
     }
-    blocks.push_back(std::move(settings));
+    return settings;
+}
+
+}  // namespace
+
+std::vector<Block> twoStepModel(const std::vector<ResponseAnalysis>& responses, const TwoStep& ts) {
+    const Experiment& e = responses[static_cast<std::size_t>(ts.snResponse)].experiment;
+    std::vector<Block> blocks;
+    const SignificanceLevel& significant = *levelOfGrade(kSignificantGrade);
+    blocks.push_back(twoStepRoles(e, ts, significant));
+    if (ts.adjustment) blocks.push_back(adjustmentFactor(e, ts, significant));
+    blocks.push_back(twoStepSettings(e, ts));
     return blocks;
 }
 

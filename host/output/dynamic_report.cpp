@@ -117,11 +117,8 @@ Block runsBlock(const Experiment& e, const StudyAnalysis& a) {
     return b;
 }
 
-std::vector<Block> twoStepBlocks(const Experiment& e, const StudyAnalysis& a) {
-    std::vector<Block> out;
-    if (!a.twoStep) return out;
-    const TwoStep& ts = *a.twoStep;
-    const DynamicAnalysis& d = *a.dynamic;
+// The factors' roles in the two steps: eta first, then the slope.
+Block twoStepRoles(const Experiment& e, const TwoStep& ts, const DynamicAnalysis& d) {
     Block roles;
     roles.heading = prose(
         fmt::format("Two-step optimisation: eta, then the slope{}",
@@ -155,29 +152,33 @@ std::vector<Block> twoStepBlocks(const Experiment& e, const StudyAnalysis& a) {
                                     "eta: every factor stays at its best eta level.",
                                     "No factor moves S without moving &eta;, so the slope cannot be set apart from "
                                     "&eta;: every factor stays at its best &eta; level."));
-    out.push_back(std::move(roles));
+    return roles;
+}
 
-    if (ts.adjustment) {
-        const int adj = *ts.adjustment;
-        Block b;
-        b.minor = true;
-        b.heading = prose(fmt::format("The adjustment factor {}{}", e.factors[static_cast<std::size_t>(adj)].name,
-                                      ts.adjustmentNamed ? " (named in the file)" : ""));
-        TableModel levels{{{"Level"}, {"Predicted S (dB)", "", true}, {"Predicted slope", "", true},
-                           {"Predicted eta (dB)", "Predicted &eta; (dB)", true}},
-                          {}};
-        const int sd = decimalsFor(ts.meanAtLevel), bd = decimalsFor(d.slopeAtLevel), ed = decimalsFor(ts.snAtLevel);
-        for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
-            levels.rows.push_back({{{label(e, adj, static_cast<int>(l))}, {num(ts.meanAtLevel[l], sd)},
-                                    {num(d.slopeAtLevel[l], bd)}, {num(ts.snAtLevel[l], ed)}}});
-        b.table = std::move(levels);
-        b.notes.push_back(prose("The slope is 10^(S/20): S estimates beta^2 in decibels.",
-                                "The slope is 10<sup>S/20</sup>: S estimates &beta;<sup>2</sup> in decibels."));
-        if (!d.targetSlope)
-            b.notes.push_back(prose("Add target = ... under [signal] to choose its level for a target slope."));
-        out.push_back(std::move(b));
-    }
+// The adjustment factor's levels with the S, slope and eta predicted at each.
+Block adjustmentLevels(const Experiment& e, const TwoStep& ts, const DynamicAnalysis& d) {
+    const int adj = *ts.adjustment;
+    Block b;
+    b.minor = true;
+    b.heading = prose(fmt::format("The adjustment factor {}{}", e.factors[static_cast<std::size_t>(adj)].name,
+                                  ts.adjustmentNamed ? " (named in the file)" : ""));
+    TableModel levels{{{"Level"}, {"Predicted S (dB)", "", true}, {"Predicted slope", "", true},
+                       {"Predicted eta (dB)", "Predicted &eta; (dB)", true}},
+                      {}};
+    const int sd = decimalsFor(ts.meanAtLevel), bd = decimalsFor(d.slopeAtLevel), ed = decimalsFor(ts.snAtLevel);
+    for (std::size_t l = 0; l < ts.meanAtLevel.size(); ++l)
+        levels.rows.push_back({{{label(e, adj, static_cast<int>(l))}, {num(ts.meanAtLevel[l], sd)},
+                                {num(d.slopeAtLevel[l], bd)}, {num(ts.snAtLevel[l], ed)}}});
+    b.table = std::move(levels);
+    b.notes.push_back(prose("The slope is 10^(S/20): S estimates beta^2 in decibels.",
+                            "The slope is 10<sup>S/20</sup>: S estimates &beta;<sup>2</sup> in decibels."));
+    if (!d.targetSlope)
+        b.notes.push_back(prose("Add target = ... under [signal] to choose its level for a target slope."));
+    return b;
+}
 
+// The settings the two steps recommend, with the eta, S and slope predicted there.
+Block twoStepSettings(const Experiment& e, const TwoStep& ts, const DynamicAnalysis& d) {
     Block settings;
     settings.minor = true;
     settings.heading = prose("Recommended settings");
@@ -212,7 +213,17 @@ std::vector<Block> twoStepBlocks(const Experiment& e, const StudyAnalysis& a) {
             label(e, adj, ts.between->lower), label(e, adj, ts.between->lower + 1),
             e.factors[static_cast<std::size_t>(adj)].name, 100.0 * ts.between->fraction)));
     }
-    out.push_back(std::move(settings));
+    return settings;
+}
+
+std::vector<Block> twoStepBlocks(const Experiment& e, const StudyAnalysis& a) {
+    std::vector<Block> out;
+    if (!a.twoStep) return out;
+    const TwoStep& ts = *a.twoStep;
+    const DynamicAnalysis& d = *a.dynamic;
+    out.push_back(twoStepRoles(e, ts, d));
+    if (ts.adjustment) out.push_back(adjustmentLevels(e, ts, d));
+    out.push_back(twoStepSettings(e, ts, d));
     return out;
 }
 
@@ -252,23 +263,23 @@ std::string marker(std::size_t j, double x, double y) {
     }
 }
 
-Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
-    const Signal& s = *e.signal;
-    const DynamicFigures& f = a.dynamic->figures;
-    const std::size_t runs = f.runs.size(), k = static_cast<std::size_t>(s.k()), n = static_cast<std::size_t>(s.n());
-    const std::size_t cols = runs <= 4 ? runs : runs <= 9 ? 3 : runs <= 16 ? 4 : 6;
-    const std::size_t rows = (runs + cols - 1) / cols;
-    const double pw = 170, ph = 130, gap = 28, left = 58, top = 62, bottom = 46;
-    const double width = left + static_cast<double>(cols) * (pw + gap) + 10;
-    const double height = top + static_cast<double>(rows) * (ph + gap + 16) + bottom;
+const double kPanelWidth = 170, kPanelHeight = 130;
 
-    // One scale for every panel: the signal from the origin (or its smallest level) to its
-    // largest, the response over every value and fitted line.
+// The fitted line of a run at signal x, for slope b (m0: the origin of the signal).
+double fittedAt(const DynamicRun& r, double b, double x, double m0) { return r.origin + b * (x - m0); }
+
+// One scale for every panel, rounded outward to its ticks.
+struct RunsScale {
+    double xl, xh, xstep, ylo, yhi, ystep;
+};
+
+// The signal from the origin (or its smallest level) to its largest, the response over every
+// value and fitted line.
+RunsScale runsScale(const Signal& s, const DynamicFigures& f, const StudyAnalysis& a, double m0) {
+    const std::size_t runs = f.runs.size();
     double xlo = *std::min_element(s.levels.begin(), s.levels.end());
     double xhi = *std::max_element(s.levels.begin(), s.levels.end());
     if (s.function == IdealFunction::ZeroPoint) xlo = std::min(xlo, 0.0), xhi = std::max(xhi, 0.0);
-    const double m0 = s.levels.front() - f.signal.front();  // the origin of the signal
-    auto fitted = [&](const DynamicRun& r, double b, double x) { return r.origin + b * (x - m0); };
     double ylo = 0, yhi = 0;
     bool first = true;
     auto take = [&](double v) {
@@ -277,22 +288,20 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
     };
     for (std::size_t j = 0; j < runs; ++j) {
         for (const ResultCell& cell : a.results.cells[j]) take(*cell);
-        for (double b : f.runs[j].slopes) take(fitted(f.runs[j], b, xlo)), take(fitted(f.runs[j], b, xhi));
+        for (double b : f.runs[j].slopes) take(fittedAt(f.runs[j], b, xlo, m0)), take(fittedAt(f.runs[j], b, xhi, m0));
     }
     if (s.function == IdealFunction::ZeroPoint) take(0.0);
     if (yhi == ylo) yhi = ylo + 1;
     const double ystep = niceStep(yhi - ylo, 4), xstep = niceStep(xhi - xlo, 4);
     ylo = std::floor(ylo / ystep) * ystep, yhi = std::ceil(yhi / ystep) * ystep;
     const double xl = std::floor(xlo / xstep) * xstep, xh = std::ceil(xhi / xstep) * xstep;
+    return {xl, xh, xstep, ylo, yhi, ystep};
+}
 
-    std::string svg = fmt::format(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" viewBox=\"0 0 {0:.0f} {1:.0f}\" "
-        "font-family=\"{2}\" font-size=\"11\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
-        width, height, kFont);
-    svg += fmt::format("<text x=\"{:.0f}\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Response against the signal "
-                       "{}, run by run</text>\n",
-                       left, xml(withUnit(s)));
-    // The legend: the noise conditions' markers, the fitted line and the conditions' own lines.
+// The legend: the noise conditions' markers, the fitted line and the conditions' own lines.
+std::string runsLegend(const Signal& s, double left) {
+    const std::size_t n = static_cast<std::size_t>(s.n());
+    std::string svg;
     const std::string fittedLabel = s.function == IdealFunction::ZeroPoint        ? "y = \u03b2M"
                                     : s.function == IdealFunction::ReferencePoint ? "y \u2212 y\u209b = \u03b2(M \u2212 M\u209b)"
                                                                                   : "y = m + \u03b2(M \u2212 M\u0304)";
@@ -315,43 +324,77 @@ Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
                            "stroke-width=\"1\" stroke-dasharray=\"3 3\"/><text x=\"{3:.1f}\" y=\"{4:.1f}\">each "
                            "condition's own slope</text>\n",
                            lx, ly - 4, lx + 24, lx + 30, ly);
+    return svg;
+}
 
+// The panel of run j (from 0), its corner at (px, py): ticks of the response on the left column
+// of panels, of the signal on the bottom row.
+std::string runPanel(const Signal& s, const DynamicRun& r, const std::vector<ResultCell>& cells, std::size_t j,
+                     double m0, const RunsScale& sc, double px, double py, bool leftColumn, bool bottomRow) {
+    const double pw = kPanelWidth, ph = kPanelHeight;
+    const std::size_t k = static_cast<std::size_t>(s.k()), n = static_cast<std::size_t>(s.n());
+    const double xl = sc.xl, xh = sc.xh, xstep = sc.xstep, ylo = sc.ylo, yhi = sc.yhi, ystep = sc.ystep;
+    auto X = [&](double x) { return px + (x - xl) / (xh - xl) * pw; };
+    auto Y = [&](double y) { return py + ph - (y - ylo) / (yhi - ylo) * ph; };
+    auto fitted = [&](const DynamicRun& run, double b, double x) { return fittedAt(run, b, x, m0); };
+    std::string svg;
+    svg += fmt::format("<g>\n<text x=\"{:.1f}\" y=\"{:.1f}\" font-weight=\"bold\">Run {}</text>"
+                       "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">\u03b2 {:.4g}, \u03b7 {} dB</text>\n",
+                       px, py - 4, j + 1, px + pw, py - 4, r.beta, num(r.eta, 1));
+    svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.0f}\" height=\"{:.0f}\" fill=\"none\" "
+                       "stroke=\"#888\"/>\n",
+                       px, py, pw, ph);
+    // Grid and ticks: the response on the left column, the signal on the bottom row.
+    for (double v = ylo; v <= yhi + ystep / 2; v += ystep) {
+        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#e4e4e4\"/>\n", px,
+                           Y(v), px + pw, Y(v));
+        if (leftColumn)
+            svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">{}</text>\n",
+                               px - 4, Y(v) + 3.5, tickText(v, ystep));
+    }
+    for (double x = xl; x <= xh + xstep / 2; x += xstep)
+        if (bottomRow)
+            svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-size=\"10\">{}</text>\n",
+                               X(x), py + ph + 13, tickText(x, xstep));
+    if (!s.noise.empty())
+        for (double b : r.slopes)
+            svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#777\" "
+                               "stroke-dasharray=\"3 3\"/>\n",
+                               X(xl), Y(fitted(r, b, xl)), X(xh), Y(fitted(r, b, xh)));
+    svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" "
+                       "stroke-width=\"2\"/>\n",
+                       X(xl), Y(fitted(r, r.beta, xl)), X(xh), Y(fitted(r, r.beta, xh)), kInk);
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t c = 0; c < n; ++c)
+            svg += marker(s.noise.empty() ? 0 : c, X(s.levels[i]), Y(*cells[i * n + c])) + "\n";
+    svg += "</g>\n";
+    return svg;
+}
+
+Plot runsPlot(const Experiment& e, const StudyAnalysis& a) {
+    const Signal& s = *e.signal;
+    const DynamicFigures& f = a.dynamic->figures;
+    const std::size_t runs = f.runs.size();
+    const std::size_t cols = runs <= 4 ? runs : runs <= 9 ? 3 : runs <= 16 ? 4 : 6;
+    const std::size_t rows = (runs + cols - 1) / cols;
+    const double pw = kPanelWidth, ph = kPanelHeight, gap = 28, left = 58, top = 62, bottom = 46;
+    const double width = left + static_cast<double>(cols) * (pw + gap) + 10;
+    const double height = top + static_cast<double>(rows) * (ph + gap + 16) + bottom;
+    const double m0 = s.levels.front() - f.signal.front();  // the origin of the signal
+    const RunsScale scale = runsScale(s, f, a, m0);
+
+    std::string svg = fmt::format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" viewBox=\"0 0 {0:.0f} {1:.0f}\" "
+        "font-family=\"{2}\" font-size=\"11\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
+        width, height, kFont);
+    svg += fmt::format("<text x=\"{:.0f}\" y=\"20\" font-size=\"14\" font-weight=\"bold\">Response against the signal "
+                       "{}, run by run</text>\n",
+                       left, xml(withUnit(s)));
+    svg += runsLegend(s, left);
     for (std::size_t j = 0; j < runs; ++j) {
         const double px = left + static_cast<double>(j % cols) * (pw + gap);
         const double py = top + static_cast<double>(j / cols) * (ph + gap + 16) + 16;
-        auto X = [&](double x) { return px + (x - xl) / (xh - xl) * pw; };
-        auto Y = [&](double y) { return py + ph - (y - ylo) / (yhi - ylo) * ph; };
-        const DynamicRun& r = f.runs[j];
-        svg += fmt::format("<g>\n<text x=\"{:.1f}\" y=\"{:.1f}\" font-weight=\"bold\">Run {}</text>"
-                           "<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">\u03b2 {:.4g}, \u03b7 {} dB</text>\n",
-                           px, py - 4, j + 1, px + pw, py - 4, r.beta, num(r.eta, 1));
-        svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.0f}\" height=\"{:.0f}\" fill=\"none\" "
-                           "stroke=\"#888\"/>\n",
-                           px, py, pw, ph);
-        // Grid and ticks: the response on the left column, the signal on the bottom row.
-        for (double v = ylo; v <= yhi + ystep / 2; v += ystep) {
-            svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#e4e4e4\"/>\n", px,
-                               Y(v), px + pw, Y(v));
-            if (j % cols == 0)
-                svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"end\" font-size=\"10\">{}</text>\n",
-                                   px - 4, Y(v) + 3.5, tickText(v, ystep));
-        }
-        for (double x = xl; x <= xh + xstep / 2; x += xstep)
-            if (j + cols >= runs)
-                svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" font-size=\"10\">{}</text>\n",
-                                   X(x), py + ph + 13, tickText(x, xstep));
-        if (!s.noise.empty())
-            for (double b : r.slopes)
-                svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#777\" "
-                                   "stroke-dasharray=\"3 3\"/>\n",
-                                   X(xl), Y(fitted(r, b, xl)), X(xh), Y(fitted(r, b, xh)));
-        svg += fmt::format("<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" "
-                           "stroke-width=\"2\"/>\n",
-                           X(xl), Y(fitted(r, r.beta, xl)), X(xh), Y(fitted(r, r.beta, xh)), kInk);
-        for (std::size_t i = 0; i < k; ++i)
-            for (std::size_t c = 0; c < n; ++c)
-                svg += marker(s.noise.empty() ? 0 : c, X(s.levels[i]), Y(*a.results.cells[j][i * n + c])) + "\n";
-        svg += "</g>\n";
+        svg += runPanel(s, f.runs[j], a.results.cells[j], j, m0, scale, px, py, j % cols == 0, j + cols >= runs);
     }
     const double axisY = top + static_cast<double>(rows) * (ph + gap + 16) + 22;
     svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\">signal {}</text>\n",

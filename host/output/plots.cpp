@@ -364,6 +364,51 @@ std::string plottedWords(const Experiment& e, const std::string& axisTitle) {
     return own.empty() ? lowerFirst(axisTitle) : own;
 }
 
+// One factor's panel of the main effects plot, its left edge at x0: the level means joined, the
+// marked level as a diamond, the level labels and the factor's name below.
+std::string mainEffectsPanel(const Experiment& e, const Analysis& a, const FactorEffect& fe, const PlotMarks* marks,
+                             const Axis& axis, double x0, double panel, double plotH) {
+    const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
+    const double step = panel / static_cast<double>(fe.means.size());
+    auto x = [&](std::size_t l) { return x0 + step * (static_cast<double>(l) + 0.5); };
+    std::string svg = "<g class=\"panel\">\n" + frame(x0, axis.top, panel, plotH);
+    svg += grandMeanLine(x0, x0 + panel, axis.y(a.grandMean));
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t l = 0; l < fe.means.size(); ++l) points.emplace_back(x(l), axis.y(fe.means[l]));
+    svg += polyline(points, kInk, "");
+    for (std::size_t l = 0; l < fe.means.size(); ++l) {
+        const std::string tip = fmt::format("{}, {}: {}", f.name, f.labels[l], num(fe.means[l]));
+        const int marked = marks ? marks->levels[static_cast<std::size_t>(fe.factor)] : fe.best;
+        const bool best = static_cast<int>(l) == marked;
+        svg += marker(best ? 3 : 0, x(l), axis.y(fe.means[l]), best ? 6 : 4.5, best ? "#000" : kInk, tip);
+        svg += textLines(wrap(f.labels[l], step - 6, kFont, false, 2), x(l), axis.bottom + 6 + kFont, kLine,
+                         " text-anchor=\"middle\" class=\"level\"");
+    }
+    const std::string name = f.name + (isPooled(a, fe.factor) ? " (pooled)" : "");
+    svg += textLines(wrap(name, panel - 12, kFont, true, 2), x0 + panel / 2,
+                     axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
+                     " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
+    svg += "</g>\n";
+    return svg;
+}
+
+// The main effects plot's key, on the line at ky: the shapes and the reference line, drawn as
+// they appear above.
+std::string mainEffectsKey(double left, double ky, const std::string& markWords, double grandMean) {
+    double kx = left;
+    std::string svg = "<g class=\"key\">\n" + marker(0, kx + 5, ky - 4, 4.5, kInk, "");
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">level mean</text>\n", kx + 14, ky);
+    kx += 14 + textWidth("level mean", kFont) + 20;
+    svg += marker(3, kx + 5, ky - 4, 6, "#000", "");
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 14, ky, markWords);
+    kx += 14 + textWidth(markWords, kFont) + 20;
+    svg += grandMeanLine(kx, kx + 30, ky - 4);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean {}</text>\n", kx + 36, ky,
+                       fmt::format("{:.6g}", grandMean));
+    svg += "</g>\n";
+    return svg;
+}
+
 Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks) {
     const std::string markWords = marks ? marks->marker : "best level";
     std::size_t levels = 1;
@@ -397,46 +442,11 @@ Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks)
         axis.bottom = axis.top + plotH;
         const int inRow = std::min(perRow, n - r * perRow);
         svg += valueAxis(axis, left, left + inRow * panel, axisTitle);
-        for (int j = 0; j < inRow; ++j) {
-            const FactorEffect& fe = a.effects[static_cast<std::size_t>(r * perRow + j)];
-            const Factor& f = e.factors[static_cast<std::size_t>(fe.factor)];
-            const double x0 = left + j * panel;
-            const double step = panel / static_cast<double>(fe.means.size());
-            auto x = [&](std::size_t l) { return x0 + step * (static_cast<double>(l) + 0.5); };
-            svg += "<g class=\"panel\">\n" + frame(x0, axis.top, panel, plotH);
-            svg += grandMeanLine(x0, x0 + panel, axis.y(a.grandMean));
-            std::vector<std::pair<double, double>> points;
-            for (std::size_t l = 0; l < fe.means.size(); ++l) points.emplace_back(x(l), axis.y(fe.means[l]));
-            svg += polyline(points, kInk, "");
-            for (std::size_t l = 0; l < fe.means.size(); ++l) {
-                const std::string tip = fmt::format("{}, {}: {}", f.name, f.labels[l], num(fe.means[l]));
-                const int marked = marks ? marks->levels[static_cast<std::size_t>(fe.factor)] : fe.best;
-                const bool best = static_cast<int>(l) == marked;
-                svg += marker(best ? 3 : 0, x(l), axis.y(fe.means[l]), best ? 6 : 4.5, best ? "#000" : kInk, tip);
-                svg += textLines(wrap(f.labels[l], step - 6, kFont, false, 2), x(l), axis.bottom + 6 + kFont, kLine,
-                                 " text-anchor=\"middle\" class=\"level\"");
-            }
-            const std::string name = f.name + (isPooled(a, fe.factor) ? " (pooled)" : "");
-            svg += textLines(wrap(name, panel - 12, kFont, true, 2), x0 + panel / 2,
-                             axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
-                             " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
-            svg += "</g>\n";
-        }
+        for (int j = 0; j < inRow; ++j)
+            svg += mainEffectsPanel(e, a, a.effects[static_cast<std::size_t>(r * perRow + j)], marks, axis,
+                                    left + j * panel, panel, plotH);
     }
-
-    // The key: the shapes and the reference line, drawn as they appear above.
-    const double ky = h - 14;
-    double kx = left;
-    svg += "<g class=\"key\">\n" + marker(0, kx + 5, ky - 4, 4.5, kInk, "");
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">level mean</text>\n", kx + 14, ky);
-    kx += 14 + textWidth("level mean", kFont) + 20;
-    svg += marker(3, kx + 5, ky - 4, 6, "#000", "");
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 14, ky, markWords);
-    kx += 14 + textWidth(markWords, kFont) + 20;
-    svg += grandMeanLine(kx, kx + 30, ky - 4);
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">grand mean {}</text>\n", kx + 36, ky,
-                       fmt::format("{:.6g}", a.grandMean));
-    svg += "</g>\n";
+    svg += mainEffectsKey(left, h - 14, markWords, a.grandMean);
 
     Plot p;
     p.file = "main_effects.svg";
@@ -445,6 +455,46 @@ Plot mainEffects(const Experiment& e, const Analysis& a, const PlotMarks* marks)
                             plottedWords(e, axisTitle), markWords);
     p.svg = svg + "</svg>\n";
     return p;
+}
+
+// The interaction plot's lines: one per level of f1 across the levels of f2, each of those in
+// a slot of width step from left.
+std::string interactionLines(const InteractionTable& it, const Factor& f1, const Factor& f2, const Axis& axis,
+                             double left, double step) {
+    const std::size_t rowsL = it.means.size(), colsL = it.means.empty() ? 0 : it.means[0].size();
+    auto x = [&](std::size_t l) { return left + step * (static_cast<double>(l) + 0.5); };
+    std::string svg;
+    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
+        const char* colour = kPalette[l1 % 5];
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t l2 = 0; l2 < colsL; ++l2) points.emplace_back(x(l2), axis.y(it.means[l1][l2]));
+        svg += polyline(points, colour, kDash[l1 % 5]);
+        for (std::size_t l2 = 0; l2 < colsL; ++l2)
+            svg += marker(static_cast<int>(l1), x(l2), axis.y(it.means[l1][l2]), 4.5, colour,
+                          fmt::format("{}, {}: {}", f1.labels[l1], f2.labels[l2], num(it.means[l1][l2])));
+    }
+    return svg;
+}
+
+// The interaction plot's key beside the plot, from (kx, top): the first factor's name, a line
+// sample per level, and the reference line.
+std::string interactionKey(const std::vector<std::string>& keyTitle,
+                           const std::vector<std::vector<std::string>>& keyLabels, std::size_t rowsL, double kx,
+                           double top, const std::string& reference) {
+    double ky = top + kFont;
+    std::string svg = "<g class=\"key\">\n";
+    svg += textLines(keyTitle, kx, ky, kNameLine, " font-weight=\"bold\" class=\"factor\"");
+    ky += static_cast<double>(keyTitle.size()) * kNameLine + 8;
+    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
+        svg += polyline({{kx, ky - 4}, {kx + 36, ky - 4}}, kPalette[l1 % 5], kDash[l1 % 5]);
+        svg += marker(static_cast<int>(l1), kx + 18, ky - 4, 4.5, kPalette[l1 % 5], "");
+        svg += textLines(keyLabels[l1], kx + 44, ky, kLine, " class=\"level\"");
+        ky += static_cast<double>(keyLabels[l1].size()) * kLine + 8;
+    }
+    svg += grandMeanLine(kx, kx + 36, ky - 4);
+    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 44, ky, xml(reference));
+    svg += "</g>\n";
+    return svg;
 }
 
 // `reference`: what the dashed line at a.grandMean stands for, as the key names it; `title`:
@@ -504,31 +554,8 @@ Plot interactionPlot(const Experiment& e, const Analysis& a, const InteractionTa
     svg += textLines(axisName, left + plotW / 2,
                      axis.bottom + 6 + 2 * kLine + 6 + kFont, kNameLine,
                      " text-anchor=\"middle\" font-weight=\"bold\" class=\"factor\"");
-    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
-        const char* colour = kPalette[l1 % 5];
-        std::vector<std::pair<double, double>> points;
-        for (std::size_t l2 = 0; l2 < colsL; ++l2) points.emplace_back(x(l2), axis.y(it.means[l1][l2]));
-        svg += polyline(points, colour, kDash[l1 % 5]);
-        for (std::size_t l2 = 0; l2 < colsL; ++l2)
-            svg += marker(static_cast<int>(l1), x(l2), axis.y(it.means[l1][l2]), 4.5, colour,
-                          fmt::format("{}, {}: {}", f1.labels[l1], f2.labels[l2], num(it.means[l1][l2])));
-    }
-
-    // The key.
-    const double kx = left + plotW + 24;
-    double ky = top + kFont;
-    svg += "<g class=\"key\">\n";
-    svg += textLines(keyTitle, kx, ky, kNameLine, " font-weight=\"bold\" class=\"factor\"");
-    ky += static_cast<double>(keyTitle.size()) * kNameLine + 8;
-    for (std::size_t l1 = 0; l1 < rowsL; ++l1) {
-        svg += polyline({{kx, ky - 4}, {kx + 36, ky - 4}}, kPalette[l1 % 5], kDash[l1 % 5]);
-        svg += marker(static_cast<int>(l1), kx + 18, ky - 4, 4.5, kPalette[l1 % 5], "");
-        svg += textLines(keyLabels[l1], kx + 44, ky, kLine, " class=\"level\"");
-        ky += static_cast<double>(keyLabels[l1].size()) * kLine + 8;
-    }
-    svg += grandMeanLine(kx, kx + 36, ky - 4);
-    svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\">{}</text>\n", kx + 44, ky, xml(reference));
-    svg += "</g>\n";
+    svg += interactionLines(it, f1, f2, axis, left, step);
+    svg += interactionKey(keyTitle, keyLabels, rowsL, left + plotW + 24, top, reference);
 
     Plot p;
     p.file = fmt::format("interaction_{}_x_{}.svg", safeName(f1.name), safeName(f2.name));

@@ -154,51 +154,68 @@ bool keepsClear(const ColumnInteractions& t, const std::vector<int>& taken, int 
     return true;
 }
 
-}  // namespace
-
-std::optional<Assignment> assignColumns(const AssignmentRequest& request, const ColumnInteractions& t) {
-    const std::size_t n = request.levels.size();
-    const int k = t.shape.levels;
-    Search s{request, t, {}, 0, std::vector<bool>(static_cast<std::size_t>(t.shape.columns) + 2, false), {}};
-    s.a.factorColumns.assign(n, {});
-    s.a.interactionColumns.assign(request.interactions.size(), {});
-    std::vector<int> degree(n, 0);
+// How many of the studied interactions each factor is in.
+std::vector<int> interactionDegrees(const AssignmentRequest& request) {
+    std::vector<int> degree(request.levels.size(), 0);
     for (const auto& [x, y] : request.interactions) {
         ++degree[static_cast<std::size_t>(x)];
         ++degree[static_cast<std::size_t>(y)];
     }
+    return degree;
+}
+
+// Each factor's placement, none when a factor's levels fit no placement in the array or two
+// factors need column H.
+std::optional<std::vector<Placement>> placementsIn(const AssignmentRequest& request, const ColumnInteractions& t,
+                                                   const std::vector<int>& degree) {
+    const std::size_t n = request.levels.size();
+    const int k = t.shape.levels;
+    std::vector<Placement> placements;
     for (std::size_t i = 0; i < n; ++i) {
         const auto p = placementFor(request.levels[i], t);
         if (!p) return std::nullopt;
-        s.a.placements.push_back(*p);
+        placements.push_back(*p);
     }
     // Column H takes one factor: a 2k-level one merged with column 1, else a two-level factor,
     // the one in a studied interaction (which H can hold only with column 1) before the first.
     if (t.halves && k > 2) {
-        const auto count = std::count(s.a.placements.begin(), s.a.placements.end(), Placement::HalvesMerged);
+        const auto count = std::count(placements.begin(), placements.end(), Placement::HalvesMerged);
         if (count > 1) return std::nullopt;
         if (count == 0) {
             int chosen = -1;
             for (std::size_t i = 0; i < n; ++i)
                 if (request.levels[i] == 2 && (chosen < 0 || (degree[i] > 0 && degree[static_cast<std::size_t>(chosen)] == 0)))
                     chosen = static_cast<int>(i);
-            if (chosen >= 0) s.a.placements[static_cast<std::size_t>(chosen)] = Placement::Halves;
+            if (chosen >= 0) placements[static_cast<std::size_t>(chosen)] = Placement::Halves;
         }
     }
+    return placements;
+}
+
+// Whether the factors and their interactions can have columns at all: only single-column
+// factors take part in interactions, and the columns they all take are no more than the array has.
+bool columnsSuffice(const AssignmentRequest& request, const ColumnInteractions& t,
+                    const std::vector<Placement>& placements, const std::vector<int>& degree) {
+    const int k = t.shape.levels;
     int columnsNeeded = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Placement p = s.a.placements[i];
-        if (p != Placement::Column && p != Placement::Halves && degree[i] > 0) return std::nullopt;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const Placement p = placements[i];
+        if (p != Placement::Column && p != Placement::Halves && degree[i] > 0) return false;
         columnsNeeded += columnsTaken(p, t);
     }
     for (const auto& [x, y] : request.interactions) {
-        const bool halves = s.a.placements[static_cast<std::size_t>(x)] == Placement::Halves ||
-                            s.a.placements[static_cast<std::size_t>(y)] == Placement::Halves;
-        if (!halves && !t.assignable) return std::nullopt;
+        const bool halves = placements[static_cast<std::size_t>(x)] == Placement::Halves ||
+                            placements[static_cast<std::size_t>(y)] == Placement::Halves;
+        if (!halves && !t.assignable) return false;
         columnsNeeded += halves ? 0 : k - 1;
     }
-    if (columnsNeeded > t.shape.columns) return std::nullopt;
+    return columnsNeeded <= t.shape.columns;
+}
 
+// The order of the search: the merged factors, then the interacting ones, most-connected
+// first; the other single-column factors are only counted.
+void orderSearch(Search& s, const std::vector<int>& degree) {
+    const std::size_t n = degree.size();
     for (std::size_t i = 0; i < n; ++i)
         if (mergedKind(s.a.placements[i])) s.order.push_back(static_cast<int>(i));
     std::vector<int> interacting;
@@ -210,14 +227,16 @@ std::optional<Assignment> assignColumns(const AssignmentRequest& request, const 
     s.order.insert(s.order.end(), interacting.begin(), interacting.end());
     for (std::size_t i = 0; i < n; ++i)
         if (!mergedKind(s.a.placements[i]) && s.a.placements[i] != Placement::Halves && degree[i] == 0) ++s.rest;
+}
 
-    if (!s.place(0)) return std::nullopt;
-    // The factors left: each in the first free column that keeps the main effects placed so far
-    // clear of two-factor interactions (1, 2, 4, 7 for four two-level factors in L8_2_7), else
-    // the first free column.
+// The factors the search left: each in the first free column that keeps the main effects
+// placed so far clear of two-factor interactions (1, 2, 4, 7 for four two-level factors in
+// L8_2_7), else the first free column; then the columns still free.
+void placeTheRest(Search& s) {
+    const ColumnInteractions& t = s.t;
     std::vector<int> taken;
     for (const auto& cols : s.a.factorColumns) taken.insert(taken.end(), cols.begin(), cols.end());
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < s.a.factorColumns.size(); ++i) {
         if (!s.a.factorColumns[i].empty()) continue;
         if (s.a.placements[i] == Placement::Halves) {
             s.used[s.slot(kHalvesSlot)] = true;
@@ -235,6 +254,23 @@ std::optional<Assignment> assignColumns(const AssignmentRequest& request, const 
     }
     for (int c = 0; c < t.shape.columns; ++c)
         if (!s.used[static_cast<std::size_t>(c)]) s.a.freeColumns.push_back(c);
+}
+
+}  // namespace
+
+std::optional<Assignment> assignColumns(const AssignmentRequest& request, const ColumnInteractions& t) {
+    const std::size_t n = request.levels.size();
+    Search s{request, t, {}, 0, std::vector<bool>(static_cast<std::size_t>(t.shape.columns) + 2, false), {}};
+    s.a.factorColumns.assign(n, {});
+    s.a.interactionColumns.assign(request.interactions.size(), {});
+    const std::vector<int> degree = interactionDegrees(request);
+    auto placements = placementsIn(request, t, degree);
+    if (!placements) return std::nullopt;
+    s.a.placements = std::move(*placements);
+    if (!columnsSuffice(request, t, s.a.placements, degree)) return std::nullopt;
+    orderSearch(s, degree);
+    if (!s.place(0)) return std::nullopt;
+    placeTheRest(s);
     return s.a;
 }
 

@@ -50,141 +50,171 @@ void mapLevels(Factor& f) {
                      f.name, f.labels.front(), f.labels.front()));
 }
 
+// The first interaction the factor is in, or none.
+const Interaction* interactionOf(const Experiment& e, const Factor& f) {
+    for (const Interaction& in : e.interactions)
+        if (&e.factors[static_cast<std::size_t>(in.first)] == &f || &e.factors[static_cast<std::size_t>(in.second)] == &f)
+            return &in;
+    return nullptr;
+}
+
+[[noreturn]] void noHalvesColumn(const Experiment& e, const Factor& f) {
+    fail({e.fileName, f.line},
+         fmt::format("factor \"{}\" is in column H, but {} has no column H (only L18_3_7, L32_4_9 and "
+                     "L50_5_11, whose first half of runs against the second is a two-level column, have one); "
+                     "give it a numbered column",
+                     f.name, e.array));
+}
+
+// A factor alone in column H, the two-level column of the first half of the runs against the
+// second.
+void fitHalvesColumn(const Experiment& e, const Factor& f, const ColumnInteractions& t) {
+    const auto own = ownLevels(f);
+    if (!t.halves) noHalvesColumn(e, f);
+    if (f.labels.size() != 2 || own.size() != 2 || !f.dummy.empty())
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" is in column H, which has two levels; give it two different labels "
+                         "(no dummy levels), or a numbered column",
+                         f.name));
+}
+
+// A factor merging column H with column 1 and their interaction: 2k levels of its own.
+void fitHalvesMerge(const Experiment& e, Factor& f, const ColumnInteractions& t) {
+    const int k = t.shape.levels;
+    const int n = static_cast<int>(f.labels.size());
+    const auto own = ownLevels(f);
+    if (!t.halves) noHalvesColumn(e, f);
+    std::vector<int> sorted = f.merged;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != std::vector<int>{1, kHalvesColumn, kHalvesInteraction})
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" merges column H, which merges only with column 1 and their "
+                         "interaction: write columns = [\"H\", 1, \"Hx1\"] ({} levels)",
+                         f.name, 2 * k));
+    if (n != 2 * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" merges column H with column 1 of {}-level {}, so it has {} levels; "
+                         "give {} different labels (no dummy levels)",
+                         f.name, k, e.array, 2 * k, 2 * k));
+    if (const Interaction* in = interactionOf(e, f))
+        fail({e.fileName, in->line},
+             fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot analyse; "
+                         "remove the interaction",
+                         e.interactionName(*in), f.name));
+    f.merged = {kHalvesColumn, 1, kHalvesInteraction};
+    f.column = kHalvesColumn;
+}
+
+// The merged columns must be a column pair and the column(s) of its interaction.
+void checkInteractionSet(const Experiment& e, const Factor& f, const ColumnInteractions& t) {
+    const ArrayShape& s = t.shape;
+    for (int c : f.merged)
+        if (c > s.columns)
+            fail({e.fileName, f.line},
+                 fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
+                             f.name, c, e.array, s.columns));
+    if (!t.assignable)
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" merges columns, but in {} interactions are spread over the columns, "
+                         "so no columns can be merged; give it one column or choose another array",
+                         f.name, e.array));
+    const int a = f.merged[0] - 1, b = f.merged[1] - 1;
+    std::vector<int> want;
+    for (int c : t.of(a, b)) want.push_back(c + 1);
+    std::vector<int> rest(f.merged.begin() + 2, f.merged.end());
+    std::sort(rest.begin(), rest.end());
+    if (rest != want)
+        fail({e.fileName, f.line},
+             fmt::format("the columns {} of factor \"{}\" do not form an interaction set: in {} the "
+                         "interaction of columns {} and {} lives in column{} {}; write columns = [{}, {}, {}]",
+                         columnList(f.merged), f.name, e.array, a + 1, b + 1, want.size() == 1 ? "" : "s",
+                         columnList(want), a + 1, b + 1,
+                         columnList(want)));
+}
+
+// A factor merging a column pair and its interaction column(s): k*k levels, some of them
+// dummy levels if it has fewer.
+void fitMergedColumns(const Experiment& e, Factor& f, const ColumnInteractions& t) {
+    const int k = t.shape.levels;
+    const int n = static_cast<int>(f.labels.size());
+    const auto own = ownLevels(f);
+    checkInteractionSet(e, f, t);
+    const int ownCount = static_cast<int>(own.size());
+    if (ownCount > k && ownCount < k * k && n <= k * k) {
+        // Fewer levels than the merged columns: dummy levels fill the rest, as in one column.
+        if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
+        f.labels = columnLabels(f, k * k);
+        mapLevels(f);
+    } else if (n != k * k || ownCount != n || !f.dummy.empty()) {
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels, or {} to {} "
+                         "with dummy levels; give {} different labels, or fewer and let the dummy level "
+                         "fill the rest",
+                         f.name, f.merged.size(), k, e.array, k * k, k + 1, k * k - 1, k * k));
+    }
+    if (const Interaction* in = interactionOf(e, f))
+        fail({e.fileName, in->line},
+             fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot "
+                         "analyse; remove the interaction",
+                         e.interactionName(*in), f.name));
+}
+
+// A factor in one numbered column of k levels, with dummy levels if it has fewer.
+void fitOneColumn(const Experiment& e, Factor& f, const ColumnInteractions& t) {
+    const int k = t.shape.levels;
+    const int n = static_cast<int>(f.labels.size());
+    const auto own = ownLevels(f);
+    if (n == k * k && k * k > k && static_cast<int>(own.size()) == n)
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" has {} levels, but {} has {} levels per column; merge a column pair and "
+                         "its interaction column(s): columns = [a, b, ...] (see oa interactions {}), or leave "
+                         "every column out and let oa choose",
+                         f.name, n, e.array, k, e.array));
+    if (n != k && static_cast<int>(own.size()) <= k) {
+        // Fewer labels than the column has levels: the dummy level fills the levels beyond
+        // them. More labels, but no more levels of its own: the repeats beyond the column's
+        // levels have no level to take.
+        if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
+        f.labels = columnLabels(f, k);
+    } else if (!f.dummy.empty() && n == k) {
+        fail({e.fileName, f.line},
+             fmt::format("factor \"{}\" has as many levels as its column ({}), so there is no level left for "
+                         "the dummy; remove dummy = \"{}\" (a dummy level needs a column with more levels than "
+                         "the factor)",
+                         f.name, k, f.dummy));
+    }
+    if (static_cast<int>(own.size()) <= k) mapLevels(f);
+    if (f.levelOf.empty()) return;
+    const auto fitted = ownLevels(f);
+    if (!std::equal(fitted.begin(), fitted.end(), f.labels.begin())) repeatsTooSoon(e, f);
+    if (const Interaction* in = interactionOf(e, f))
+        fail({e.fileName, in->line},
+             fmt::format("the interaction {} involves \"{}\", which has dummy levels; oa studies "
+                         "interactions of factors whose levels fill their columns: remove the interaction "
+                         "or give \"{}\" {} levels",
+                         e.interactionName(*in), f.name, f.name, k));
+}
+
 }  // namespace
 
 void fitLevels(Experiment& e, const ColumnInteractions& t) {
-    const ArrayShape& s = t.shape;
-    const int k = s.levels;
-    const auto involved = [&](const Factor& f) -> const Interaction* {
-        for (const Interaction& in : e.interactions)
-            if (&e.factors[static_cast<std::size_t>(in.first)] == &f || &e.factors[static_cast<std::size_t>(in.second)] == &f)
-                return &in;
-        return nullptr;
-    };
-    const auto noHalves = [&](const Factor& f) {
-        fail({e.fileName, f.line},
-             fmt::format("factor \"{}\" is in column H, but {} has no column H (only L18_3_7, L32_4_9 and "
-                         "L50_5_11, whose first half of runs against the second is a two-level column, have one); "
-                         "give it a numbered column",
-                         f.name, e.array));
-    };
+    const int k = t.shape.levels;
     for (Factor& f : e.factors) {
-        const int n = static_cast<int>(f.labels.size());
-        const auto own = ownLevels(f);
+        const bool mergesHalves = std::find(f.merged.begin(), f.merged.end(), kHalvesColumn) != f.merged.end() ||
+                                  std::find(f.merged.begin(), f.merged.end(), kHalvesInteraction) != f.merged.end();
         if (f.column == kHalvesInteraction && f.merged.empty())
             fail({e.fileName, f.line},
                  fmt::format("factor \"{}\" is in column Hx1, which holds the interaction of column H with column "
                              "1 ({} degrees of freedom); give the factor column H or a numbered column",
                              f.name, k - 1));
-        if (f.column == kHalvesColumn && f.merged.empty()) {
-            if (!t.halves) noHalves(f);
-            if (n != 2 || static_cast<int>(own.size()) != 2 || !f.dummy.empty())
-                fail({e.fileName, f.line},
-                     fmt::format("factor \"{}\" is in column H, which has two levels; give it two different labels "
-                                 "(no dummy levels), or a numbered column",
-                                 f.name));
-            continue;
-        }
-        if (std::find(f.merged.begin(), f.merged.end(), kHalvesColumn) != f.merged.end() ||
-            std::find(f.merged.begin(), f.merged.end(), kHalvesInteraction) != f.merged.end()) {
-            if (!t.halves) noHalves(f);
-            std::vector<int> sorted = f.merged;
-            std::sort(sorted.begin(), sorted.end());
-            if (sorted != std::vector<int>{1, kHalvesColumn, kHalvesInteraction})
-                fail({e.fileName, f.line},
-                     fmt::format("factor \"{}\" merges column H, which merges only with column 1 and their "
-                                 "interaction: write columns = [\"H\", 1, \"Hx1\"] ({} levels)",
-                                 f.name, 2 * k));
-            if (n != 2 * k || static_cast<int>(own.size()) != n || !f.dummy.empty())
-                fail({e.fileName, f.line},
-                     fmt::format("factor \"{}\" merges column H with column 1 of {}-level {}, so it has {} levels; "
-                                 "give {} different labels (no dummy levels)",
-                                 f.name, k, e.array, 2 * k, 2 * k));
-            if (const Interaction* in = involved(f))
-                fail({e.fileName, in->line},
-                     fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot analyse; "
-                                 "remove the interaction",
-                                 e.interactionName(*in), f.name));
-            f.merged = {kHalvesColumn, 1, kHalvesInteraction};
-            f.column = kHalvesColumn;
-            continue;
-        }
-        if (!f.merged.empty()) {
-            for (int c : f.merged)
-                if (c > s.columns)
-                    fail({e.fileName, f.line},
-                         fmt::format("factor \"{}\" is in column {}, but {} has columns 1 to {}; choose one of those",
-                                     f.name, c, e.array, s.columns));
-            if (!t.assignable)
-                fail({e.fileName, f.line},
-                     fmt::format("factor \"{}\" merges columns, but in {} interactions are spread over the columns, "
-                                 "so no columns can be merged; give it one column or choose another array",
-                                 f.name, e.array));
-            const int a = f.merged[0] - 1, b = f.merged[1] - 1;
-            std::vector<int> want;
-            for (int c : t.of(a, b)) want.push_back(c + 1);
-            std::vector<int> rest(f.merged.begin() + 2, f.merged.end());
-            std::sort(rest.begin(), rest.end());
-            if (rest != want)
-                fail({e.fileName, f.line},
-                     fmt::format("the columns {} of factor \"{}\" do not form an interaction set: in {} the "
-                                 "interaction of columns {} and {} lives in column{} {}; write columns = [{}, {}, {}]",
-                                 columnList(f.merged), f.name, e.array, a + 1, b + 1, want.size() == 1 ? "" : "s",
-                                 columnList(want), a + 1, b + 1,
-                                 columnList(want)));
-            const int ownCount = static_cast<int>(own.size());
-            if (ownCount > k && ownCount < k * k && n <= k * k) {
-                // Fewer levels than the merged columns: dummy levels fill the rest, as in one column.
-                if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
-                f.labels = columnLabels(f, k * k);
-                mapLevels(f);
-            } else if (n != k * k || ownCount != n || !f.dummy.empty()) {
-                fail({e.fileName, f.line},
-                     fmt::format("factor \"{}\" merges {} columns of {}-level {}, so it has {} levels, or {} to {} "
-                                 "with dummy levels; give {} different labels, or fewer and let the dummy level "
-                                 "fill the rest",
-                                 f.name, f.merged.size(), k, e.array, k * k, k + 1, k * k - 1, k * k));
-            }
-            for (const Interaction& in : e.interactions)
-                if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
-                    &e.factors[static_cast<std::size_t>(in.second)] == &f)
-                    fail({e.fileName, in.line},
-                         fmt::format("the interaction {} involves the merged factor \"{}\", which oa cannot "
-                                     "analyse; remove the interaction",
-                                     e.interactionName(in), f.name));
-            continue;
-        }
-        if (n == k * k && k * k > k && static_cast<int>(own.size()) == n)
-            fail({e.fileName, f.line},
-                 fmt::format("factor \"{}\" has {} levels, but {} has {} levels per column; merge a column pair and "
-                             "its interaction column(s): columns = [a, b, ...] (see oa interactions {}), or leave "
-                             "every column out and let oa choose",
-                             f.name, n, e.array, k, e.array));
-        if (n != k && static_cast<int>(own.size()) <= k) {
-            // Fewer labels than the column has levels: the dummy level fills the levels beyond
-            // them. More labels, but no more levels of its own: the repeats beyond the column's
-            // levels have no level to take.
-            if (!std::equal(own.begin(), own.end(), f.labels.begin())) repeatsTooSoon(e, f);
-            f.labels = columnLabels(f, k);
-        } else if (!f.dummy.empty() && n == k) {
-            fail({e.fileName, f.line},
-                 fmt::format("factor \"{}\" has as many levels as its column ({}), so there is no level left for "
-                             "the dummy; remove dummy = \"{}\" (a dummy level needs a column with more levels than "
-                             "the factor)",
-                             f.name, k, f.dummy));
-        }
-        if (static_cast<int>(own.size()) <= k) mapLevels(f);
-        if (f.levelOf.empty()) continue;
-        const auto fitted = ownLevels(f);
-        if (!std::equal(fitted.begin(), fitted.end(), f.labels.begin())) repeatsTooSoon(e, f);
-        for (const Interaction& in : e.interactions)
-            if (&e.factors[static_cast<std::size_t>(in.first)] == &f ||
-                &e.factors[static_cast<std::size_t>(in.second)] == &f)
-                fail({e.fileName, in.line},
-                     fmt::format("the interaction {} involves \"{}\", which has dummy levels; oa studies "
-                                 "interactions of factors whose levels fill their columns: remove the interaction "
-                                 "or give \"{}\" {} levels",
-                                 e.interactionName(in), f.name, f.name, k));
+        if (f.column == kHalvesColumn && f.merged.empty())
+            fitHalvesColumn(e, f, t);
+        else if (mergesHalves)
+            fitHalvesMerge(e, f, t);
+        else if (!f.merged.empty())
+            fitMergedColumns(e, f, t);
+        else
+            fitOneColumn(e, f, t);
     }
 }
 

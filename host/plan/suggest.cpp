@@ -105,68 +105,61 @@ std::string arraysOfLevels(const std::vector<int>& ks) {
                           : fmt::format("one of {} levels", orList(ks));
 }
 
-}  // namespace
-
-std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t) {
-    return whyNotIn(e, request, e.array, t);
-}
-
-std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const AssignmentRequest& request) {
+// Every array of the catalogue with its interaction table.
+std::vector<Catalogued> catalogue(const Libraries& libs) {
     std::vector<Catalogued> arrays;
     for (const auto& title : libs.titles()) {
         const ArrayShape shape = arrayShapeNamed(libs, title);
         arrays.push_back({title, columnInteractions(shape, levelMatrix(libs, title, shape))});
     }
+    return arrays;
+}
+
+// A level count no array takes, in a column, with dummy levels or in merged columns.
+std::string noArrayTakes(const std::string& factor, int levels, const std::vector<Catalogued>& arrays) {
+    std::vector<int> columns, merged;
+    for (const auto& a : arrays) {
+        const int k = a.t.shape.levels;
+        if (std::find(columns.begin(), columns.end(), k) == columns.end()) columns.push_back(k);
+        if (a.t.assignable && std::find(merged.begin(), merged.end(), k * k) == merged.end())
+            merged.push_back(k * k);
+    }
+    std::sort(columns.begin(), columns.end());
+    std::sort(merged.begin(), merged.end());
+    return fmt::format("factor \"{}\" has {} levels, which no array takes: the arrays' columns have {} levels (a "
+                       "factor with fewer levels takes dummy levels) and merged columns {}; give \"{}\" one of "
+                       "those numbers of levels",
+                       factor, levels, orList(columns), orList(merged), factor);
+}
+
+// Two factors that no one array takes together (fitting[i]: the level counts of the arrays
+// that take factor i).
+std::string noArrayTakesBoth(const Experiment& e, const AssignmentRequest& request,
+                             const std::vector<std::vector<int>>& fitting) {
     const auto& factor = [&](std::size_t i) { return e.factors[i].name; };
     const std::size_t n = request.levels.size();
-
-    // A level count no array takes, in a column, with dummy levels or in merged columns.
-    std::vector<std::vector<int>> fitting(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        fitting[i] = arrayLevelsFor(request.levels[i], arrays);
-        if (!fitting[i].empty()) continue;
-        std::vector<int> columns, merged;
-        for (const auto& a : arrays) {
-            const int k = a.t.shape.levels;
-            if (std::find(columns.begin(), columns.end(), k) == columns.end()) columns.push_back(k);
-            if (a.t.assignable && std::find(merged.begin(), merged.end(), k * k) == merged.end())
-                merged.push_back(k * k);
+    std::string clash;
+    for (std::size_t i = 0; i < n && clash.empty(); ++i)
+        for (std::size_t j = i + 1; j < n && clash.empty(); ++j) {
+            std::vector<int> both;
+            std::set_intersection(fitting[i].begin(), fitting[i].end(), fitting[j].begin(), fitting[j].end(),
+                                  std::back_inserter(both));
+            if (both.empty())
+                clash = fmt::format("factor \"{}\" ({} levels) needs {} and factor \"{}\" ({} levels) {}",
+                                    factor(i), request.levels[i], arraysOfLevels(fitting[i]), factor(j),
+                                    request.levels[j], arraysOfLevels(fitting[j]));
         }
-        std::sort(columns.begin(), columns.end());
-        std::sort(merged.begin(), merged.end());
-        return fmt::format("factor \"{}\" has {} levels, which no array takes: the arrays' columns have {} levels (a "
-                           "factor with fewer levels takes dummy levels) and merged columns {}; give \"{}\" one of "
-                           "those numbers of levels",
-                           factor(i), request.levels[i], orList(columns), orList(merged), factor(i));
-    }
+    if (clash.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            clash += fmt::format("{}factor \"{}\" ({} levels) needs {}", i == 0 ? "" : ", ", factor(i),
+                                 request.levels[i], arraysOfLevels(fitting[i]));
+    return fmt::format("{}, and no array has both; change the levels of one of them or split the study", clash);
+}
 
-    // Two factors that no one array takes together.
-    std::vector<int> common = fitting.empty() ? std::vector<int>{} : fitting[0];
-    for (const auto& ks : fitting) {
-        std::vector<int> both;
-        std::set_intersection(common.begin(), common.end(), ks.begin(), ks.end(), std::back_inserter(both));
-        common = both;
-    }
-    if (common.empty()) {
-        std::string clash;
-        for (std::size_t i = 0; i < n && clash.empty(); ++i)
-            for (std::size_t j = i + 1; j < n && clash.empty(); ++j) {
-                std::vector<int> both;
-                std::set_intersection(fitting[i].begin(), fitting[i].end(), fitting[j].begin(), fitting[j].end(),
-                                      std::back_inserter(both));
-                if (both.empty())
-                    clash = fmt::format("factor \"{}\" ({} levels) needs {} and factor \"{}\" ({} levels) {}",
-                                        factor(i), request.levels[i], arraysOfLevels(fitting[i]), factor(j),
-                                        request.levels[j], arraysOfLevels(fitting[j]));
-            }
-        if (clash.empty())
-            for (std::size_t i = 0; i < n; ++i)
-                clash += fmt::format("{}factor \"{}\" ({} levels) needs {}", i == 0 ? "" : ", ", factor(i),
-                                     request.levels[i], arraysOfLevels(fitting[i]));
-        return fmt::format("{}, and no array has both; change the levels of one of them or split the study", clash);
-    }
-
-    // Interactions are studied only between factors whose levels fill their columns.
+// Of the level counts every factor takes, those whose arrays can give the interactions columns:
+// interactions are studied only between factors whose levels fill their columns.
+std::vector<int> levelsForInteractions(const AssignmentRequest& request, const std::vector<Catalogued>& arrays,
+                                       const std::vector<int>& common) {
     std::vector<int> usable;
     for (int k : common) {
         bool ok = true;
@@ -178,30 +171,40 @@ std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const Ass
                  });
         if (ok) usable.push_back(k);
     }
-    if (usable.empty()) {
-        for (std::size_t m = 0; m < request.interactions.size(); ++m) {
-            const auto [x, y] = request.interactions[m];
-            const int lx = request.levels[static_cast<std::size_t>(x)], ly = request.levels[static_cast<std::size_t>(y)];
-            const std::string name = e.interactionName(e.interactions[m]);
-            if (lx != ly)
-                return fmt::format("the interaction {} is of a {}-level and a {}-level factor, and oa studies "
-                                   "interactions only of factors whose levels fill their columns; remove the "
-                                   "interaction or give both factors the same number of levels",
-                                   name, lx, ly);
-            if (std::find(common.begin(), common.end(), lx) == common.end())
-                for (std::size_t i = 0; i < n; ++i)
-                    if (std::find(fitting[i].begin(), fitting[i].end(), lx) == fitting[i].end())
-                        return fmt::format("the interaction {} needs an array of {} levels (oa studies interactions "
-                                           "only of factors whose levels fill their columns), and factor \"{}\" "
-                                           "({} levels) needs {}; remove the interaction or change the levels",
-                                           name, lx, factor(i), request.levels[i], arraysOfLevels(fitting[i]));
-        }
-        return fmt::format("in the arrays of {} levels interactions are spread over the columns and cannot be given "
-                           "columns; remove the interactions",
-                           orList(common));
-    }
+    return usable;
+}
 
-    // Columns: the array of each usable level with the most columns.
+// Why no level count every factor takes can give the interactions columns.
+std::string whyInteractionsDoNotFit(const Experiment& e, const AssignmentRequest& request,
+                                    const std::vector<std::vector<int>>& fitting, const std::vector<int>& common) {
+    const std::size_t n = request.levels.size();
+    for (std::size_t m = 0; m < request.interactions.size(); ++m) {
+        const auto [x, y] = request.interactions[m];
+        const int lx = request.levels[static_cast<std::size_t>(x)], ly = request.levels[static_cast<std::size_t>(y)];
+        const std::string name = e.interactionName(e.interactions[m]);
+        if (lx != ly)
+            return fmt::format("the interaction {} is of a {}-level and a {}-level factor, and oa studies "
+                               "interactions only of factors whose levels fill their columns; remove the "
+                               "interaction or give both factors the same number of levels",
+                               name, lx, ly);
+        if (std::find(common.begin(), common.end(), lx) == common.end())
+            for (std::size_t i = 0; i < n; ++i)
+                if (std::find(fitting[i].begin(), fitting[i].end(), lx) == fitting[i].end())
+                    return fmt::format("the interaction {} needs an array of {} levels (oa studies interactions "
+                                       "only of factors whose levels fill their columns), and factor \"{}\" "
+                                       "({} levels) needs {}; remove the interaction or change the levels",
+                                       name, lx, e.factors[i].name, request.levels[i], arraysOfLevels(fitting[i]));
+    }
+    return fmt::format("in the arrays of {} levels interactions are spread over the columns and cannot be given "
+                       "columns; remove the interactions",
+                       orList(common));
+}
+
+// Columns: the array of each usable level with the most columns, short of columns or of
+// degrees of freedom.
+std::string tooFewColumns(const Experiment& e, const AssignmentRequest& request, const std::vector<Catalogued>& arrays,
+                          const std::vector<int>& usable) {
+    const std::size_t n = request.levels.size();
     std::string shortOf;
     int dfNeeded = 0, dfMost = 0;
     std::string dfArray;
@@ -242,6 +245,32 @@ std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const Ass
                          dfNeeded, dfArray, dfMost);
     return fmt::format("they need more columns than any array has: {}{}; drop {}, or split the study", shortOf, df,
                        request.interactions.empty() ? "factors" : "factors or interactions");
+}
+
+}  // namespace
+
+std::string whyNotFitting(const Experiment& e, const AssignmentRequest& request, const ColumnInteractions& t) {
+    return whyNotIn(e, request, e.array, t);
+}
+
+std::string whyNoArrayFits(const Libraries& libs, const Experiment& e, const AssignmentRequest& request) {
+    const std::vector<Catalogued> arrays = catalogue(libs);
+    const std::size_t n = request.levels.size();
+    std::vector<std::vector<int>> fitting(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        fitting[i] = arrayLevelsFor(request.levels[i], arrays);
+        if (fitting[i].empty()) return noArrayTakes(e.factors[i].name, request.levels[i], arrays);
+    }
+    std::vector<int> common = fitting.empty() ? std::vector<int>{} : fitting[0];
+    for (const auto& ks : fitting) {
+        std::vector<int> both;
+        std::set_intersection(common.begin(), common.end(), ks.begin(), ks.end(), std::back_inserter(both));
+        common = both;
+    }
+    if (common.empty()) return noArrayTakesBoth(e, request, fitting);
+    const std::vector<int> usable = levelsForInteractions(request, arrays, common);
+    if (usable.empty()) return whyInteractionsDoNotFit(e, request, fitting, common);
+    return tooFewColumns(e, request, arrays, usable);
 }
 
 void applyAssignment(Experiment& e, const Assignment& a) {
