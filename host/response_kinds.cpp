@@ -261,6 +261,11 @@ std::string tooFewValues(const ResponseKind& kind, const std::string& where, std
                        kind.name, cardinal(kind.minValues), count);
 }
 
+std::string tooFewValueRows(const ResponseKind& kind) {
+    return fmt::format("{} needs at least {} values per run; give each run a {} value row", kind.name,
+                       cardinal(kind.minValues), ordinal(kind.minValues));
+}
+
 std::string tooFewReplicates(const ResponseKind& kind) {
     return fmt::format("{} needs at least {} replicates per run; add a {} result column (y{})", kind.name,
                        cardinal(kind.minValues), ordinal(kind.minValues), kind.minValues);

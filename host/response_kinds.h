@@ -95,6 +95,8 @@ std::string fileResponseNames();
 // run, and this run has 1; fill in another"), and when a sheet has fewer result columns.
 std::string tooFewValues(const ResponseKind& kind, const std::string& where, std::size_t count);
 std::string tooFewReplicates(const ResponseKind& kind);
+// The same of a sheet in long form, whose values are rows.
+std::string tooFewValueRows(const ResponseKind& kind);
 
 // The per-run response of one run's replicates: the kind's needs checked, then its formula;
 // throws InputError (naming `where`) when the response cannot be formed from these values.

@@ -117,9 +117,8 @@ Results readLong(RowSource& in, const std::string& fileName, const Experiment& e
     for (const auto& run : byRun)
         for (const LongValue& v : run) width = std::max(width, v.position + 1);
     for (std::size_t k = 1; k <= width; ++k) results.headings.push_back(fmt::format("y{}", k));
-    if (experiment.response == Response::NominalTheBest && width < 2)
-        fail({fileName, columns.line}, "nominal-the-best needs at least two values per run; give each run a second "
-                                     "value row");
+    if (const ResponseKind& kind = responseKind(experiment.response); width < kind.minValues)
+        fail({fileName, columns.line}, tooFewValueRows(kind));
     results.cells.assign(runs, std::vector<ResultCell>(width));
     results.response.assign(runs, 0.0);
     results.lines.assign(runs, 0);

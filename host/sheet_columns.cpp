@@ -148,8 +148,8 @@ void checkLayout(const Experiment& experiment, const Columns& c, const std::vect
     }
     if (c.replicate.empty())
         fail(where, "no result columns: every header is run or a factor; add a column such as y1 with the results");
-    if (experiment.response == Response::NominalTheBest && c.replicate.size() < 2)
-        fail(where, "nominal-the-best needs at least two replicates per run; add a second result column (y2)");
+    if (const ResponseKind& kind = responseKind(experiment.response); c.replicate.size() < kind.minValues)
+        fail(where, tooFewReplicates(kind));
 }
 
 }  // namespace

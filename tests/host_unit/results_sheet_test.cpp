@@ -149,6 +149,28 @@ TEST(ResultsSheet, RefusesWithTheLineAtFault) {
     }
 }
 
+// A kind that needs more values per run than the sheet gives (nominal-the-best's spread needs
+// two): refused at the header, in the words of a wide sheet's columns or a long one's rows.
+TEST(ResultsSheet, RefusesTooFewValuesForTheResponseKind) {
+    oa::Experiment e = experiment();
+    e.response = oa::Response::NominalTheBest;
+    const std::vector<std::pair<std::vector<std::vector<std::string>>, std::string>> cases = {
+        {sheetWith(1, {"1", "a1", "b1", "1"}), "s.csv:1: nominal-the-best needs at least two replicates per run; add a second result "
+                                               "column (y2)"},
+        {{{"run", "value"}, {"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "1"}},
+         "s.csv:1: nominal-the-best needs at least two values per run; give each run a second value row"},
+    };
+    for (const auto& [sheet, message] : cases) {
+        MemoryRows rows(sheet, true);
+        try {
+            oa::readResultsSheet(rows, "s.csv", e, plan);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const oa::InputError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
 TEST(ConfirmationSheet, MatchesResultColumnsByHeading) {
     MemoryRows rows({{"y2", "A", "B", "Y1"}, {"4", "a2", "b1", "3"}, {"6", "a2", "b1", "5"}});
     const oa::Confirmation c = oa::readConfirmationSheet(rows, "c.csv", experiment(), {"y1", "y2"});
