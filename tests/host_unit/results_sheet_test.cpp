@@ -155,8 +155,8 @@ TEST(ResultsSheet, RefusesTooFewValuesForTheResponseKind) {
     oa::Experiment e = experiment();
     e.response = oa::Response::NominalTheBest;
     const std::vector<std::pair<std::vector<std::vector<std::string>>, std::string>> cases = {
-        {sheetWith(1, {"1", "a1", "b1", "1"}), "s.csv:1: nominal-the-best needs at least two replicates per run; add a second result "
-                                               "column (y2)"},
+        {sheetWith(1, {"1", "a1", "b1", "1"}),
+         "s.csv:1: nominal-the-best needs at least two replicates per run; add a second result column (y2)"},
         {{{"run", "value"}, {"1", "1"}, {"2", "1"}, {"3", "1"}, {"4", "1"}},
          "s.csv:1: nominal-the-best needs at least two values per run; give each run a second value row"},
     };
