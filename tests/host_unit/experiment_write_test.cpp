@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "unit_support.h"
 #include "experiment.h"
 #include "experiment_equal.h"
 #include "experiment_write.h"
@@ -20,13 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Shape {
     std::string where, text;

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "unit_support.h"
 #include "analysis/option_table.h"
 #include "commands/cli.h"
 #include "commands/command_table.h"
@@ -97,13 +98,6 @@ TEST(AnalysisOptionTable, ReadsEachOptionAndRefusesInItsOwnWords) {
             EXPECT_EQ(std::string(e.what()), c.refusal);
         }
     }
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 using Typed = std::vector<std::pair<std::string, std::string>>;  // option, as typed

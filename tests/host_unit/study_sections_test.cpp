@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "unit_support.h"
 #include "analysis/study_analysis.h"
 #include "linked_libraries.h"
 #include "output/analysis_text.h"
@@ -27,18 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using S = oa::StudySection;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const oa::Libraries& libs() {
-    static const oa::Libraries linked(oa::linkedFunctions());
-    return linked;
-}
 
 // The seal study with the nominal-the-best S/N ratio and the mean: noise factors, further
 // responses and a two-step recommendation together.
@@ -94,12 +83,12 @@ struct Analysed {
 };
 
 Analysed analysed(const Case& c) {
-    oa::Study study = oa::prepareStudy(libs(), c.experiment, "study.toml");
+    oa::Study study = oa::prepareStudy(linkedLibraries(), c.experiment, "study.toml");
     oa::Results results = oa::parseResults(c.results, "results.csv", study.experiment, study.plan);
     std::optional<oa::Confirmation> confirmation;
     if (c.confirm)
         confirmation = oa::parseConfirmation(confirmationSheet(), "confirmation.csv", study.experiment, results.headings);
-    oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {}, std::move(confirmation));
+    oa::StudyAnalysis a = oa::analyseStudy(linkedLibraries(), study, std::move(results), {}, std::move(confirmation));
     return {std::move(study), std::move(a)};
 }
 
@@ -191,7 +180,7 @@ TEST(StudySections, TheReportShowsThemInOrder) {
 TEST(StudySections, TheWorkbenchShowsThemInOrder) {
     const fs::path folder = oa::platform::makeTemporaryFolder("oa-sections-test-");
     const std::string key = "00112233445566778899aabbccddeeff";
-    oa::serve::Workbench wb{libs(), {folder, key, 4711}};
+    oa::serve::Workbench wb{linkedLibraries(), {folder, key, 4711}};
     for (const Case& c : cases()) {
         nlohmann::json body = {{"experiment", c.experiment}, {"experimentName", "study.toml"},
                                {"resultsText", c.results}};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "unit_support.h"
 #include "analysis/study_analysis.h"
 #include "linked_libraries.h"
 #include "plan/study.h"
@@ -16,22 +17,10 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-const oa::Libraries& libs() {
-    static const oa::Libraries linked(oa::linkedFunctions());
-    return linked;
-}
-
 TEST(Study, TheExampleAnalysedInProcess) {
     const std::string experiment = fileText(OA_EXAMPLES "/bonding.toml");
     const std::string csv = fileText(OA_EXAMPLES "/bonding-results.csv");
-    const oa::Study study = oa::prepareStudy(libs(), experiment, "bonding.toml");
+    const oa::Study study = oa::prepareStudy(linkedLibraries(), experiment, "bonding.toml");
     ASSERT_EQ(study.shape.runs, 8);
     ASSERT_EQ(study.plan.rows.size(), 8u);
 
@@ -53,7 +42,7 @@ TEST(Study, TheExampleAnalysedInProcess) {
         }
     }
     oa::Results results = oa::parseResults(csv, "bonding-results.csv", study.experiment, study.plan);
-    const oa::StudyAnalysis a = oa::analyseStudy(libs(), study, std::move(results), {});
+    const oa::StudyAnalysis a = oa::analyseStudy(linkedLibraries(), study, std::move(results), {});
     EXPECT_NEAR(a.main.grandMean, sum / count, 1e-12);
     const oa::FactorEffect& temperature = a.main.effects.at(0);
     EXPECT_NEAR(temperature.means.at(0), byLevel["120 C"].first / byLevel["120 C"].second, 1e-12);
@@ -76,7 +65,7 @@ TEST(Study, NoiseFactorsAreCheckedLikeControlFactors) {
     };
     for (const std::string& outer : outers) {
         try {
-            (void)oa::prepareStudy(libs(), inner + "[outer]\n" + outer, "noise.toml");
+            (void)oa::prepareStudy(linkedLibraries(), inner + "[outer]\n" + outer, "noise.toml");
             ADD_FAILURE() << "accepted:\n" << outer;
         } catch (const oa::InputError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("noise.toml:", 0), 0u) << e.what();
@@ -92,17 +81,17 @@ TEST(Study, AFileWithoutAnArrayGetsTheSuggestedOne) {
         "[[factors]]\nname = \"C\"\nlevels = [1, 2]\n";
     oa::StudyRequest request;
     request.suggestArray = true;
-    const oa::Study study = oa::prepareStudy(libs(), text, "e.toml", request);
+    const oa::Study study = oa::prepareStudy(linkedLibraries(), text, "e.toml", request);
     EXPECT_EQ(study.suggestedArray, "L9_3_4");
     EXPECT_EQ(study.experiment.array, "L9_3_4");
     EXPECT_EQ(study.shape.runs, 9);
     try {
-        oa::prepareStudy(libs(), text, "e.toml");
+        oa::prepareStudy(linkedLibraries(), text, "e.toml");
         ADD_FAILURE() << "a file without an array was prepared";
     } catch (const oa::InputError& e) {
         EXPECT_NE(std::string(e.what()).find("array = \"L9_3_4\""), std::string::npos) << e.what();
     }
-    const oa::Study named = oa::prepareStudy(libs(), "array = \"L18_3_7\"\n" + text, "e.toml", request);
+    const oa::Study named = oa::prepareStudy(linkedLibraries(), "array = \"L18_3_7\"\n" + text, "e.toml", request);
     EXPECT_EQ(named.suggestedArray, "");
     EXPECT_EQ(named.shape.runs, 18);
 }

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "unit_support.h"
 #include "analysis/option_table.h"
 #include "experiment.h"
 #include "experiment_equal.h"
@@ -49,13 +50,6 @@ struct Fixture : ::testing::Test {
         std::ofstream(folder / name, std::ios::binary) << bytes;
     }
 };
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The guide's example with one run's y1 and another's y2 left empty, wide and long.
 std::string withEmptyCells(bool wide) {
