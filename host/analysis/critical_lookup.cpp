@@ -50,15 +50,6 @@ bool takes(const Libraries& libs, const std::string& key, int df1, int df2) {
 
 bool samePlace(const TablePlace& a, const TablePlace& b) { return a.df1 == b.df1 && a.df2 == b.df2; }
 
-// "the tables'", "the 10 % table's", "the 5 % and 1 % tables'"
-std::string possessive(const std::vector<const char*>& levels) {
-    if (levels.size() == tables.size()) return "the tables'";
-    std::string out = "the ";
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") + std::string(levels[i]);
-    return out + (levels.size() == 1 ? " table's" : " tables'");
-}
-
 // The nearest value below and above `from` (within 1..probeLimit) that `accepted` takes.
 template <class Accepted>
 std::pair<std::optional<int>, std::optional<int>> neighbours(int from, Accepted accepted) {
@@ -90,6 +81,12 @@ std::string tableNames(const std::vector<const char*>& levels) {
     for (std::size_t i = 0; i < levels.size(); ++i)
         out += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") + std::string(levels[i]);
     return out + (levels.size() == 1 ? " table" : " tables");
+}
+
+// "the tables'", "the 10 % table's", "the 5 % and 1 % tables'"
+std::string possessive(const std::vector<const char*>& levels) {
+    if (levels.size() == tables.size()) return "the tables'";
+    return tableNames(levels) + (levels.size() == 1 ? "'s" : "'");
 }
 
 }  // namespace
