@@ -39,6 +39,39 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = at(i);
+    if (b < 0x80) return 1;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+    const unsigned char c = at(i + 1);
+    if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || (b == 0xF4 && c > 0x8F))
+        return 0;
+    return n;
+}
+
+std::size_t firstNonUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+std::string shownBytes(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i++]));
+        else out += s.substr(i, n), i += n;
+    }
+    return out;
+}
+
 // The text's encoding from its first bytes: a byte-order mark, or (for UTF-16 saved without
 // one) a zero byte beside the first character.
 Encoding encodingOf(std::string_view start) {

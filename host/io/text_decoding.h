@@ -15,6 +15,15 @@ namespace oa {
 // Appends the code point `cp` to `out` as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t cp);
 
+// The length of the well-formed UTF-8 sequence that starts at s[i] (1 to 4 bytes), or 0 when
+// none does there: a stray continuation byte, a cut-off sequence, an overlong form, a
+// surrogate or a code point beyond U+10FFFF (as a Windows-1252 "°" or "µ" is).
+std::size_t utf8Length(std::string_view s, std::size_t i);
+// Where the first byte that is not UTF-8 stands, or npos.
+std::size_t firstNonUtf8(std::string_view s);
+// Bytes as a person can be shown them: every byte that is not UTF-8 written as \xB0.
+std::string shownBytes(std::string_view s);
+
 // UTF-16 text (little- or big-endian, as the byte-order mark says) as UTF-8; throws
 // InputError naming the file when the text is not valid UTF-16.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string& fileName);

@@ -34,6 +34,7 @@
 #include "plan/layout.h"
 #include "plan/study.h"
 #include "plan/suggest.h"
+#include "io/text_decoding.h"
 #include "platform_io.h"
 #include "results.h"
 #include "serve/analysis_controls.h"
@@ -65,44 +66,6 @@ std::string lower(std::string s) {
 }
 
 // ---- UTF-8: what the page is sent is UTF-8 (JSON holds nothing else) ---------------------------
-
-// The length of the well-formed UTF-8 sequence that starts at s[i] (1 to 4 bytes), or 0 when
-// none does there: a stray continuation byte, a cut-off sequence, an overlong form, a
-// surrogate or a code point beyond U+10FFFF (as a Windows-1252 "°" or "µ" is).
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = at(i);
-    if (b < 0x80) return 1;
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((at(i + k) & 0xC0) != 0x80) return 0;
-    const unsigned char c = at(i + 1);
-    if ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || (b == 0xF4 && c > 0x8F))
-        return 0;
-    return n;
-}
-
-// Where the first byte that is not UTF-8 stands, or npos.
-std::size_t firstNonUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8Length(s, i);
-        if (n == 0) return i;
-        i += n;
-    }
-    return std::string_view::npos;
-}
-
-// Bytes as the page can show them: every byte that is not UTF-8 written as \xB0.
-std::string shownBytes(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8Length(s, i);
-        if (n == 0) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(s[i++]));
-        else out += s.substr(i, n), i += n;
-    }
-    return out;
-}
 
 // A file's text for the page: refused, naming the line, the bytes around the one at fault
 // and what to do, when it is not UTF-8.
