@@ -101,8 +101,7 @@ std::vector<int> columnsOf(const json& item, const std::string& what) {
 Response responseOf(const std::string& name, const std::string& what) {
     if (const ResponseKind* kind = responseKindNamed(name)) return kind->response;
     throw InputError(Location::input(what),
-                     fmt::format("response \"{}\" is not known; use \"mean\", \"larger-the-better\", "
-                                 "\"smaller-the-better\" or \"nominal-the-best\"", name));
+                     fmt::format("response \"{}\" is not known; use {}", name, fileResponseNames()));
 }
 
 Factor factorOf(const json& f, const char* what) {
@@ -132,7 +131,7 @@ void responsesOf(const json& form, Experiment& e) {
     else if (const auto names = stringList(form, "responses"); names.size() > 1)
         for (const std::string& n : names) e.responses.push_back(responseOf(n, "the responses"));
     if (!e.responses.empty()) e.response = e.responses.front();
-    else e.response = responseOf(stringField(form, "response", "mean"), "the response");
+    else e.response = responseOf(stringField(form, "response", responseName(Response::Mean)), "the response");
     if (const std::string target = stringField(form, "target"); !blank(target) && !e.signal) {
         const double v = decimalNumber(target, "the target");
         if (!std::isfinite(v))
